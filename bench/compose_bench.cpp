@@ -9,6 +9,7 @@
 
 #include "core/engine.h"
 #include "core/quiet_host.h"
+#include "frame/compose.h"
 #include "graphics/scene.h"
 
 namespace torvan {

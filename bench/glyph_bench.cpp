@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "text/glyph_font.h"
 
 namespace {

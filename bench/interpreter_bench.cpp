@@ -11,9 +11,9 @@
 #include <string>
 
 #include "archive/archive_writer.h"
+#include "base/sjis.h"
 #include "core/engine.h"
 #include "core/quiet_host.h"
-#include "core/sjis.h"
 #include "script/interpreter.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "modes/credits_roll.h"
 #include "text/glyph_font.h"
 

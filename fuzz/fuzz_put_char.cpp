@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/sjis.h"
 #include "platform/headless/headless_host.h"
 #include "text/glyph_draw.h"
 #include "text/message_window.h"

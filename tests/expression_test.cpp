@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/sjis.h"
 #include "platform/headless/headless_host.h"
 
 namespace torvan {

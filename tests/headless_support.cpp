@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "archive/archive_writer.h"
-#include "core/sjis.h"
+#include "base/sjis.h"
 
 namespace torvan::test {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "archive/png_io.h"
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/sjis.h"
 #include "headless_support.h"
 #include "platform/headless/headless_host.h"
 #include "text/glyph_draw.h"

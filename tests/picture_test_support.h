@@ -8,8 +8,8 @@
 
 #include <jpeglib.h>
 
-#include "core/bytes.h"
-#include "graphics/surface.h"
+#include "base/bytes.h"
+#include "base/surface.h"
 
 namespace torvan::test {
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "base/sjis.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
-#include "core/sjis.h"
 #include "test_support.h"
 
 namespace torvan {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "headless_support.h"
 
 namespace torvan {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/sjis.h"
-#include "graphics/scene.h"
+#include "frame/compose.h"
 #include "headless_support.h"
 #include "platform/headless/headless_host.h"
 #include "text/glyph_draw.h"

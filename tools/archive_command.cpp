@@ -5,9 +5,9 @@
 
 #include "archive/archive_index.h"
 #include "archive/archive_writer.h"
+#include "base/file_io.h"
+#include "base/sjis.h"
 #include "commands.h"
-#include "core/file_io.h"
-#include "core/sjis.h"
 #include "tool_support.h"
 
 namespace torvan::tool {

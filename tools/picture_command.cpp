@@ -7,8 +7,8 @@
 #include "archive/packed_picture.h"
 #include "archive/packed_picture_encoder.h"
 #include "archive/png_io.h"
+#include "base/file_io.h"
 #include "commands.h"
-#include "core/file_io.h"
 #include "tool_support.h"
 
 namespace torvan::tool {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "commands.h"
-#include "core/file_io.h"
 #include "sound/ogg.h"
 #include "sound/ogg_encoder.h"
 #include "sound/wady.h"

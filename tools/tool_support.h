@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "archive/archive_index.h"
+#include "base/file_io.h"
+#include "base/result.h"
+#include "base/sjis.h"
 #include "commands.h"
-#include "core/file_io.h"
-#include "core/result.h"
-#include "core/sjis.h"
 
 namespace torvan::tool {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/log.h"
 #include "core/engine.h"
-#include "core/log.h"
 #include "core/settings_store.h"
 #include "platform/headless/headless_host.h"
 #ifdef TORVAN_HAVE_QT

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "core/file_io.h"
-#include "core/log.h"
-#include "core/sjis.h"
+#include "base/file_io.h"
+#include "base/log.h"
+#include "base/sjis.h"
 
 namespace torvan {
 

@@ -25,8 +25,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/bytes.h"
-#include "core/result.h"
+#include "base/bytes.h"
+#include "base/result.h"
 
 namespace torvan {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "core/file_io.h"
+#include "base/file_io.h"
 
 namespace torvan {
 

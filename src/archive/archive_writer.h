@@ -7,8 +7,8 @@
 #include <string>
 
 #include "archive/archive_index.h"
-#include "core/bytes.h"
-#include "core/result.h"
+#include "base/bytes.h"
+#include "base/result.h"
 
 namespace torvan {
 

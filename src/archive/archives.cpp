@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/file_io.h"
+#include "base/file_io.h"
 
 namespace torvan {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "archive/archive_index.h"
-#include "core/bytes.h"
+#include "base/bytes.h"
 
 namespace torvan {
 

@@ -8,8 +8,8 @@
 
 #include "archive/jpeg_picture.h"
 #include "archive/packed_picture.h"
-#include "core/log.h"
-#include "core/sjis.h"
+#include "base/log.h"
+#include "base/sjis.h"
 
 namespace torvan {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "archive/archives.h"
-#include "graphics/surface.h"
+#include "base/surface.h"
 
 namespace torvan {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/bytes.h"
-#include "core/result.h"
-#include "graphics/surface.h"
+#include "base/bytes.h"
+#include "base/result.h"
+#include "base/surface.h"
 
 namespace torvan {
 

@@ -2,9 +2,9 @@
 // backwards, delta first, then run-length, then the dictionary coder.
 #pragma once
 
-#include "core/bytes.h"
-#include "core/result.h"
-#include "graphics/surface.h"
+#include "base/bytes.h"
+#include "base/result.h"
+#include "base/surface.h"
 
 namespace torvan {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archive/packed_picture.h"
-#include "core/file_io.h"
+#include "base/file_io.h"
 
 namespace torvan {
 

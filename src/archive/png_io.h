@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/bytes.h"
-#include "core/result.h"
-#include "graphics/surface.h"
+#include "base/bytes.h"
+#include "base/result.h"
+#include "base/surface.h"
 
 namespace torvan {
 

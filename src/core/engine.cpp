@@ -4,9 +4,10 @@
 #include <chrono>
 #include <filesystem>
 
-#include "core/file_io.h"
-#include "core/log.h"
+#include "base/file_io.h"
+#include "base/log.h"
 #include "core/settings_store.h"
+#include "graphics/present.h"
 #include "graphics/scene.h"
 #include "script/interpreter.h"
 #include "sound/sound_system.h"

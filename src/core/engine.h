@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "archive/archives.h"
+#include "base/random.h"
 #include "core/host.h"
 #include "core/input.h"
-#include "core/random.h"
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "frame/compose.h"
 #include "graphics/surfaces.h"
 #include "save/global_data.h"
 #include "script/script_state.h"
@@ -110,6 +111,7 @@ class Engine {
   GlyphRenderer glyphs;
   MessageWindow messageWindow;
   Surfaces surfaces;
+  FrameOverlays overlays;
   RunState run;
   DisplayState display;
   ScriptState script;

@@ -8,21 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/geometry.h"
+
 namespace torvan {
 
 struct Surface;
-
-struct Point {
-  int x = 0;
-  int y = 0;
-};
-
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-};
 
 enum class MessageIcon { None, Stop, Warning, Question, Information };
 enum class MessageButtons { Ok, OkCancel };

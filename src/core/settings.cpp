@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "base/sjis.h"
 #include "core/settings_store.h"
-#include "core/sjis.h"
 
 namespace torvan {
 

@@ -5,8 +5,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "core/log.h"
-#include "core/sjis.h"
+#include "base/log.h"
+#include "base/sjis.h"
 
 namespace torvan {
 

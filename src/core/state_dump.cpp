@@ -4,8 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/sjis.h"
 
 namespace torvan {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/surface.h"
+#include "base/surface.h"
 
 namespace torvan {
 

@@ -9,10 +9,8 @@
 #include "archive/load_picture.h"
 #include "core/engine.h"
 #include "graphics/blend.h"
+#include "graphics/present.h"
 #include "graphics/sprite_draw.h"
-#include "graphics/transition.h"
-#include "text/glyph_draw.h"
-#include "text/message_window.h"
 
 namespace torvan {
 
@@ -20,8 +18,6 @@ namespace {
 
 constexpr std::size_t kBackgroundNameMax = 29;
 constexpr std::size_t kArgumentMax = 64;
-constexpr int kMessageWindowTop = 400;
-constexpr int kMessageWindowRows = 200;
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -97,34 +93,7 @@ void copyRectFrom(Surface& dst, const Surface& src, int sx, int sy) {
   for (int r = 0; r < h; ++r) std::memcpy(dst.row(r), src.row(sy + r) + sx * 3, std::size_t(w) * 3);
 }
 
-void present(Engine& e) {
-  const Surface& w = e.surfaces.window;
-  e.host.present(w, Rect{0, 0, w.width, w.height});
-}
-
-// The message window of state 2 joins the frame once the transition has brought the new
-// scene (the transition started from the bare scene). Only the window style has a panel:
-// in full-screen text the page is already part of the composed frame, and the panel,
-// last built for a window-style scene, would cover its bottom rows.
-void ShowWindowAfterTransition(Engine& e) {
-  if (e.vars.sys[sys::kFullScreenText] != 0) return;
-  Surfaces& s = e.surfaces;
-  BuildPanel(e);
-  const Surface& panel = s.panel[kPanelImage];
-  if (panel.width != Surfaces::kWidth || panel.height != kMessageWindowRows) return;
-  // From here on the window is on the screen: closing it must take it away again.
-  e.page.windowShown = true;
-  copyInto(s.screen, panel, 0, kMessageWindowTop);
-  RedrawPage(e, false);
-  PresentArea(e, 0, kMessageWindowTop, Surfaces::kWidth, kMessageWindowRows);
-}
-
 }  // namespace
-
-void ShowSurface(Engine& e, const Surface& s) {
-  if (&s != &e.surfaces.window) e.surfaces.window = s;
-  present(e);
-}
 
 void LoadSystemPictures(Engine& e) {
   SystemPictures& p = e.surfaces.system;
@@ -137,26 +106,26 @@ void LoadSystemPictures(Engine& e) {
   copyRectFrom(e.surfaces.quickButton[0], p.sysQbtn, 48, 0);
 }
 
-void SetBackground(Engine& e, std::string_view argument, bool grb) {
+std::optional<int> SetBackground(Engine& e, std::string_view argument, bool grb) {
   const PictureCommand c = parsePictureCommand(argument);
-  if (c.name.empty()) return;
+  if (c.name.empty()) return std::nullopt;
   SceneLayers& l = e.surfaces.layers;
   const char first = c.name[0];
   if (first == 'A' || first == 'a') {
     l.backgroundName = c.name.substr(0, kBackgroundNameMax);
-    if (!loadPicture(e.archives, c.name, e.surfaces.background)) return;
-    if (grb) return;
+    if (!loadPicture(e.archives, c.name, e.surfaces.background)) return std::nullopt;
+    if (grb) return std::nullopt;
     clearAllSprites(e);
-    Redraw(e, c.transition);
+    return c.transition;
   } else if (first == 'S' || first == 's') {
     l.backgroundName = c.name.substr(0, kBackgroundNameMax);
     std::array<std::uint8_t, 3> bgr{};
     for (std::size_t k = 0; k < 3; ++k)
       bgr[k] = colourComponent(k + 1 < c.name.size() ? c.name[k + 1] : 0);
     e.surfaces.background.fill(bgr[0], bgr[1], bgr[2]);
-    if (grb) return;
+    if (grb) return std::nullopt;
     clearAllSprites(e);
-    Redraw(e, c.transition);
+    return c.transition;
   } else if (first == 'B' || first == 'b') {
     std::string spec;
     if (c.left || c.right) {
@@ -169,10 +138,11 @@ void SetBackground(Engine& e, std::string_view argument, bool grb) {
     }
     setField(e.script.sprites, spec);
     SetSprites(e, spec);
-    if (grb) return;
+    if (grb) return std::nullopt;
     if (e.vars.sys[55] != 0) e.vars.sys[55] = 2;
-    Redraw(e, c.transition);
+    return c.transition;
   }
+  return std::nullopt;
 }
 
 int SetSprites(Engine& e, std::string_view list) {
@@ -247,7 +217,7 @@ int SetSprites(Engine& e, std::string_view list) {
   return transition;
 }
 
-void ClearSprites(Engine& e, std::string_view argument) {
+int ClearSprites(Engine& e, std::string_view argument) {
   SceneLayers& l = e.surfaces.layers;
   argument = argument.substr(0, std::min(argument.find('\0'), argument.size()));
   int number = 0;
@@ -262,7 +232,7 @@ void ClearSprites(Engine& e, std::string_view argument) {
   } else {
     clearAllSprites(e);
   }
-  Redraw(e, number);
+  return number;
 }
 
 void ComposeScene(Engine& e) {
@@ -372,38 +342,6 @@ void ApplyTone(Engine& e) {
   }
 }
 
-void ComposeScreen(Engine& e) {
-  Surfaces& s = e.surfaces;
-  const auto& sys = e.vars.sys;
-  if (sys[sys::kFullScreenText] != 0) {
-    // The text page itself is the message window's to clear or redraw; the scene
-    // behind it is darkened here either way.
-    if (sys[9] == 0 || sys[9] == 1) Darken(s.scene, s.screen, std::clamp(sys[8] * 16, 0, 256));
-  } else {
-    copyInto(s.screen, s.scene, 0, 0);
-  }
-  ComposeMessageWindow(e);
-}
-
-void Redraw(Engine& e, int number) {
-  Surfaces& s = e.surfaces;
-  auto& sys = e.vars.sys;
-  e.run.busy = 1;
-  if (sys[55] == 0 || sys[55] == 1) {
-    copyInto(s.previous, e.page.windowState == 2 ? s.scene : s.screen, 0, 0);
-  } else if (sys[55] == 2) {
-    copyInto(s.previous, s.scene, 0, 0);
-    ShowSurface(e, s.scene);
-    sys[55] = 1;
-    e.page.windowState = 0;
-  }
-  ComposeScene(e);
-  ApplyTone(e);
-  ComposeScreen(e);
-  RunTransition(e, number);
-  if (e.page.windowState == 2) ShowWindowAfterTransition(e);
-}
-
 void PartsLoad(Engine& e, std::string_view argument) {
   argument = argument.substr(0, std::min(argument.find('\0'), argument.size()));
   const std::size_t comma = argument.find(',');
@@ -435,7 +373,7 @@ void PartsSet(Engine& e, int x1, int y1, int x2, int y2, int dx, int dy) {
     for (int x = 0; x < a.w; ++x, src += 3, dst += 3)
       if (!(src[0] == 255 && src[1] == 255 && src[2] == 0)) std::memcpy(dst, src, 3);
   }
-  present(e);
+  PresentWindow(e);
 }
 
 void DirectDraw(Engine& e, std::string_view argument) {
@@ -458,7 +396,7 @@ void DirectDraw(Engine& e, std::string_view argument) {
   }
   if (loadPicture(e.archives, name, e.surfaces.parts)) {
     copyInto(e.surfaces.window, e.surfaces.parts, numbers[1], numbers[2]);
-    present(e);
+    PresentWindow(e);
   }
   const std::int64_t until = start + numbers[0];
   while (e.host.tickCount() < until && !e.run.quit) {

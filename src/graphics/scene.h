@@ -1,9 +1,11 @@
 // The scene the script builds: background, up to five character sprites from a
-// five-slot cache, a tone filter, and the frame on top; the redraw that hands old and
-// new frame to the transition engine; the commands that draw straight on the window.
+// five-slot cache and a tone filter; the commands that draw straight on the window.
+// Turning the scene into the frame on screen (window, text, overlays, transition) is
+// the frame composer's (frame/compose.h).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace torvan {
@@ -13,27 +15,26 @@ struct Surface;
 
 // "gra "/"grb " and the "[gra" tag: a background picture "A…", a plain colour "S…" or
 // a sprite "B…" (with L or R for the left or right position), then a transition
-// number. With `grb` the change waits unseen for the next redraw.
-void SetBackground(Engine& e, std::string_view argument, bool grb);
+// number. Returns the transition the frame is to be redrawn with now, or nothing: with
+// `grb` the change waits unseen for the next redraw, and a picture that cannot be
+// loaded changes nothing.
+std::optional<int> SetBackground(Engine& e, std::string_view argument, bool grb);
 // A comma-separated sprite list ("-" keeps a position); loads what the cache lacks and
 // returns the transition number the list ends with (1 when it names none, 0 for an
 // empty list).
 int SetSprites(Engine& e, std::string_view list);
 // "clrb": a transition number, optionally followed by L or R to clear one side only.
-void ClearSprites(Engine& e, std::string_view argument);
+// Returns the transition number to redraw with.
+int ClearSprites(Engine& e, std::string_view argument);
 
+// The background with the sprites on it, into the scene surface.
 void ComposeScene(Engine& e);
+// The tone filter of SYS 11 over the scene surface.
 void ApplyTone(Engine& e);
-void ComposeScreen(Engine& e);
-// Rebuilds the frame and brings it onto the window with transition `number`.
-void Redraw(Engine& e, int number);
 
 // Start-up: the system pictures, and the middle 48 x 125 piece of "sys_qbtn" as the
 // first quick-button picture.
 void LoadSystemPictures(Engine& e);
-
-// Shows a surface on the window as it is (the window keeps a copy for partial drawing).
-void ShowSurface(Engine& e, const Surface& s);
 
 // "partsload " name[,name2]: the parts picture, and a second one into the work surface.
 void PartsLoad(Engine& e, std::string_view argument);

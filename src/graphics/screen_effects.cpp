@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "base/log.h"
 #include "core/engine.h"
-#include "core/log.h"
 #include "graphics/blend.h"
 #include "graphics/frame_clock.h"
-#include "graphics/scene.h"
-#include "text/message_window.h"
+#include "graphics/present.h"
 
 namespace torvan {
 
@@ -16,7 +15,6 @@ namespace {
 
 constexpr int kFlashCount = 7;
 constexpr int kFlashHalfMs = 20;
-constexpr int kSepiaPeriodMs = 20;
 // Beyond these a shake moves the picture off any screen or takes minutes; the clamps
 // keep the longest possible shake under half a minute.
 constexpr int kMaxShakeAmplitude = 200;
@@ -34,10 +32,6 @@ class BusyScope {
   Engine& e_;
   std::int32_t saved_;
 };
-
-bool sameSize(const Surface& a, const Surface& b) {
-  return a.width == b.width && a.height == b.height && a.stride == b.stride;
-}
 
 }  // namespace
 
@@ -85,33 +79,6 @@ void SepiaTone(Surface& s) {
       p[2] = static_cast<std::uint8_t>(a);
     }
   }
-}
-
-void SepiaFade(Engine& e) {
-  BusyScope busy(e);
-  Surfaces& s = e.surfaces;
-  // The fade starts from what the window shows. The previous surface still holds the
-  // picture from before the last scene change, and fading from that would flash an old
-  // scene back for a moment.
-  s.previous = s.window;
-  SepiaTone(s.scene);
-  s.screen = s.scene;
-  // In the full-screen style the page belongs to the darkened scene this replaces, so
-  // only the windowed style gets its window and text back on top.
-  if (e.vars.sys[sys::kFullScreenText] == 0) ComposeMessageWindow(e);
-
-  if (sameSize(s.screen, s.previous) && sameSize(s.screen, s.work)) {
-    const std::size_t groups = static_cast<std::size_t>(s.screen.stride) / 8;
-    FrameClock clock;
-    FrameStart(e.host, clock);
-    for (int a = 48; a < 256 && !e.run.quit;) {
-      for (int y = 0; y < s.screen.height; ++y)
-        BlendLevel(s.screen.row(y), s.previous.row(y), s.work.row(y), a, groups);
-      ShowSurface(e, s.work);
-      a += 8 * FrameWait(e.host, clock, kSepiaPeriodMs);
-    }
-  }
-  ShowSurface(e, s.screen);
 }
 
 ShakeOffset ShakeStep(int type, int p, Random& rng) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "graphics/surface.h"
+#include "base/surface.h"
 
 namespace torvan {
 
@@ -26,9 +26,7 @@ void DarkenBand(Engine& e, int top, int bottom, int level);
 
 // Sepia toning in place: a = (B + G + R) / 3, then B = a / 4, G = 3a / 4, R = a.
 void SepiaTone(Surface& s);
-// Tones the scene to sepia, puts the message window back over it and fades the window
-// from what it showed to the toned frame.
-void SepiaFade(Engine& e);
+// The fade that uses it keeps the message window: frame/sepia_fade.h.
 
 // The offset of one shake step: type 0 vertical, 1 horizontal, both by p up/left or
 // down/right by bit 1 of p; type 2 one of the eight directions at random; any other

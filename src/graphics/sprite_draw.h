@@ -2,7 +2,7 @@
 // picture, and interface pictures that carry their mask in one half.
 #pragma once
 
-#include "graphics/surface.h"
+#include "base/surface.h"
 
 namespace torvan {
 

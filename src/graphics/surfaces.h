@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/surface.h"
 #include "graphics/frame_clock.h"
-#include "graphics/surface.h"
 
 namespace torvan {
 

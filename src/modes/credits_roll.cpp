@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/sjis.h"
 #include "graphics/frame_clock.h"
-#include "graphics/scene.h"
+#include "graphics/present.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "text/glyph_draw.h"

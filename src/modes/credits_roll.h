@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/surface.h"
+#include "base/surface.h"
 #include "script/variables.h"
 
 namespace torvan {

@@ -1,8 +1,8 @@
 #include "save/global_data.h"
 
-#include "core/bytes.h"
-#include "core/file_io.h"
-#include "core/log.h"
+#include "base/bytes.h"
+#include "base/file_io.h"
+#include "base/log.h"
 
 namespace torvan {
 

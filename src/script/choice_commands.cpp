@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/sjis.h"
 #include "script/choice_drawing.h"
 #include "script/choices.h"
 #include "script/commands.h"

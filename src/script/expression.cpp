@@ -27,8 +27,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/sjis.h"
 
 namespace torvan {
 

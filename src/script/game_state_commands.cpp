@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/log.h"
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/log.h"
 #include "core/settings_store.h"
-#include "core/sjis.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/interpreter.h"

@@ -6,6 +6,8 @@
 #include <array>
 
 #include "core/engine.h"
+#include "frame/compose.h"
+#include "graphics/present.h"
 #include "graphics/scene.h"
 #include "script/commands.h"
 #include "script/expression.h"
@@ -23,7 +25,7 @@ bool effectsCut(const Engine& e) {
 
 void cmdGra(Engine& e, CommandCall& c) {
   e.script.lastWasGrb = false;
-  SetBackground(e, c.argument, false);
+  if (const auto transition = SetBackground(e, c.argument, false)) Redraw(e, *transition);
   const std::int32_t request = e.run.cutRequest;
   e.run.cutRequest = 0;
   if (request == 0) return;
@@ -46,7 +48,7 @@ void cmdGrb(Engine& e, CommandCall& c) {
 }
 
 void cmdClrb(Engine& e, CommandCall& c) {
-  ClearSprites(e, c.argument);
+  Redraw(e, ClearSprites(e, c.argument));
 }
 
 void cmdSpr(Engine& e, CommandCall& c) {

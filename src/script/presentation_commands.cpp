@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/engine.h"
+#include "frame/sepia_fade.h"
 #include "graphics/screen_effects.h"
 #include "modes/credits_roll.h"
 #include "script/commands.h"

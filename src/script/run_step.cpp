@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/sjis.h"
 #include "core/engine.h"
 #include "core/main_loop.h"
-#include "core/sjis.h"
 #include "script/command_table.h"
 #include "script/expression.h"
 #include "script/interpreter.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "archive/archive_index.h"
+#include "base/log.h"
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/log.h"
-#include "core/sjis.h"
 #include "script/interpreter.h"
 
 namespace torvan {

@@ -3,9 +3,9 @@
 // headless test) sees which scenario and which line went wrong.
 #include <string>
 
+#include "base/log.h"
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/log.h"
-#include "core/sjis.h"
 #include "script/expression.h"
 
 namespace torvan {

@@ -10,6 +10,7 @@
 
 #include "core/engine.h"
 #include "core/main_loop.h"
+#include "frame/compose.h"
 #include "graphics/scene.h"
 #include "script/commands.h"
 #include "script/expression.h"
@@ -63,7 +64,7 @@ bool inlineTag(Engine& e, std::string_view rest) {
   if (startsWithNoCase(body, "gra")) {
     // Like "gra ", but the last-command-was-grb flag and the cut request stay as
     // they are.
-    SetBackground(e, argAfter("gra"), false);
+    if (const auto transition = SetBackground(e, argAfter("gra"), false)) Redraw(e, *transition);
   } else if (startsWithNoCase(body, "1")) {
     e.page.wideSpacing = false;
   } else if (startsWithNoCase(body, "2")) {
@@ -81,7 +82,7 @@ bool inlineTag(Engine& e, std::string_view rest) {
     e.sound.lastVoice = std::string(name.substr(0, std::min<std::size_t>(name.size(), 29)));
   } else if (startsWithNoCase(body, "clrb")) {
     // The tag carries no transition of its own, so without a number this is a cut.
-    ClearSprites(e, argAfter("clrb"));
+    Redraw(e, ClearSprites(e, argAfter("clrb")));
   } else if (startsWithNoCase(body, "delay")) {
     e.run.charDelay = parseNumber(argAfter("delay"));
   } else if (startsWithNoCase(body, "?")) {

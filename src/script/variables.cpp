@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 
 namespace torvan {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bytes.h"
+#include "base/bytes.h"
 #include "sound/sound_output.h"
 #include "sound/wady.h"
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "core/bytes.h"
-#include "core/result.h"
+#include "base/bytes.h"
+#include "base/result.h"
 #include "sound/pcm.h"
 
 namespace torvan {

@@ -1,8 +1,8 @@
 // Ogg Vorbis voices from 16-bit PCM, through libvorbisenc's variable-bit-rate mode.
 #pragma once
 
-#include "core/bytes.h"
-#include "core/result.h"
+#include "base/bytes.h"
+#include "base/result.h"
 #include "sound/pcm.h"
 
 namespace torvan {

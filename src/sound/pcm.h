@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/bytes.h"
+#include "base/bytes.h"
 
 namespace torvan {
 

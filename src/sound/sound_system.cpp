@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "archive/archive_index.h"
+#include "base/log.h"
 #include "core/engine.h"
-#include "core/log.h"
 #include "sound/ogg.h"
 #include "sound/wady.h"
 

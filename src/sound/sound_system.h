@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/bytes.h"
+#include "base/bytes.h"
 #include "sound/mixer.h"
 
 namespace torvan {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/bytes.h"
-#include "core/result.h"
+#include "base/bytes.h"
+#include "base/result.h"
 #include "sound/pcm.h"
 
 namespace torvan {

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/sjis.h"
+#include "graphics/present.h"
 #include "text/page_text.h"
 
 namespace torvan {
@@ -64,19 +65,6 @@ void RebuildGlyphCache(Engine& e) {
 
 int MeasurePlainText(Engine& e, std::string_view sjis, int pixelHeight) {
   return e.glyphs.font.measurePlain(codePoints(untilNul(sjis)), pixelHeight);
-}
-
-void PresentArea(Engine& e, int x, int y, int w, int h) {
-  Surface& from = e.surfaces.screen;
-  Surface& win = e.surfaces.window;
-  if (win.empty()) return;
-  const int x0 = std::max(0, x), y0 = std::max(0, y);
-  const int x1 = std::min({x + w, from.width, win.width}),
-            y1 = std::min({y + h, from.height, win.height});
-  if (x0 >= x1 || y0 >= y1) return;
-  for (int r = y0; r < y1; ++r)
-    std::memcpy(win.row(r) + x0 * 3, from.row(r) + x0 * 3, std::size_t(x1 - x0) * 3);
-  e.host.present(win, Rect{x0, y0, x1 - x0, y1 - y0});
 }
 
 void DrawCharacter(Engine& e, Surface& target, int x, int y, std::string_view character,

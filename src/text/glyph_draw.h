@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "graphics/surface.h"
+#include "base/surface.h"
 #include "text/glyph_font.h"
 
 namespace torvan {
@@ -43,8 +43,5 @@ int DrawPlainText(Engine& e, Surface& target, int x, int y, std::string_view sji
 
 // The width DrawPlainText would take.
 int MeasurePlainText(Engine& e, std::string_view sjis, int pixelHeight);
-
-// Copies an area of the back buffer to the window and presents it.
-void PresentArea(Engine& e, int x, int y, int w, int h);
 
 }  // namespace torvan

@@ -8,8 +8,8 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
-#include "core/log.h"
-#include "core/sjis.h"
+#include "base/log.h"
+#include "base/sjis.h"
 #include "graphics/blend.h"
 
 namespace torvan {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/surface.h"
+#include "base/surface.h"
 
 namespace torvan {
 

@@ -5,8 +5,7 @@
 
 #include "core/engine.h"
 #include "graphics/blend.h"
-#include "graphics/scene.h"
-#include "sound/sound_system.h"
+#include "graphics/present.h"
 #include "text/glyph_draw.h"
 #include "text/page_text.h"
 
@@ -96,20 +95,6 @@ void DrawWindow(Engine& e, bool present) {
   copyRows(e.surfaces.screen, kPanelTop, e.surfaces.panel[kPanelImage], 0, kPanelRows);
   RedrawPage(e, false);
   if (present) PresentArea(e, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
-}
-
-void ComposeMessageWindow(Engine& e) {
-  InvalidatePanel(e);
-  if (fullScreenText(e)) {
-    // The darkened scene is already in the back buffer; the page goes or comes back.
-    if (e.vars.sys[9] == 0)
-      ClearPageText(e);
-    else if (e.vars.sys[9] == 1)
-      RedrawPage(e, false);
-    return;
-  }
-  BuildPanel(e);
-  if (e.page.windowState == 1 || e.page.windowShown) DrawWindow(e, false);
 }
 
 void OpenWindow(Engine& e) {

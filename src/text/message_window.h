@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "graphics/surface.h"
+#include "base/surface.h"
 
 namespace torvan {
 
@@ -36,10 +36,6 @@ void BuildPanel(Engine& e);
 void InvalidatePanel(Engine& e);
 // The window and the page's text on the back buffer; presented to the window when asked.
 void DrawWindow(Engine& e, bool present);
-// The message window's share of composing a frame: the page of a full-screen style is
-// cleared or redrawn over the darkened scene, the panel is built for the new scene and
-// drawn with the text when the window is shown. Draws into the back buffer only.
-void ComposeMessageWindow(Engine& e);
 
 void OpenWindow(Engine& e);
 // Fades the window away (not while skipping); a click ends the fade at once.

@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/sjis.h"
 #include "text/glyph_draw.h"
 #include "text/message_window.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/sjis.h"
 #include "core/engine.h"
-#include "core/sjis.h"
 #include "graphics/frame_clock.h"
-#include "graphics/scene.h"
+#include "graphics/present.h"
 #include "text/glyph_font.h"
 
 namespace torvan {

@@ -23,8 +23,8 @@
 
 #include "../test_support.h"
 #include "archive/archive_writer.h"
-#include "core/sjis.h"
-#include "graphics/surface.h"
+#include "base/sjis.h"
+#include "base/surface.h"
 #include "platform/qt/game_session.h"
 #include "platform/qt/key_mapping.h"
 #include "platform/qt/qt_shell.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <sstream>
 
-#include "core/file_io.h"
+#include "base/file_io.h"
 
 namespace torvan {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "core/host.h"
 #include "core/input.h"
-#include "core/result.h"
 
 namespace torvan {
 

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "archive/png_io.h"
+#include "base/file_io.h"
+#include "base/log.h"
 #include "core/engine.h"
-#include "core/file_io.h"
-#include "core/log.h"
 #include "core/main_loop.h"
 #include "core/state_dump.h"
 #include "script/choices.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/surface.h"
 #include "core/host.h"
-#include "graphics/surface.h"
 #include "platform/headless/event_script.h"
 
 namespace torvan {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "graphics/surface.h"
+#include "base/surface.h"
 #include "platform/qt/scene_mapping.h"
 
 namespace torvan {

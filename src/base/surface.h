@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/bytes.h"
-#include "core/host.h"
+#include "base/bytes.h"
+#include "base/geometry.h"
 
 namespace torvan {
 

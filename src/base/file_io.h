@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/bytes.h"
-#include "core/result.h"
+#include "base/bytes.h"
+#include "base/result.h"
 
 namespace torvan {
 

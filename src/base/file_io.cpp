@@ -1,4 +1,4 @@
-#include "core/file_io.h"
+#include "base/file_io.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Checks that the source folders include only what their floor allows.
+
+The floors and what each folder may include are in ARCHITECTURE.md; the table below is
+the same rule in a form this check reads. Every folder may include itself. Above the
+foundation, any folder may include the engine object and the host interface
+(core/engine.h, core/host.h): every procedure receives the engine, which holds the state
+of all subsystems. Qt Gui and Qt Widgets belong to the desktop shell alone.
+
+Usage: check-layers.py [--root DIR]   (DIR holds src/; default: this repository)
+Exit code 0 when every include is allowed, 1 with one line per violation otherwise.
+"""
+import argparse
+import os
+import re
+import sys
+
+# folder -> folders of src/ it may include besides itself.
+ALLOWED = {
+    "base": set(),
+    "archive": {"base"},
+    "sound": {"base", "archive"},
+    "graphics": {"base", "archive"},
+    "text": {"base", "graphics", "sound"},
+    "frame": {"base", "graphics", "text"},
+}
+# The floors above the frame: commands, screens, dialogs, saves and the engine itself
+# use each other and everything below, but never a host.
+UPPER = {"script", "modes", "save", "dialogs", "core"}
+CORE_LIBRARY = set(ALLOWED) | UPPER
+for folder in UPPER:
+    ALLOWED[folder] = CORE_LIBRARY - {folder}
+ALLOWED["platform/headless"] = CORE_LIBRARY
+ALLOWED["platform/qt"] = CORE_LIBRARY
+ALLOWED["app"] = CORE_LIBRARY | {"platform/headless", "platform/qt"}
+# Headers of the engine object every floor above the foundation may include.
+ENGINE_HEADERS = {"core/engine.h", "core/host.h"}
+# Where Qt Gui and Qt Widgets may be used, relative to the root.
+QT_GUI_PLACES = ("src/platform/qt/", "tests/gui/")
+# Trees outside src/ checked for Qt Gui and Widgets only.
+OTHER_TREES = ("src", "tools", "bench", "fuzz", "tests")
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+SOURCE = re.compile(r"\.(cpp|h|hpp|cc)$")
+
+
+def qt_gui_headers():
+    """Names of every Qt Gui and Qt Widgets header installed (QImage, QWidget, ...)."""
+    names = {"QtGui", "QtWidgets", "QtOpenGLWidgets"}
+    for base in ("/usr/include/x86_64-linux-gnu/qt6", "/usr/include/aarch64-linux-gnu/qt6",
+                 "/usr/include/qt6"):
+        for module in ("QtGui", "QtWidgets", "QtOpenGLWidgets"):
+            path = os.path.join(base, module)
+            if os.path.isdir(path):
+                names.update(os.listdir(path))
+    return names
+
+
+def folder_of(rel):
+    """The floor folder of a path relative to src/ ("platform/qt", "graphics", ...)."""
+    parts = rel.split("/")
+    if parts[0] == "platform" and len(parts) > 2:
+        return "platform/" + parts[1]
+    return parts[0] if len(parts) > 1 else None
+
+
+def included_folder(name):
+    parts = name.split("/")
+    if parts[0] == "platform" and len(parts) > 2:
+        return "platform/" + parts[1]
+    return parts[0] if len(parts) > 1 else None
+
+
+def check(root):
+    problems = []
+    gui = qt_gui_headers()
+    src = os.path.join(root, "src")
+    for tree in OTHER_TREES:
+        top = os.path.join(root, tree)
+        for dirpath, _, files in os.walk(top):
+            for f in sorted(files):
+                if not SOURCE.search(f):
+                    continue
+                path = os.path.join(dirpath, f)
+                rel_root = os.path.relpath(path, root).replace(os.sep, "/")
+                rel_src = os.path.relpath(path, src).replace(os.sep, "/")
+                folder = folder_of(rel_src) if tree == "src" else None
+                with open(path, encoding="utf-8", errors="replace") as fh:
+                    for number, line in enumerate(fh, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        kind, name = m.groups()
+                        where = f"{rel_root}:{number}"
+                        if kind == "<":
+                            module = name.split("/")[0]
+                            is_gui = module in ("QtGui", "QtWidgets", "QtOpenGLWidgets") or (
+                                "/" not in name and name in gui)
+                            if is_gui and not rel_root.startswith(QT_GUI_PLACES):
+                                problems.append(
+                                    f"{where}: <{name}> is Qt Gui/Widgets, which only "
+                                    f"src/platform/qt may use")
+                            continue
+                        if folder is None:
+                            continue
+                        target = included_folder(name)
+                        if target is None or target == folder:
+                            continue
+                        if folder not in ALLOWED:
+                            problems.append(f'{where}: folder "{folder}" has no floor in the '
+                                            f"layer table (scripts/check-layers.py)")
+                            break
+                        if folder != "base" and name in ENGINE_HEADERS:
+                            continue
+                        if target not in ALLOWED[folder]:
+                            problems.append(f'{where}: "{name}" is not allowed in src/{folder} '
+                                            f"(see ARCHITECTURE.md)")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--root", default=os.path.dirname(here))
+    args = parser.parse_args()
+    problems = check(args.root)
+    for p in problems:
+        print(f"check-layers: {p}", file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

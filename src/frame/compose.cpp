@@ -1,0 +1,102 @@
+#include "frame/compose.h"
+
+#include <algorithm>
+
+#include "core/engine.h"
+#include "graphics/blend.h"
+#include "graphics/present.h"
+#include "graphics/scene.h"
+#include "graphics/transition.h"
+#include "text/glyph_draw.h"
+#include "text/message_window.h"
+#include "text/page_text.h"
+
+namespace torvan {
+
+namespace {
+
+constexpr int kMessageWindowTop = 400;
+constexpr int kMessageWindowRows = 200;
+
+bool fullScreenText(const Engine& e) {
+  return e.vars.sys[sys::kFullScreenText] != 0;
+}
+
+// The message window of state 2 joins the frame once the transition has brought the new
+// scene (the transition started from the bare scene). Only the window style has a panel:
+// in full-screen text the page is already part of the composed frame, and the panel,
+// last built for a window-style scene, would cover its bottom rows.
+void showWindowAfterTransition(Engine& e) {
+  if (fullScreenText(e)) return;
+  Surfaces& s = e.surfaces;
+  BuildPanel(e);
+  const Surface& panel = s.panel[kPanelImage];
+  if (panel.width != Surfaces::kWidth || panel.height != kMessageWindowRows) return;
+  // From here on the window is on the screen: closing it must take it away again.
+  e.page.windowShown = true;
+  copyRect(s.screen, 0, kMessageWindowTop, panel, 0, 0, panel.width, panel.height);
+  RedrawPage(e, false);
+  DrawOverlays(e);
+  PresentArea(e, 0, kMessageWindowTop, Surfaces::kWidth, kMessageWindowRows);
+}
+
+}  // namespace
+
+void SetOverlay(Engine& e, Overlay which, OverlayDraw draw) {
+  e.overlays.draw[static_cast<std::size_t>(which)] = draw;
+}
+
+void DrawOverlays(Engine& e) {
+  for (OverlayDraw draw : e.overlays.draw)
+    if (draw != nullptr) draw(e, e.surfaces.screen);
+}
+
+void ComposeWindowLayer(Engine& e) {
+  InvalidatePanel(e);
+  if (fullScreenText(e)) {
+    // The darkened scene is already in the back buffer; the page goes or comes back.
+    if (e.vars.sys[9] == 0)
+      ClearPageText(e);
+    else if (e.vars.sys[9] == 1)
+      RedrawPage(e, false);
+    return;
+  }
+  BuildPanel(e);
+  if (e.page.windowState == 1 || e.page.windowShown) DrawWindow(e, false);
+}
+
+void ComposeScreen(Engine& e) {
+  Surfaces& s = e.surfaces;
+  const auto& sys = e.vars.sys;
+  if (fullScreenText(e)) {
+    // The text page itself is the window layer's to clear or redraw; the scene behind
+    // it is darkened here either way.
+    if (sys[9] == 0 || sys[9] == 1) Darken(s.scene, s.screen, std::clamp(sys[8] * 16, 0, 256));
+  } else {
+    copyRect(s.screen, 0, 0, s.scene, 0, 0, s.scene.width, s.scene.height);
+  }
+  ComposeWindowLayer(e);
+  DrawOverlays(e);
+}
+
+void Redraw(Engine& e, int number) {
+  Surfaces& s = e.surfaces;
+  auto& sys = e.vars.sys;
+  e.run.busy = 1;
+  if (sys[55] == 0 || sys[55] == 1) {
+    const Surface& from = e.page.windowState == 2 ? s.scene : s.screen;
+    copyRect(s.previous, 0, 0, from, 0, 0, from.width, from.height);
+  } else if (sys[55] == 2) {
+    copyRect(s.previous, 0, 0, s.scene, 0, 0, s.scene.width, s.scene.height);
+    ShowSurface(e, s.scene);
+    sys[55] = 1;
+    e.page.windowState = 0;
+  }
+  ComposeScene(e);
+  ApplyTone(e);
+  ComposeScreen(e);
+  RunTransition(e, number);
+  if (e.page.windowState == 2) showWindowAfterTransition(e);
+}
+
+}  // namespace torvan

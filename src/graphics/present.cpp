@@ -1,0 +1,33 @@
+#include "graphics/present.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/engine.h"
+
+namespace torvan {
+
+void ShowSurface(Engine& e, const Surface& s) {
+  if (&s != &e.surfaces.window) e.surfaces.window = s;
+  PresentWindow(e);
+}
+
+void PresentWindow(Engine& e) {
+  const Surface& w = e.surfaces.window;
+  e.host.present(w, Rect{0, 0, w.width, w.height});
+}
+
+void PresentArea(Engine& e, int x, int y, int w, int h) {
+  Surface& from = e.surfaces.screen;
+  Surface& win = e.surfaces.window;
+  if (win.empty()) return;
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min({x + w, from.width, win.width}),
+            y1 = std::min({y + h, from.height, win.height});
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int r = y0; r < y1; ++r)
+    std::memcpy(win.row(r) + x0 * 3, from.row(r) + x0 * 3, std::size_t(x1 - x0) * 3);
+  e.host.present(win, Rect{x0, y0, x1 - x0, y1 - y0});
+}
+
+}  // namespace torvan

@@ -1,0 +1,18 @@
+// Bringing pictures onto the window. The window surface keeps what the player sees, so
+// later partial drawing (a glyph, the click-wait icon, a lit click-map area) lands on
+// the picture that is really there.
+#pragma once
+
+namespace torvan {
+
+class Engine;
+struct Surface;
+
+// Shows a surface on the window as it is (the window keeps a copy).
+void ShowSurface(Engine& e, const Surface& s);
+// Presents the whole window surface as it stands.
+void PresentWindow(Engine& e);
+// Copies an area of the back buffer (the screen surface) to the window and presents it.
+void PresentArea(Engine& e, int x, int y, int w, int h);
+
+}  // namespace torvan

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""The layer check passes on this tree and catches each kind of planted violation."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+CHECK = os.path.join(ROOT, "scripts", "check-layers.py")
+
+
+def run(root):
+    return subprocess.run([sys.executable, CHECK, "--root", root], capture_output=True, text=True)
+
+
+class LayerCheck(unittest.TestCase):
+    def test_this_tree_keeps_its_floors(self):
+        r = run(ROOT)
+        self.assertEqual(r.returncode, 0, r.stderr)
+
+    def test_planted_violations_are_each_reported(self):
+        plants = {
+            "src/base/planted.h": '#include "core/engine.h"\n',
+            "src/graphics/planted.cpp": '#include "text/page_text.h"\n',
+            "src/text/planted.cpp": '#include "frame/compose.h"\n',
+            "src/core/planted.cpp": "#include <QImage>\n",
+            "tools/planted.cpp": "#include <QtWidgets/QWidget>\n",
+            "src/platform/headless/planted.cpp": '#include "platform/qt/qt_host.h"\n',
+        }
+        allowed = {
+            "src/graphics/fine.cpp": '#include "core/engine.h"\n#include "base/log.h"\n',
+            "src/core/fine.cpp": "#include <QSettings>\n",
+            "src/platform/qt/fine.cpp": "#include <QWidget>\n",
+            "tests/gui/fine_test.cpp": "#include <QApplication>\n",
+        }
+        with tempfile.TemporaryDirectory() as tmp:
+            for rel, text in {**plants, **allowed}.items():
+                path = os.path.join(tmp, rel)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w") as f:
+                    f.write(text)
+            r = run(tmp)
+        self.assertEqual(r.returncode, 1)
+        for rel in plants:
+            self.assertIn(rel + ":1:", r.stderr)
+        for rel in allowed:
+            self.assertNotIn(rel, r.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
