@@ -13,8 +13,10 @@ using test::pageRow;
 using test::play;
 using test::stateOf;
 
-// One page waiting for a click, in window style 1, with hiding the window allowed.
-constexpr const char* kPage = "!S051=1\n!S028=1\n>A\nabc\n\\\n!V001=1\ndef\n\\\n=\n";
+// One page waiting for a click in the message window, with hiding the window allowed.
+constexpr const char* kPage = "!S028=1\n>A\nabc\n\\\n!V001=1\ndef\n\\\n=\n";
+// The same page read in auto mode at speed 5.
+constexpr const char* kAuto = "!S026=5\n>A\nabc\n\\\n!V001=1\ndef\n\\\n=\n";
 
 TEST(StoryInput, EdgeCasesOfClicksAndModifierKeys) {
   struct Case {
@@ -36,12 +38,16 @@ TEST(StoryInput, EdgeCasesOfClicksAndModifierKeys) {
       {"rc mode 2 then left click", "RC_MODE=2\n", kPage, "click 400 300 right\nclick 400 300\n", 0,
        0},
       {"rc mode 3 starts auto", "RC_MODE=3\n", kPage, "click 400 300 right\n", 5, 0},
-      // The auto bar: the ends of the band give the slowest and the fastest speed, above
-      // and below it one step.
-      {"auto bar top", "", "!S026=5\n!S051=1\n>A\nabc\n\\\n", "click 760 444\n", 1, 0},
-      {"auto bar bottom", "", "!S026=5\n!S051=1\n>A\nabc\n\\\n", "click 760 533\n", 10, 0},
-      {"auto bar above", "", "!S026=5\n!S051=1\n>A\nabc\n\\\n", "click 760 441\n", 4, 0},
-      {"auto bar below", "", "!S026=5\n!S051=1\n>A\nabc\n\\\n", "click 760 536\n", 6, 0},
+      // The auto bar of the shown panel: the ends of the band give the slowest and the
+      // fastest speed, the rows above and below it one step. "TXWStyle" (S051) plays no
+      // part: it is only a copy for scripts.
+      {"auto bar above", "TXWStyle=0\n", kAuto, "click 760 443\n", 4, 0},
+      {"auto bar top", "", kAuto, "click 760 444\n", 1, 0},
+      {"auto bar bottom", "", kAuto, "click 760 533\n", 10, 0},
+      {"auto bar below", "", kAuto, "click 760 534\n", 6, 0},
+      // Anywhere else a click at the page wait switches auto off and keeps the page.
+      {"click during auto", "", kAuto, "click 400 300\n", 0, 0},
+      {"click during auto, style 0", "TXWStyle=0\n", kAuto, "click 400 300\n", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -51,6 +57,9 @@ TEST(StoryInput, EdgeCasesOfClicksAndModifierKeys) {
     EXPECT_EQ(r.engine->vars.sys[sys::kAutoSpeed], c.autoSpeed);
     EXPECT_EQ(r.engine->run.skipState, c.skipState);
     EXPECT_EQ(r.engine->vars.val[1], 0);  // none of them turned the page
+    if (c.script == kAuto) {
+      EXPECT_EQ(r.engine->run.waitMode, 1);  // nor released the wait
+    }
   }
 }
 

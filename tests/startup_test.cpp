@@ -40,7 +40,7 @@ TEST(StartUp, SetupNotRunShowsWarningAndNeverStartsTheStory) {
 TEST(StartUp, StateGroupsTakeTheirInitialValues) {
   Game g;
   g.addScripts({{"main", "end\n"}});
-  g.setSettings("[KANOVELLA]\nClear=4\nGV03=-12\nPlayerName2=千早\n");
+  g.setSettings("[KANOVELLA]\nClear=4\nGV03=-12\nPlayerName2=千早\nTXWStyle=2\nDatePanel=0\n");
   auto r = runGame(g, "wait 100\n");
   const Engine& e = *r.engine;
   EXPECT_TRUE(e.messages.empty());
@@ -51,6 +51,8 @@ TEST(StartUp, StateGroupsTakeTheirInitialValues) {
   EXPECT_EQ(sys[21], 550);
   EXPECT_EQ(sys[27], 5);
   EXPECT_EQ(sys[100], 4);
+  EXPECT_EQ(sys[50], 0);  // "DatePanel" and "TXWStyle", for scripts to read
+  EXPECT_EQ(sys[51], 2);
   const std::int32_t positions[] = {400, 250, 550, 200, 400, 600, 100, 300, 500, 700};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(sys[80 + i], positions[i]) << i;
   EXPECT_EQ(e.vars.g[3], -12);

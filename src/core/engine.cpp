@@ -120,6 +120,9 @@ void Engine::initialise() {
   const std::int32_t positions[] = {400, 250, 550, 200, 400, 600, 100, 300, 500, 700};
   for (int i = 0; i < 10; ++i) sys[80 + i] = positions[i];
   sys[sys::kClearCount] = settings.clear;
+  // Copies for scripts to read; the engine itself goes by the window's state.
+  sys[sys::kDatePanel] = settings.datePanel;
+  sys[sys::kWindowStyle] = settings.txwStyle;
   for (int i = 150; i <= 153; ++i) sys[i] = 0;
   applyToolStrip();
   page.windowShown = false;

@@ -43,7 +43,9 @@ void Engine::mouseDown(Point p, MouseButton button) {
     return;
   }
 
-  const std::int32_t style = vars.sys[sys::kWindowStyle];
+  // Where the auto bar and the quick buttons stand depends on the message window's
+  // state (1 the panel, 2 full-screen text), not on the style number scripts may read.
+  const std::int32_t style = page.windowState;
   const bool autoOn = vars.sys[sys::kAutoSpeed] != 0;
   if (style == 1 || style == 2) {
     bool onAutoBar = p.x >= 750 && p.x <= 773 && p.y >= 440 && p.y <= 537;

@@ -261,7 +261,7 @@ TEST_F(ShellTest, CancelledCloseKeepsTheGameRunning) {
 
 TEST_F(ShellTest, ClickOnTheScreenReachesTheEngine) {
   auto& sys = engine().vars.sys;
-  sys[sys::kWindowStyle] = 1;
+  engine().page.windowState = 1;  // the panel is shown
   sys[sys::kAutoSpeed] = 5;
   QTest::mouseClick(pb(), Qt::LeftButton, {}, QPoint(400, 300));
   EXPECT_EQ(sys[sys::kAutoSpeed], 0);  // a click stops auto
@@ -282,7 +282,7 @@ TEST_F(ShellTest, ScaledScreenKeepsAspectAndMapsClicksToTheScene) {
 
   // Through real clicks: the auto bar (x 750..773) picks the speed from the scene y.
   auto& sys = engine().vars.sys;
-  sys[sys::kWindowStyle] = 1;
+  engine().page.windowState = 1;  // the panel is shown
   sys[sys::kAutoSpeed] = 5;
   for (int speed : {7, 1, 10}) {
     SCOPED_TRACE(speed);
