@@ -1,7 +1,8 @@
 # Thin wrapper over CMake: `make run` plays the demo, `make test` runs every test.
-.PHONY: all deps configure build demo run test fuzz-smoke bench format clean
+.PHONY: all deps configure build demo run test install fuzz-smoke bench format clean
 
 WERROR := $(if $(CI),ON,OFF)
+PREFIX ?= /usr/local
 
 all: build
 
@@ -24,6 +25,11 @@ test: demo
 	@bash scripts/check-format.sh
 	@cd build && ctest --output-on-failure -j2
 	@bash scripts/fuzz-smoke.sh
+
+# The player, the tool, their manual pages, the desktop entry, the icon and the demo game
+# under PREFIX (DESTDIR is honoured for packaging).
+install: demo
+	@cmake --install build --prefix "$(PREFIX)"
 
 fuzz-smoke: deps
 	@bash scripts/fuzz-smoke.sh

@@ -13,6 +13,8 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # the install: manual pages built with scdoc and read with man, the desktop entry checked
+  scdoc man-db desktop-file-utils
   # the demo game's art and sound generator
   python3
 )

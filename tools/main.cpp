@@ -29,7 +29,9 @@ void usage(std::FILE* out) {
   for (const Command& c : kCommands)
     std::fprintf(out, "  %-10.*s %.*s\n", int(c.word.size()), c.word.data(), int(c.summary.size()),
                  c.summary.data());
-  std::fprintf(out, "\n'torvan-tool COMMAND --help' explains each command.\n");
+  std::fprintf(out,
+               "\n'torvan-tool COMMAND --help' explains each command; --version shows the "
+               "version.\n");
 }
 
 }  // namespace
@@ -42,6 +44,10 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     usage(stdout);
+    return 0;
+  }
+  if (args[0] == "--version") {
+    std::puts("torvan-tool " TORVAN_VERSION);
     return 0;
   }
   for (const Command& c : kCommands)

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/game_folder.h"
 #include "base/log.h"
 #include "core/engine.h"
 #include "core/settings_store.h"
@@ -19,7 +20,8 @@ constexpr const char* kUsage =
     "usage: torvan [OPTIONS]\n"
     "Plays a visual novel from the resource archives in its game folder.\n"
     "\n"
-    "  --game DIR            the game folder with the archives (default: the current folder)\n"
+    "  --game DIR            the game folder with the archives (default: the current\n"
+    "                        folder, or the demo game when it holds no game)\n"
     "  --save-dir DIR        where saves and global data live\n"
     "                        (default: $XDG_DATA_HOME/torvan/<game folder name>)\n"
     "  --settings FILE       the settings file (default: $XDG_CONFIG_HOME/HOLVA.ini)\n"
@@ -29,7 +31,8 @@ constexpr const char* kUsage =
     "  --final-state FILE    headless: write a state dump when the run ends\n"
     "  --autoplay            headless: auto mode, first choices, a screenshot per page\n"
     "  --screenshot-dir DIR  headless: where autoplay writes its screenshots\n"
-    "  --help                show this text\n";
+    "  --help                show this text\n"
+    "  --version             show the version\n";
 
 std::string dataHome() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return x;
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
   torvan::EngineOptions engine;
   torvan::HeadlessOptions headless;
   bool runHeadless = false;
+  bool gameNamed = false;
   std::string eventsFile;
 
   for (int i = 1; i < argc; ++i) {
@@ -70,12 +74,16 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (a == "--version") {
+      std::puts("torvan " TORVAN_VERSION);
+      return 0;
     } else if (a == "--headless") {
       runHeadless = true;
     } else if (a == "--autoplay") {
       headless.autoplay = true;
     } else if (a == "--game") {
       if (!value(engine.gameDir)) return usageError("--game takes a folder");
+      gameNamed = true;
     } else if (a == "--save-dir") {
       if (!value(engine.saveDir)) return usageError("--save-dir takes a folder");
     } else if (a == "--settings") {
@@ -97,6 +105,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!gameNamed && !torvan::holdsGame(engine.gameDir)) {
+    if (auto demo = torvan::bundledDemo()) {
+      std::fprintf(stderr, "torvan: no game in the current folder; playing the demo in %s\n",
+                   demo->c_str());
+      engine.gameDir = *demo;
+    }
+  }
   if (engine.saveDir.empty()) engine.saveDir = defaultSaveDir(engine.gameDir);
   if (engine.settingsFile.empty()) engine.settingsFile = torvan::SettingsStore::defaultFile();
 
