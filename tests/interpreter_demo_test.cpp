@@ -30,7 +30,7 @@ TEST(Demo, AutoplayReachesTheEndThroughCallsAndTheFirstChoice) {
   EXPECT_EQ(sc["pc"].toInt(), sc["size"].toInt());
   EXPECT_EQ(o["val"].toArray()[1].toInt(), 1);  // the first choice
   EXPECT_EQ(o["chapterTitle"].toString(), "第一章　海辺");
-  QJsonArray log = o["log"].toArray();
+  QJsonArray log = o["log"].toObject()["lines"].toArray();
   ASSERT_FALSE(log.isEmpty());
   EXPECT_TRUE(log.contains(QString("　3歩ごとに、潮の香りが強くなる。")));
   EXPECT_TRUE(log.contains(QString("　今日のことは、きっと忘れない。")));

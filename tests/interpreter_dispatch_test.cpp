@@ -67,8 +67,8 @@ TEST(Dispatch, TextLinesAndEmptyLinesAdvanceTheRow) {
   EXPECT_EQ(pageRow(s, 1), "  abc");
   EXPECT_EQ(pageRow(s, 2), "");
   EXPECT_EQ(pageRow(s, 3), "  xyz");
-  ASSERT_FALSE(s["log"].toArray().isEmpty());
-  EXPECT_EQ(s["log"].toArray()[0].toString(), "abc");
+  ASSERT_FALSE(s["log"].toObject()["lines"].toArray().isEmpty());
+  EXPECT_EQ(s["log"].toObject()["lines"].toArray()[0].toString(), "abc");
 }
 
 TEST(Dispatch, UnknownCommandsAndCommentsAreSkippedAndAssignmentsRun) {
@@ -201,7 +201,9 @@ TEST(TextOutput, ColourWideSpacingAndSpeakerName) {
   EXPECT_EQ(e.page.colours[1][2], 1);  // 9 & 7
   EXPECT_EQ(e.page.grid[1][4], 0x82);  // "い" after a 2-column advance...
   EXPECT_EQ(e.page.grid[1][7], 0x82);  // ...and "う" three columns later
-  EXPECT_EQ(stateOf(r)["page"].toObject()["speaker"].toString(), "蒼真");
+  QJsonObject state = stateOf(r);
+  EXPECT_EQ(state["page"].toObject()["speaker"].toString(), "蒼真");
+  EXPECT_EQ(pageRow(state, 0), "蒼真");  // the name row of the grid
 }
 
 TEST(TextOutput, MarksInTextWaitClearOrWaitForALine) {
@@ -223,6 +225,29 @@ TEST(TextOutput, MarksInTextWaitClearOrWaitForALine) {
     EXPECT_EQ(pageRow(s, 1), c.pageCleared ? "" : "  ab") << c.source;
     EXPECT_EQ(val(r, 1), 0) << c.source;  // the rest of the line is dropped
   }
+}
+
+TEST(TextLog, TakesEveryLineAsTheReaderSawIt) {
+  // A speaker, a line with an inline voice (not logged) and inserted text, a line that
+  // wraps, the wait marks, a voice command, the page-clear mark and the page wait.
+  const std::string wraps(45, 'x');
+  const std::string source =
+      ">名\nabc[voice V02]d[?5]\n" + wraps + "\nef▼gh\nij〓kl\n*voice V01\nmn▽op\n\\\n";
+  Game g;
+  auto r = play(g, {{"main", source}},
+                "until-idle\nclick 400 300\nuntil-idle\nclick 400 300\nuntil-idle\n", "Delay=1\n");
+  QJsonObject state = stateOf(r);
+  QJsonObject log = state["log"].toObject();
+  const QStringList expected = {
+      "名", "abcd5", QString(40, 'x'), QString(5, 'x'), "ef", "ij", "@V01", "mn", ""};
+  QStringList lines;
+  for (const auto& l : log["lines"].toArray()) lines << l.toString();
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(log["count"].toInt(), 9);
+  EXPECT_EQ(log["writePos"].toInt(), 9 * 70);
+  // The page wait committed the page with the voices started since the last commit.
+  EXPECT_EQ(r.engine->history.counter, 1);
+  EXPECT_STREQ(r.engine->history.voiceLists[0].data(), "V02 V01 ");
 }
 
 }  // namespace

@@ -210,23 +210,81 @@ TEST_F(PageTextTest, AnOverfilledPageStaysInsideTheGrid) {
 }
 
 TEST_F(PageTextTest, TextLogKeepsTheNewest200LinesOf69Bytes) {
+  TextLog& log = engine->log;
   for (int i = 0; i < 230; ++i) {
     LogChar(*engine, "line " + std::to_string(i));
     EndLogLine(*engine);
   }
-  EXPECT_EQ(engine->log.count, 200);
-  EXPECT_EQ(engine->log.line(0), "line 30");
-  EXPECT_EQ(engine->log.line(199), "line 229");
+  EXPECT_EQ(log.count, 200);
+  EXPECT_EQ(log.line(0), "line 30");
+  EXPECT_EQ(log.line(199), "line 229");
+  // Line i stands at byte 70 i, as saves keep it; line 200 is the empty one being written.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&log.buffer[70 * 199])), "line 229");
+  EXPECT_EQ(log.writePos, 200 * 70);
+  EXPECT_EQ(log.pendingText(), "");
 
   // A line is cut at 69 bytes and never ends in half a character.
-  engine->log.clear();
+  struct Case {
+    std::string text;
+    std::size_t kept;
+  };
   std::string wide;
   for (int i = 0; i < 35; ++i) wide += "あ";
-  LogChar(*engine, sjis(wide));
-  LogChar(*engine, "z");
-  EndLogLine(*engine);
-  EXPECT_EQ(engine->log.line(0).size(), 68u);
-  EXPECT_EQ(engine->log.line(0), sjis(wide.substr(0, 34 * 3)));
+  const Case cases[] = {{sjis(wide) + "z", 68}, {std::string(75, 'x'), 69}, {"a" + sjis(wide), 69}};
+  for (const Case& c : cases) {
+    log.clear();
+    for (std::size_t i = 0; i < c.text.size();) {
+      const std::size_t len = isSjisLead(static_cast<unsigned char>(c.text[i])) ? 2 : 1;
+      LogChar(*engine, c.text.substr(i, len));
+      i += len;
+    }
+    EXPECT_EQ(log.writePos, 69);  // full: nothing more joins the line
+    EndLogLine(*engine);
+    EXPECT_EQ(log.line(0), c.text.substr(0, c.kept));
+    EXPECT_EQ(log.line(1), "");
+    EXPECT_EQ(log.writePos, 70);
+  }
+}
+
+TEST_F(PageTextTest, TextLogRoundTripsThroughItsSavedBlocks) {
+  TextLog& log = engine->log;
+  for (int i = 0; i < 7; ++i) {
+    LogChar(*engine, "row " + std::to_string(i));
+    EndLogLine(*engine);
+  }
+  LogChar(*engine, "half");
+  TextLog back;
+  EXPECT_TRUE(back.restore(log.savedLines(), log.count, log.writePos));
+  EXPECT_EQ(back.buffer, log.buffer);
+  EXPECT_EQ(back.count, 7);
+  EXPECT_EQ(back.writePos, 7 * 70 + 4);
+  back.append("!");
+  back.endLine();
+  EXPECT_EQ(back.line(7), "half!");
+
+  // Values no log can have are put right instead of writing out of place.
+  struct Case {
+    std::int32_t count, writePos;
+    std::int32_t keptCount, keptWritePos;
+    bool sound;
+  };
+  const Case cases[] = {
+      {500, 3, 200, 200 * 70, false},            // count beyond the lines
+      {-4, 0, 0, 0, false},                      // negative count
+      {7, 7 * 70 + 69, 7, 7 * 70 + 69, true},    // a full line is still a line
+      {7, 7 * 70 + 70, 7, 7 * 70, false},        // into the next line
+      {7, 3 * 70, 7, 7 * 70, false},             // inside a complete line
+      {200, 200 * 70 + 5, 200, 200 * 70, true},  // line 200 is never saved
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    SCOPED_TRACE(c.writePos);
+    EXPECT_EQ(back.restore(log.savedLines(), c.count, c.writePos), c.sound);
+    EXPECT_EQ(back.count, c.keptCount);
+    EXPECT_EQ(back.writePos, c.keptWritePos);
+    back.append("x");
+    back.endLine();  // and it goes on logging
+  }
 }
 
 TEST_F(PageTextTest, LogDropsThreeMarksAndWritesVoiceLines) {
@@ -245,14 +303,19 @@ TEST_F(PageTextTest, LogDropsThreeMarksAndWritesVoiceLines) {
   // The state dump shows the log as the player reads it.
   QJsonObject dump =
       QJsonDocument::fromJson(QByteArray::fromStdString(takeStateDump(*engine))).object();
-  QJsonArray log = dump["log"].toArray();
-  ASSERT_EQ(log.size(), 3);
-  EXPECT_EQ(log[0].toString().toStdString(), "あいうえ");
-  EXPECT_EQ(log[2].toString().toStdString(), "@V0012");
+  QJsonObject log = dump["log"].toObject();
+  QJsonArray lines = log["lines"].toArray();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0].toString().toStdString(), "あいうえ");
+  EXPECT_EQ(lines[2].toString().toStdString(), "@V0012");
+  EXPECT_EQ(log["count"].toInt(), 3);
+  EXPECT_EQ(log["writePos"].toInt(), 210);
 }
 
 TEST_F(PageTextTest, CommitPageFillsTheTwentySlotRing) {
   auto& h = engine->history;
+  engine->surfaces.layers.backgroundName = "AB01";
+  setField(engine->script.sprites, "BX01,BY02");
   for (int i = 0; i < 25; ++i) {
     NewPage(*engine);
     engine->vars.sys[23] = 100 + i;
@@ -262,23 +325,23 @@ TEST_F(PageTextTest, CommitPageFillsTheTwentySlotRing) {
       NotePageVoice(*engine, "V02");
       engine->vars.sys[150] = 1;
     }
-    CommitPage(*engine, "BG01,spr");
+    CommitPage(*engine);
   }
   EXPECT_EQ(h.counter, 25);
-  const PageSlot* newest = h.committed(1);
-  ASSERT_NE(newest, nullptr);
-  EXPECT_EQ(newest->grid[1][2], 'Y');
-  EXPECT_EQ(newest->sys23, 124);
-  EXPECT_EQ(newest->textMode, 1);
-  EXPECT_STREQ(newest->voices.data(), "V01 V02 ");
-  EXPECT_STREQ(newest->picture.data(), "BG01,spr");
+  const int newest = h.slotBack(1);
+  ASSERT_EQ(newest, 4);
+  EXPECT_EQ(h.pages[4][1][2], 'Y');
+  EXPECT_EQ(h.sys23[4], 124);
+  EXPECT_EQ(h.textModes[4], 1);
+  EXPECT_STREQ(h.voiceLists[4].data(), "V01 V02 ");
+  EXPECT_STREQ(h.pictures[4].data(), "AB01,BX01,BY02");
   EXPECT_EQ(h.voices[0], 0);  // emptied by the commit
-  const PageSlot* oldest = h.committed(20);
-  ASSERT_NE(oldest, nullptr);
-  EXPECT_EQ(oldest->grid[1][2], 'F');
-  EXPECT_EQ(oldest->voices[0], 0);
-  EXPECT_EQ(h.committed(21), nullptr);
-  EXPECT_EQ(h.committed(0), nullptr);
+  const int oldest = h.slotBack(20);
+  ASSERT_EQ(oldest, 5);
+  EXPECT_EQ(h.pages[5][1][2], 'F');
+  EXPECT_EQ(h.voiceLists[5][0], 0);
+  EXPECT_EQ(h.slotBack(21), -1);
+  EXPECT_EQ(h.slotBack(0), -1);
 }
 
 TEST_F(PageTextTest, PageHistoryFieldsAreCutToTheirSize) {
@@ -288,9 +351,17 @@ TEST_F(PageTextTest, PageHistoryFieldsAreCutToTheirSize) {
   EXPECT_EQ(voices.size(), 42u * 6);
   EXPECT_EQ(voices.substr(voices.size() - 6), "V1041 ");
 
-  std::string picture = "BG01," + std::string(121, 'x') + sjis("あ");  // 128 bytes
-  CommitPage(*engine, picture);
-  EXPECT_EQ(std::string(engine->history.committed(1)->picture.data()), picture.substr(0, 126));
+  // 128 bytes with a two-byte character across the last kept byte.
+  engine->surfaces.layers.backgroundName = "AB01";
+  setField(engine->script.sprites, std::string(50, 'x'));
+  const std::string picture = "AB01," + std::string(50, 'x');
+  CommitPage(*engine);
+  EXPECT_EQ(std::string(engine->history.pictures[0].data()), picture);
+  engine->surfaces.layers.backgroundName = std::string(76, 'A');
+  setField(engine->script.sprites, std::string(49, 'x') + sjis("あ"));
+  CommitPage(*engine);
+  EXPECT_EQ(std::string(engine->history.pictures[1].data()),
+            std::string(76, 'A') + "," + std::string(49, 'x'));
 }
 
 }  // namespace

@@ -113,6 +113,19 @@ QJsonArray choicesArray(const Engine& e) {
   return out;
 }
 
+// The text log: its complete lines oldest first, the line being written, the count and
+// the write position.
+QJsonObject logObject(const TextLog& log) {
+  QJsonArray lines;
+  for (int i = 0; i < log.count; ++i) lines.append(text(log.line(i)));
+  QJsonObject o;
+  o["lines"] = lines;
+  o["pending"] = text(log.pendingText());
+  o["count"] = log.count;
+  o["writePos"] = log.writePos;
+  return o;
+}
+
 }  // namespace
 
 std::string takeStateDump(Engine& e) {
@@ -146,9 +159,7 @@ std::string takeStateDump(Engine& e) {
   for (int i = 0; i < Variables::kStringCount; ++i) strings.append(text(e.vars.string(i)));
   o["strings"] = strings;
   o["page"] = pageObject(e);
-  QJsonArray log;
-  for (int i = 0; i < e.log.count && i < TextLog::kLines; ++i) log.append(text(e.log.line(i)));
-  o["log"] = log;
+  o["log"] = logObject(e.log);
   o["choices"] = choicesArray(e);
   QJsonObject choice;
   choice["hovered"] = e.script.choices.hovered;

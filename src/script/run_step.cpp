@@ -49,7 +49,7 @@ void speakerLine(Engine& e) {
   if (int n = fullWidthNameIndex(name); n >= 0) chosen = e.vars.string(n);
   LogChar(e, chosen);
   EndLogLine(e);
-  setField(e.page.speaker, chosen);
+  RecordSpeaker(e, chosen);
   DrawSpeakerName(e, chosen, 0);
 }
 
@@ -58,9 +58,7 @@ Flow pageWait(Engine& e, std::int32_t kind, bool commit) {
   StartWait(e, kind);
   e.script.nextLine = true;
   e.run.textSkip = false;
-  // The page history also keeps the scene's picture and sprites once the scene layers
-  // remember them.
-  if (commit) CommitPage(e, "");
+  if (commit) CommitPage(e);
   return Flow::Yield;
 }
 

@@ -162,6 +162,7 @@ bool continueTextLine(Engine& e) {
         return true;
       }
       if (two == sjis::kLineMark) {
+        EndLogLine(e);
         StartWait(e, kLineWait);
         s.nextLine = true;
         return true;

@@ -140,6 +140,18 @@ void LogVoice(Engine& engine, std::string_view name) {
   engine.log.endLine();
 }
 
+void RecordSpeaker(Engine& engine, std::string_view name) {
+  TextPage& p = engine.page;
+  setField(p.speaker, name);
+  if (fullScreenText(engine)) return;
+  // The name row of the grid: the page history keeps only the grid, and shows the
+  // name from there.
+  auto& row = p.grid[0];
+  row.fill(0);
+  const std::string kept = fieldString(p.speaker);
+  std::memcpy(row.data(), kept.data(), std::min(kept.size(), row.size()));
+}
+
 void NotePageVoice(Engine& engine, std::string_view name) {
   name = name.substr(0, std::min(name.find('\0'), name.size()));
   if (name.empty()) return;
@@ -151,28 +163,33 @@ void NotePageVoice(Engine& engine, std::string_view name) {
   list[used + name.size()] = ' ';
 }
 
-void CommitPage(Engine& engine, std::string_view picture) {
+std::string ScenePictureString(const Engine& engine) {
+  return engine.surfaces.layers.backgroundName + "," + fieldString(engine.script.sprites);
+}
+
+void CommitPage(Engine& engine) {
   PageHistory& h = engine.history;
   // A damaged save; near the top of the range the count keeps its slot and its "ring
   // is full" meaning without overflowing.
   if (h.counter < 0) h.counter = 0;
   if (h.counter > 0x7FFF0000) h.counter = h.counter % PageHistory::kSlots + PageHistory::kSlots;
-  PageSlot& slot = h.ring[std::size_t(h.counter % PageHistory::kSlots)];
-  slot.grid = engine.page.grid;
-  slot.colours = engine.page.colours;
-  slot.speaker = engine.page.speaker;
-  slot.picture.fill(0);
-  picture = picture.substr(0, std::min(picture.find('\0'), picture.size()));
+  const std::size_t k = std::size_t(h.counter % PageHistory::kSlots);
+  h.pages[k] = engine.page.grid;
+  // Cut to the slot before a split two-byte character; the zero always fits.
+  auto& picture = h.pictures[k];
+  picture.fill(0);
+  const std::string text = ScenePictureString(engine);
+  const std::string_view whole(text.data(), std::min(text.find('\0'), text.size()));
   std::size_t n = 0;
-  while (n < picture.size()) {
-    const std::size_t len = charLength(picture, n);
-    if (n + len > slot.picture.size() - 1) break;
+  while (n < whole.size()) {
+    const std::size_t len = charLength(whole, n);
+    if (n + len > picture.size() - 1) break;
     n += len;
   }
-  if (n > 0) std::memcpy(slot.picture.data(), picture.data(), n);
-  slot.sys23 = engine.vars.sys[23];
-  slot.textMode = engine.vars.sys[sys::kFullScreenText];
-  slot.voices = h.voices;
+  std::memcpy(picture.data(), whole.data(), n);
+  h.sys23[k] = engine.vars.sys[23];
+  h.textModes[k] = engine.vars.sys[sys::kFullScreenText];
+  h.voiceLists[k] = h.voices;
   h.voices.fill(0);
   ++h.counter;
 }

@@ -2,6 +2,7 @@
 // and the log lines behind the backlog.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/host.h"
@@ -31,11 +32,17 @@ void EndLogLine(Engine& engine);
 // A voice line: "@" and the name.
 void LogVoice(Engine& engine, std::string_view name);
 
+// A speaker line's name: the page's speaker and, in window style, the grid's name row.
+void RecordSpeaker(Engine& engine, std::string_view name);
+
 // Adds a voice started on the current page to the page's voice list (the name and a
 // blank). A name that no longer fits the 256-byte list is left out whole.
 void NotePageVoice(Engine& engine, std::string_view name);
-// Stores the page in the page history (the "\" page wait). picture is the scene picture
-// name, "," and the sprite specification; it is cut to 127 bytes.
-void CommitPage(Engine& engine, std::string_view picture = {});
+// The scene as the page history keeps it: the picture name, "," and the sprite
+// specification.
+std::string ScenePictureString(const Engine& engine);
+// Stores the page in the page history (the "\" page wait): its grid, the scene's
+// picture string (cut to 127 bytes), S023, S150 and the page's voices.
+void CommitPage(Engine& engine);
 
 }  // namespace torvan

@@ -1,74 +1,56 @@
-// The text log behind the backlog viewer: 200 lines of 69 bytes plus the line count,
-// 14000 bytes in all as saves store it, and the line being written.
+// The text log behind the backlog viewer: the last 200 lines the player read.
 //
-// Lines hold Shift-JIS text padded with zeros; a full line has no terminator. A line
-// is a row of text as drawn, a speaker's name, or "@" and a voice entry name.
+// Layout in memory, the same bytes saves keep:
+//   buffer      201 lines x 70 bytes; a line is at most 69 bytes of Shift-JIS and a zero
+//   count       n, 0..200: lines 0..n-1 are complete (oldest first), line n is being written
+//   writePos    n * 70 + the bytes written into line n so far
+// A save keeps the first 14000 bytes (lines 0..199), n and the write position.
+//
+// A line is a row of text as drawn, a speaker's name, or "@" and a voice entry name.
 #pragma once
 
-#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace torvan {
 
 struct TextLog {
-  static constexpr int kLines = 200;
-  static constexpr int kLineBytes = 69;
+  static constexpr int kKeptLines = 200;
+  static constexpr int kLineBytes = 70;
+  static constexpr int kTextBytes = kLineBytes - 1;
+  static constexpr std::size_t kBufferBytes = std::size_t(kKeptLines + 1) * kLineBytes;
+  static constexpr std::size_t kSavedBytes = std::size_t(kKeptLines) * kLineBytes;
 
-  std::array<std::array<std::uint8_t, kLineBytes>, kLines> lines{};
-  std::int32_t count = 0;  // complete lines, oldest first
-  // The line being written; it joins lines when it ends.
-  std::array<std::uint8_t, kLineBytes> pending{};
-  std::int32_t pendingLength = 0;
+  std::array<std::uint8_t, kBufferBytes> buffer{};
+  std::int32_t count = 0;
+  std::int32_t writePos = 0;
 
-  void clear() {
-    for (auto& l : lines) l.fill(0);
-    count = 0;
-    pending.fill(0);
-    pendingLength = 0;
-  }
+  void clear();
+  // Appends one character (one or two bytes) to line n. Once a character does not fit
+  // whole in the 69 bytes the line is full: it and everything after it up to the line's
+  // end are dropped, so a line never runs into the next or ends in half a character.
+  void append(std::string_view character);
+  // Terminates line n and starts the next; at 200 complete lines the oldest goes.
+  void endLine();
 
-  // Appends one character. A line that is full is cut there: the character that does
-  // not fit whole and everything after it up to the line's end are dropped, so a line
-  // never runs into the next and never ends in half a character.
-  void append(std::string_view character) {
-    if (pendingLength < 0 || pendingLength > kLineBytes) pendingLength = 0;  // a damaged save
-    if (character.empty()) return;
-    if (pendingLength + character.size() > std::size_t(kLineBytes)) {
-      pendingLength = kLineBytes;
-      return;
-    }
-    for (char c : character) pending[std::size_t(pendingLength++)] = std::uint8_t(c);
-  }
+  // Line i (0 = oldest kept) as Shift-JIS text; i = count gives the line being written.
+  std::string line(int i) const;
+  std::string pendingText() const { return line(count); }
 
-  // Completes the pending line; the oldest line goes once 200 are kept.
-  void endLine() {
-    if (count < 0) count = 0;
-    if (count < kLines) {
-      lines[std::size_t(count++)] = pending;
-    } else {
-      for (int i = 1; i < kLines; ++i) lines[std::size_t(i - 1)] = lines[std::size_t(i)];
-      lines[kLines - 1] = pending;
-    }
-    pending.fill(0);
-    pendingLength = 0;
+  // The lines as a save stores them.
+  std::span<const std::uint8_t, kSavedBytes> savedLines() const {
+    return std::span<const std::uint8_t, kSavedBytes>(buffer.data(), kSavedBytes);
   }
-
-  // Line i (0 = oldest kept) as Shift-JIS text.
-  std::string line(int i) const {
-    if (i < 0 || i >= count || i >= kLines) return {};
-    const auto& l = lines[std::size_t(i)];
-    std::size_t n = 0;
-    while (n < l.size() && l[n] != 0) ++n;
-    return std::string(reinterpret_cast<const char*>(l.data()), n);
-  }
-  std::string pendingText() const {
-    std::size_t n = 0;
-    while (n < pending.size() && pending[n] != 0) ++n;
-    return std::string(reinterpret_cast<const char*>(pending.data()), n);
-  }
+  // Takes the log back from a save. A count or write position that no log can have (a
+  // damaged file) is put right: the count into 0..200, the write position to the start
+  // of line n. Line 200 is never saved, so a line being written there starts again
+  // empty. Returns false when something had to be put right.
+  bool restore(std::span<const std::uint8_t, kSavedBytes> lines, std::int32_t savedCount,
+               std::int32_t savedWritePos);
 };
 
 }  // namespace torvan
