@@ -7,6 +7,7 @@
 
 #include "app/game_folder.h"
 #include "base/log.h"
+#include "base/stop_signal.h"
 #include "core/engine.h"
 #include "core/settings_store.h"
 #include "platform/headless/headless_host.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
       engine.gameDir = *demo;
     }
   }
+  torvan::InstallStopSignals();
   if (engine.saveDir.empty()) engine.saveDir = defaultSaveDir(engine.gameDir);
   if (engine.settingsFile.empty()) engine.settingsFile = torvan::SettingsStore::defaultFile();
 

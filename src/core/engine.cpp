@@ -9,6 +9,7 @@
 #include "core/settings_store.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
+#include "save/global_update.h"
 #include "script/interpreter.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
@@ -106,6 +107,8 @@ void Engine::initialise() {
   vars.reserved.fill(0);
   vars.g = settings.gv;
 
+  // Reading only: writing the global data waits for the first story step, so that
+  // nothing on the way to the first frame waits for the disk.
   if (Status s = loadPlaylists(savePath("kaiso.dat"), playlists); !s) warn(s.error());
 
   log.clear();
@@ -142,6 +145,10 @@ void Engine::firstStoryStep() {
   surfaces.screen.fill(0, 0, 0);
   paint();
   if (display.mode != 0) enterFullScreen();
+  // The start-up merge of the global data, before any script can set or clear a flag
+  // (a missing "save0.dat" clears the read marks in memory).
+  UpdateGlobalData(*this);
+  globalDataLoaded_ = true;
   script.depth = 0;
   script.setCurrentName("main");
   LoadScenario(*this, "main", ScenarioTarget::Story);
@@ -171,7 +178,13 @@ void Engine::applyToolStrip() {
 }
 
 bool Engine::formCloseQuery() {
-  if (run.quit) return true;
+  // A quit already confirmed (the question deferred to "gra ", or a failed start-up)
+  // closes at once; what the player gained since the last save is written all the same.
+  if (run.quit) {
+    if (globalDataLoaded_) UpdateGlobalData(*this);
+    return true;
+  }
+  if (globalDataLoaded_) UpdateGlobalData(*this);
   if (run.cutAllowed) {
     run.cutRequest = 2;
     return false;
@@ -184,6 +197,13 @@ bool Engine::formCloseQuery() {
   if (allow) run.cutRequest = 1;
   run.interpreterEnabled = 1;
   return allow;
+}
+
+void Engine::endSession() {
+  if (closed_) return;
+  if (globalDataLoaded_) UpdateGlobalData(*this);
+  run.quit = true;
+  closed_ = true;
 }
 
 void Engine::formDestroy() {

@@ -62,6 +62,9 @@ class Engine {
   void timerTick();
   // The window is asked to close. Returns true when it may close.
   bool formCloseQuery();
+  // The session ends without a question (the desktop logs out, a terminal sends an
+  // interrupt): the global data is written and the engine counts as closed.
+  void endSession();
   // The window is going away.
   void formDestroy();
   // The screen needs repainting.
@@ -142,6 +145,9 @@ class Engine {
 
   Point cursor_;
   bool closed_ = false;
+  // The start-up merge of the global data has run; until then memory holds nothing
+  // worth writing.
+  bool globalDataLoaded_ = false;
 };
 
 }  // namespace torvan

@@ -70,6 +70,11 @@ bool SettingsStore::writeString(std::string_view name, std::string_view sjis) {
   return flush();
 }
 
+bool SettingsStore::writeInts(std::span<const std::pair<std::string, std::int32_t>> values) {
+  for (const auto& [name, value] : values) qs_->setValue(key(section_, name), value);
+  return flush();
+}
+
 bool SettingsStore::flush() {
   QFileInfo info(QString::fromStdString(file_));
   QDir().mkpath(info.absolutePath());

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QSettings;
 
@@ -32,6 +34,8 @@ class SettingsStore {
   // Writes create the file and its folder when missing; each write is flushed at once.
   bool writeInt(std::string_view name, std::int32_t value);
   bool writeString(std::string_view name, std::string_view sjis);
+  // Several integers in one write of the file.
+  bool writeInts(std::span<const std::pair<std::string, std::int32_t>> values);
 
   // Where the stores live by default: $XDG_CONFIG_HOME (or ~/.config) on Linux.
   static std::string defaultFolder();

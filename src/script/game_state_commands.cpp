@@ -8,6 +8,7 @@
 #include "base/sjis.h"
 #include "core/engine.h"
 #include "core/settings_store.h"
+#include "save/global_update.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/interpreter.h"
@@ -114,7 +115,7 @@ void cmdGameclr(Engine& e, CommandCall&) {
   if (!store.writeInt("Clear", count)) warn(Error{store.file(), "Clear", "could not be written"});
   e.vars.sys[sys::kClearCount] = count;
   e.vars.evr.set(kClearedFlag, true);
-  // The global data is saved here once its file exists.
+  UpdateGlobalData(e);
 }
 
 void cmdCgfull(Engine&, CommandCall&) {

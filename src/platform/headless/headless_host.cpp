@@ -7,6 +7,7 @@
 #include "archive/png_io.h"
 #include "base/file_io.h"
 #include "base/log.h"
+#include "base/stop_signal.h"
 #include "core/engine.h"
 #include "core/main_loop.h"
 #include "core/state_dump.h"
@@ -33,6 +34,10 @@ int HeadlessHost::run(Engine& engine) {
   nextTick_ = now_ + kTimerMs;
 
   while (!engine.closed()) {
+    if (StopRequested()) {
+      engine.endSession();
+      break;
+    }
     bool more = runReadyCommands();
     if (engine.closed()) break;
     if (!more && !options_.autoplay) break;

@@ -195,6 +195,15 @@ void MainWindow::requestClose() {
   close();
 }
 
+void MainWindow::endSession() {
+  if (!engine_ || failed_) return;
+  const bool wasClosed = engine_->closed();
+  call([&] { engine_->endSession(); });
+  stopLoop();
+  hide();
+  if (!wasClosed) Q_EMIT finished();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (!engine_ || failed_ || engine_->closed()) {
     stopLoop();

@@ -51,6 +51,9 @@ class MainWindow : public QWidget {
 
   // The engine wants the window closed; its close query still decides.
   void requestClose();
+  // The session ends without asking (a stop signal): the engine writes what the player
+  // owns, the window goes and the application leaves its loops.
+  void endSession();
 
   // An exception escaped the engine: its text, shown to the player before the end.
   bool failed() const { return failed_; }

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
+#include <QSocketNotifier>
+#include <memory>
 
+#include "base/stop_signal.h"
 #include "platform/qt/game_session.h"
 #include "sound/openal_output.h"
 
@@ -34,7 +37,18 @@ int runQtShell(int argc, char** argv, const EngineOptions& options) {
   GameSession session(withSound);
   QObject::connect(&session.window(), &MainWindow::finished, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
+  // SIGTERM and SIGINT (the desktop logging out, Ctrl+C in a terminal) take the close
+  // path without its question, so the global data is written before the run ends.
+  std::unique_ptr<QSocketNotifier> stopNotifier;
+  if (StopSignalFd() >= 0) {
+    stopNotifier = std::make_unique<QSocketNotifier>(StopSignalFd(), QSocketNotifier::Read);
+    QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &app, [&] {
+      stopNotifier->setEnabled(false);
+      session.window().endSession();
+    });
+  }
   session.start();
+  if (StopRequested()) session.window().endSession();
   if (!session.failed() && !session.engine().closed() && session.window().looping()) app.exec();
   session.finish();
   return session.failed() ? 1 : 0;

@@ -1,0 +1,73 @@
+#include "save/global_update.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/file_io.h"
+#include "base/log.h"
+#include "core/engine.h"
+#include "core/settings_store.h"
+#include "save/global_data.h"
+
+namespace torvan {
+
+namespace {
+
+// No sane "save0.dat" comes near this; a bigger file is refused before it is read.
+constexpr std::uint64_t kReadLimit = 1 << 20;
+
+bool mergeFlagsFile(Engine& e) {
+  const std::string path = e.savePath("save0.dat");
+  if (!fileExists(path)) {
+    e.vars.readMarks.clear();
+  } else {
+    auto data = readFile(path, kReadLimit);
+    if (!data) {
+      warn(data.error().text() + "; left as it is");
+      return false;
+    }
+    if (data->size() != kGlobalFlagsFileBytes)
+      warn(path + ": " + std::to_string(data->size()) + " bytes instead of " +
+           std::to_string(kGlobalFlagsFileBytes) + "; merged as far as it goes");
+    MergeGlobalFlags(*data, e.vars);
+  }
+  if (Status s = writeFileAtomic(path, GlobalFlagsImage(e.vars)); !s) {
+    warn(s.error());
+    return false;
+  }
+  return true;
+}
+
+bool writeGValues(Engine& e) {
+  std::vector<std::pair<std::string, std::int32_t>> values;
+  for (std::size_t i = 0; i < e.vars.g.size(); ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "GV%02zu", i);
+    values.emplace_back(name, e.vars.g[i]);
+  }
+  e.settings.gv = e.vars.g;
+  SettingsStore store(e.options.settingsFile, "KANOVELLA");
+  return store.writeInts(values);
+}
+
+bool writePlaylists(Engine& e) {
+  if (e.playlists.unreadable) return false;
+  if (Status s = savePlaylists(e.savePath("kaiso.dat"), e.playlists); !s) {
+    warn(s.error());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool UpdateGlobalData(Engine& e) {
+  const bool flags = mergeFlagsFile(e);
+  const bool g = writeGValues(e);
+  const bool lists = writePlaylists(e);
+  return flags && g && lists;
+}
+
+}  // namespace torvan
