@@ -1,12 +1,12 @@
 // Building one frame: ComposeScene with four 200 x 600 sprites, ApplyTone and
-// ComposeScreen. "x_memcpy" is the time as a multiple of one memcpy of the 800 x 600
-// screen measured in this run; it should stay at or below 10.
+// ComposeScreen. "x_memcpy" is the CPU time as a multiple of one memcpy of the 800 x 600
+// screen measured in this run; it should stay at or below 8 for every tone.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "baseline.h"
 #include "core/engine.h"
 #include "core/quiet_host.h"
 #include "frame/compose.h"
@@ -14,22 +14,6 @@
 
 namespace torvan {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double memcpySeconds(const Surface& from, Surface& to) {
-  long runs = 0;
-  const auto start = Clock::now();
-  auto now = start;
-  do {
-    std::memcpy(to.pixels.data(), from.pixels.data(), from.pixels.size());
-    benchmark::DoNotOptimize(to.pixels.data());
-    benchmark::ClobberMemory();
-    ++runs;
-    now = Clock::now();
-  } while (now - start < std::chrono::milliseconds(300));
-  return std::chrono::duration<double>(now - start).count() / double(runs);
-}
 
 void BM_ComposeFrameFourSprites(benchmark::State& state) {
   QuietHost host;
@@ -57,21 +41,18 @@ void BM_ComposeFrameFourSprites(benchmark::State& state) {
     l.positionSlots[p] = p;
   }
   l.spriteCount = 4;
-  const double copy = memcpySeconds(e.surfaces.scene, e.surfaces.work);
-  const auto start = Clock::now();
-  for (auto _ : state) {
+  const double copy = bench::memcpySeconds(bench::kFrameBytes);
+  const double seconds = bench::cpuSecondsPerIteration(state, [&] {
     ComposeScene(e);
     ApplyTone(e);
     ComposeScreen(e);
     benchmark::DoNotOptimize(e.surfaces.screen.pixels.data());
     benchmark::ClobberMemory();
-  }
-  const double seconds =
-      std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
+  });
   state.counters["x_memcpy"] = seconds / copy;
 }
-// Tone 0 (none), the common case, and the costliest filters for comparison.
-BENCHMARK(BM_ComposeFrameFourSprites)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+// Every tone: 0 (none), 1 darken, 2 sepia, 3 grey, 4 turned by 180 degrees.
+BENCHMARK(BM_ComposeFrameFourSprites)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace torvan

@@ -77,6 +77,30 @@ TEST(BlendKernels, MaskedMatchesFormulaForAllBytesAndMasks) {
   }
 }
 
+TEST(BlendKernels, MaskedPixelsMatchTheFormulaWithOneMaskBytePerPixel) {
+  // Every (destination, colour) byte pair under every mask value: the pairs as the
+  // bytes of 21846 pixels, one mask value for all of them, then the same with the mask
+  // changing from pixel to pixel so that each pixel must take its own.
+  AllPairs p;
+  constexpr std::size_t kPixels = 65536 / 3;
+  std::vector<std::uint8_t> alpha(kPixels);
+  for (KernelSet set : supportedSets()) {
+    const BlendKernels& k = blendKernels(set);
+    for (int pattern = 0; pattern < 257; ++pattern) {
+      for (std::size_t i = 0; i < kPixels; ++i)
+        alpha[i] = std::uint8_t(pattern < 256 ? pattern : i * 89 + 7);
+      std::vector<std::uint8_t> d(p.xs.begin() + 1, p.xs.end());
+      k.maskedPixels(d.data(), p.y(), alpha.data(), kPixels);
+      for (std::size_t i = 0; i < 3 * kPixels; ++i) {
+        const unsigned m = alpha[i / 3];
+        const int want = ((p.x()[i] * (255 - m)) >> 8) + ((p.y()[i] * m) >> 8);
+        ASSERT_EQ(d[i], want) << kernelSetName(set) << " pattern " << pattern << " i=" << i;
+      }
+      EXPECT_EQ(d[3 * kPixels], p.x()[3 * kPixels]) << "the byte after the last pixel";
+    }
+  }
+}
+
 TEST(BlendKernels, DarkenMatchesFormulaAndGroupCountsLeaveTheRestAlone) {
   AllPairs p;
   for (KernelSet set : supportedSets()) {

@@ -23,6 +23,11 @@ struct BlendKernels {
                  std::uint8_t* out, std::size_t groups);
   // out = (src * v) >> 8, v in 0 .. 256.
   void (*darken)(const std::uint8_t* src, std::uint8_t* out, int v, std::size_t groups);
+  // The masked blend in place with one mask byte per pixel, as glyphs are drawn: each
+  // of the three bytes of pixel i becomes ((d * (255 - alpha[i])) >> 8) +
+  // ((c * alpha[i]) >> 8), c the byte of `colour` (3 * pixels bytes) at the same place.
+  void (*maskedPixels)(std::uint8_t* dst, const std::uint8_t* colour, const std::uint8_t* alpha,
+                       std::size_t pixels);
   KernelSet set;
 };
 

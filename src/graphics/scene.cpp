@@ -4,13 +4,13 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "archive/load_picture.h"
 #include "core/engine.h"
 #include "graphics/blend.h"
 #include "graphics/present.h"
 #include "graphics/sprite_draw.h"
+#include "graphics/tone_kernels.h"
 
 namespace torvan {
 
@@ -302,41 +302,14 @@ void ApplyTone(Engine& e) {
       break;
     }
     case 2:
+      SepiaPixels(s);
+      break;
     case 3:
-      for (int y = 0; y < s.height; ++y) {
-        std::uint8_t* p = s.row(y);
-        for (int x = 0; x < s.width; ++x, p += 3) {
-          const int a = (p[0] + p[1] + p[2]) / 3;
-          if (sys[11] == 2) {
-            p[0] = static_cast<std::uint8_t>(a >> 2);
-            p[1] = static_cast<std::uint8_t>((3 * a) >> 2);
-            p[2] = static_cast<std::uint8_t>(a);
-          } else {
-            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(a);
-          }
-        }
-      }
+      GreyPixels(s);
       break;
-    case 4: {
-      // Turned by 180 degrees: row y and row h - 1 - y change places, each reversed.
-      std::vector<std::uint8_t> top(static_cast<std::size_t>(s.width) * 3);
-      std::vector<std::uint8_t> bottom(top.size());
-      auto reversed = [&](const std::uint8_t* from, std::uint8_t* to) {
-        for (int x = 0; x < s.width; ++x) std::memcpy(to + (s.width - 1 - x) * 3, from + x * 3, 3);
-      };
-      for (int y = 0; y < s.height / 2; ++y) {
-        reversed(s.row(y), top.data());
-        reversed(s.row(s.height - 1 - y), bottom.data());
-        std::memcpy(s.row(y), bottom.data(), bottom.size());
-        std::memcpy(s.row(s.height - 1 - y), top.data(), top.size());
-      }
-      if (s.height % 2 == 1) {
-        std::uint8_t* middle = s.row(s.height / 2);
-        reversed(middle, top.data());
-        std::memcpy(middle, top.data(), top.size());
-      }
+    case 4:
+      TurnHalfway(s);
       break;
-    }
     default:
       break;
   }

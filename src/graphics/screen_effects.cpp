@@ -8,6 +8,7 @@
 #include "graphics/blend.h"
 #include "graphics/frame_clock.h"
 #include "graphics/present.h"
+#include "graphics/tone_kernels.h"
 
 namespace torvan {
 
@@ -70,15 +71,7 @@ void DarkenBand(Engine& e, int top, int bottom, int level) {
 }
 
 void SepiaTone(Surface& s) {
-  for (int y = 0; y < s.height; ++y) {
-    std::uint8_t* p = s.row(y);
-    for (int x = 0; x < s.width; ++x, p += 3) {
-      const int a = (p[0] + p[1] + p[2]) / 3;
-      p[0] = static_cast<std::uint8_t>(a >> 2);
-      p[1] = static_cast<std::uint8_t>((3 * a) >> 2);
-      p[2] = static_cast<std::uint8_t>(a);
-    }
-  }
+  SepiaPixels(s);
 }
 
 ShakeOffset ShakeStep(int type, int p, Random& rng) {

@@ -247,21 +247,52 @@ int GlyphFont::measurePlain(std::u32string_view text, int pixelHeight) {
   return width;
 }
 
-const GlyphMask* GlyphCache::find(std::uint16_t code) const {
-  for (std::size_t i = 0; i < codes.size(); ++i)
-    if (codes[i] == code) return &masks[i];
-  return nullptr;
+namespace {
+
+std::size_t slotOf(std::uint16_t code) {
+  return (std::uint32_t(code) * 0x9E3779B1u) >> 21;  // the top 11 bits: 0 .. 2047
 }
 
-bool GlyphCache::add(std::uint16_t code, const GlyphMask& mask) {
+}  // namespace
+
+int GlyphCache::indexOf(std::uint16_t code) const {
+  for (std::size_t s = slotOf(code);; s = (s + 1) % kSlots) {
+    const std::uint16_t held = slots_[s];
+    if (held == 0) return -1;
+    if (codes[held - 1u] == code) return held - 1;
+  }
+}
+
+const GlyphMask* GlyphCache::find(std::uint16_t code) const {
+  const int i = indexOf(code);
+  return i < 0 ? nullptr : &masks[std::size_t(i)];
+}
+
+bool GlyphCache::add(std::uint16_t code, const GlyphMask& mask, const GlyphMask& shadow) {
   if (codes.size() >= kEntries) return false;
   if (codes.capacity() < kEntries) {
     codes.reserve(kEntries);
     masks.reserve(kEntries);
+    shadows.reserve(kEntries);
+  }
+  std::size_t s = slotOf(code);
+  while (slots_[s] != 0) {
+    // A code already cached keeps its first entry, as a search from the front would.
+    if (codes[slots_[s] - 1u] == code) return true;
+    s = (s + 1) % kSlots;
   }
   codes.push_back(code);
   masks.push_back(mask);
+  shadows.push_back(shadow);
+  slots_[s] = static_cast<std::uint16_t>(codes.size());
   return true;
+}
+
+void GlyphCache::clear() {
+  codes.clear();
+  masks.clear();
+  shadows.clear();
+  slots_.fill(0);
 }
 
 void MakeShadow(const GlyphMask& g, GlyphMask& s) {
@@ -274,19 +305,32 @@ void MakeShadow(const GlyphMask& g, GlyphMask& s) {
 
 void GlyphRenderer::render(std::string_view character) {
   const std::uint16_t code = GlyphCode(character);
-  if (const GlyphMask* m = cache.find(code)) {
-    glyph = *m;
-  } else {
-    const std::u32string cps = decodeUtf8(sjisToUtf8(character));
-    if (cps.size() == 1 && cps[0] != 0xFFFD)
-      font.renderCell(cps[0], glyph);
-    else
-      glyph.pixels.fill(0);
-    ++rendered;
-    cache.add(code, glyph);
+  if (const int i = cache.indexOf(code); i >= 0) {
+    glyph = cache.masks[std::size_t(i)];
+    shadow = cache.shadows[std::size_t(i)];
+    return;
   }
+  const std::u32string cps = decodeUtf8(sjisToUtf8(character));
+  if (cps.size() == 1 && cps[0] != 0xFFFD)
+    font.renderCell(cps[0], glyph);
+  else
+    glyph.pixels.fill(0);
+  ++rendered;
   MakeShadow(glyph, shadow);
+  cache.add(code, glyph, shadow);
 }
+
+namespace {
+
+bool anyCovered(const std::uint8_t* alpha) {
+  std::uint64_t words[kCellWidth / 8];
+  std::memcpy(words, alpha, sizeof words);
+  std::uint64_t any = 0;
+  for (std::uint64_t w : words) any |= w;
+  return any != 0;
+}
+
+}  // namespace
 
 void DrawGlyph(const GlyphRenderer& r, Surface& target, int x, int y, int colour) {
   std::array<std::uint8_t, kCellWidth * 3> black{}, plane{};
@@ -295,6 +339,19 @@ void DrawGlyph(const GlyphRenderer& r, Surface& target, int x, int y, int colour
     plane[std::size_t(j) * 3] = c.b;
     plane[std::size_t(j) * 3 + 1] = c.g;
     plane[std::size_t(j) * 3 + 2] = c.r;
+  }
+  if (x >= 0 && y >= 0 && x + 1 + kCellWidth <= target.width && y + kCellHeight <= target.height) {
+    // The whole cell and its shadow are inside: blend straight into the target's rows.
+    // A row without coverage is left alone, as the clipped path below leaves it.
+    const BlendKernels& k = activeKernels();
+    for (int i = 0; i < kCellHeight; ++i) {
+      std::uint8_t* row = target.row(y + i);
+      const std::uint8_t* s = &r.shadow.pixels[std::size_t(i * kCellWidth)];
+      const std::uint8_t* g = &r.glyph.pixels[std::size_t(i * kCellWidth)];
+      if (anyCovered(s)) k.maskedPixels(row + (x + 1) * 3, black.data(), s, kCellWidth);
+      if (anyCovered(g)) k.maskedPixels(row + x * 3, plane.data(), g, kCellWidth);
+    }
+    return;
   }
   for (int i = 0; i < kCellHeight; ++i) {
     blendRow(target, x + 1, y + i, &r.shadow.pixels[std::size_t(i * kCellWidth)], black.data());

@@ -89,20 +89,29 @@ class GlyphFont {
   bool bold_ = false;
 };
 
+// Rendered glyphs with their shadows, found by character code through a small hash
+// index, so that a page of cached characters costs no rasterising, no shadow building
+// and no walk through the list.
 struct GlyphCache {
   static constexpr std::size_t kEntries = 1000;
 
   std::vector<std::uint16_t> codes;
   std::vector<GlyphMask> masks;
+  std::vector<GlyphMask> shadows;
 
   const GlyphMask* find(std::uint16_t code) const;
+  // The entry's place in the lists, or -1.
+  int indexOf(std::uint16_t code) const;
   // False once the cache is full: the glyph is then rendered at every use.
-  bool add(std::uint16_t code, const GlyphMask& mask);
-  void clear() {
-    codes.clear();
-    masks.clear();
-  }
+  bool add(std::uint16_t code, const GlyphMask& mask, const GlyphMask& shadow);
+  void clear();
   std::size_t size() const { return codes.size(); }
+
+ private:
+  // Open addressing, twice the entries: each slot holds an entry's place plus one, 0 is
+  // free.
+  static constexpr std::size_t kSlots = 2048;
+  std::array<std::uint16_t, kSlots> slots_{};
 };
 
 // The drawer's state: the face, the cache, the masks of the current glyph and the
