@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +42,21 @@ Bytes readBytes(const std::string& path) {
 std::string readText(const std::string& path) {
   Bytes b = readBytes(path);
   return std::string(b.begin(), b.end());
+}
+
+ProgramRun runProgram(const TempDir& dir, const std::string& commandLine) {
+  const std::string errFile = dir.file(".stderr");
+  const std::string command = "cd '" + dir.path() + "' && " + commandLine + " 2>'" + errFile + "'";
+  ProgramRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.err = readText(errFile);
+  return run;
 }
 
 }  // namespace torvan::test

@@ -27,4 +27,13 @@ void writeText(const std::string& path, const std::string& text);
 Bytes readBytes(const std::string& path);
 std::string readText(const std::string& path);
 
+// A program run in `dir` through the shell: its exit status, standard output and
+// standard error.
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+ProgramRun runProgram(const TempDir& dir, const std::string& commandLine);
+
 }  // namespace torvan::test

@@ -13,5 +13,6 @@ int archiveCommand(Args args);
 int soundCommand(Args args);
 int scriptCommand(Args args);
 int pictureCommand(Args args);
+int movieCommand(Args args);
 
 }  // namespace torvan::tool

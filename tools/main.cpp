@@ -19,6 +19,7 @@ constexpr Command kCommands[] = {
     {"sound", torvan::tool::soundCommand, "convert sounds between WAV and WADY or Ogg Vorbis"},
     {"script", torvan::tool::scriptCommand, "compile scenarios into script archives and back"},
     {"picture", torvan::tool::pictureCommand, "convert pictures between PNG and packed or JPEG"},
+    {"movie", torvan::tool::movieCommand, "make movies from pictures and take them apart"},
 };
 
 void usage(std::FILE* out) {

@@ -7,6 +7,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -42,38 +43,80 @@ void onMessage(j_common_ptr cinfo, int level) {
   ++handler->base.num_warnings;
 }
 
+// Where the decoded rows go: sized once the header is read, then one row at a time.
+struct RowSink {
+  J_COLOR_SPACE space;
+  int components;
+  void* target;
+  void (*size)(void* target, int w, int h);
+  std::uint8_t* (*row)(void* target, int y);
+};
+
+}  // namespace
+
+struct JpegDecoder::State {
+  jpeg_decompress_struct cinfo;
+  ErrorHandler handler;
+  bool created = false;
+  int maxWidth = kMaxPictureSide;
+  int maxHeight = kMaxPictureSide;
+
+  State() {
+    std::memset(&cinfo, 0, sizeof cinfo);
+    cinfo.err = jpeg_std_error(&handler.base);
+    handler.base.error_exit = onError;
+    handler.base.emit_message = onMessage;
+  }
+  ~State() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+  }
+};
+
+namespace {
+
 // Everything libjpeg may longjmp out of happens here; the function holds no objects with
-// destructors: the picture belongs to the caller. Returns false with the handler's message
-// set on failure.
-bool decodeInto(jpeg_decompress_struct* cinfo, ErrorHandler* handler, ByteSpan jpeg, Surface* out) {
-  if (setjmp(handler->jump)) return false;
-  jpeg_create_decompress(cinfo);
-  jpeg_mem_src(cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-  jpeg_read_header(cinfo, TRUE);
-  if (cinfo->image_width == 0 || cinfo->image_height == 0 ||
-      cinfo->image_width > unsigned(kMaxPictureSide) ||
-      cinfo->image_height > unsigned(kMaxPictureSide)) {
-    std::snprintf(handler->message, sizeof handler->message, "%ux%u is not a picture size we take",
-                  unsigned(cinfo->image_width), unsigned(cinfo->image_height));
+// destructors. Returns false with the handler's message set on failure; the object is
+// then reset for the next picture.
+bool decodeInto(JpegDecoder::State* s, ByteSpan jpeg, const RowSink* sink) {
+  jpeg_decompress_struct* cinfo = &s->cinfo;
+  ErrorHandler* handler = &s->handler;
+  handler->message[0] = '\0';
+  handler->sawEnd = false;
+  handler->sawShortScan = false;
+  handler->base.num_warnings = 0;
+  if (setjmp(handler->jump)) {
+    if (s->created) jpeg_abort_decompress(cinfo);
     return false;
   }
-  cinfo->out_color_space = JCS_EXT_BGR;
+  if (!s->created) {
+    jpeg_create_decompress(cinfo);
+    s->created = true;
+  }
+  jpeg_mem_src(cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(cinfo, TRUE);
+  auto refuse = [&](const char* why) {
+    std::snprintf(handler->message, sizeof handler->message, "%s", why);
+    jpeg_abort_decompress(cinfo);
+    return false;
+  };
+  if (cinfo->image_width == 0 || cinfo->image_height == 0 ||
+      cinfo->image_width > unsigned(s->maxWidth) || cinfo->image_height > unsigned(s->maxHeight)) {
+    char why[64];
+    std::snprintf(why, sizeof why, "%ux%u is not a picture size we take",
+                  unsigned(cinfo->image_width), unsigned(cinfo->image_height));
+    return refuse(why);
+  }
+  cinfo->out_color_space = sink->space;
   cinfo->scale_num = 1;
   cinfo->scale_denom = 1;
   jpeg_start_decompress(cinfo);
   // A file of several scans is read whole by now: fail before allocating the picture.
-  if (handler->sawEnd && jpeg_has_multiple_scans(cinfo)) {
-    std::snprintf(handler->message, sizeof handler->message,
-                  "data ends before the last row of the picture");
-    return false;
-  }
-  if (cinfo->output_components != 3) {
-    std::snprintf(handler->message, sizeof handler->message, "unexpected colour layout");
-    return false;
-  }
-  out->resize(int(cinfo->output_width), int(cinfo->output_height));
+  if (handler->sawEnd && jpeg_has_multiple_scans(cinfo))
+    return refuse("data ends before the last row of the picture");
+  if (cinfo->output_components != sink->components) return refuse("unexpected colour layout");
+  sink->size(sink->target, int(cinfo->output_width), int(cinfo->output_height));
   while (cinfo->output_scanline < cinfo->output_height) {
-    JSAMPROW row = out->row(int(cinfo->output_scanline));
+    JSAMPROW row = sink->row(sink->target, int(cinfo->output_scanline));
     jpeg_read_scanlines(cinfo, &row, 1);
     if (handler->sawEnd && handler->sawShortScan) break;  // the rest would be grey
   }
@@ -82,38 +125,62 @@ bool decodeInto(jpeg_decompress_struct* cinfo, ErrorHandler* handler, ByteSpan j
   // that ends early lacks whole scans, which nothing else reveals.
   const bool truncated =
       handler->sawEnd && (handler->sawShortScan || jpeg_has_multiple_scans(cinfo));
-  if (truncated) {
-    std::snprintf(handler->message, sizeof handler->message,
-                  "data ends before the last row of the picture");
-    return false;
-  }
+  if (truncated) return refuse("data ends before the last row of the picture");
   jpeg_finish_decompress(cinfo);
   return true;
 }
 
+Status run(JpegDecoder::State& s, ByteSpan jpeg, const RowSink& sink, std::string_view file,
+           std::string_view entry) {
+  if (jpeg.empty()) return Error{std::string(file), std::string(entry), "JPEG: empty entry"};
+  if (!decodeInto(&s, jpeg, &sink))
+    return Error{std::string(file), std::string(entry), std::string("JPEG: ") + s.handler.message};
+  return success();
+}
+
+RowSink surfaceSink(Surface& target) {
+  return {JCS_EXT_BGR, 3, &target,
+          [](void* t, int w, int h) {
+            auto* s = static_cast<Surface*>(t);
+            if (s->width != w || s->height != h) s->resize(w, h);
+          },
+          [](void* t, int y) { return static_cast<Surface*>(t)->row(y); }};
+}
+
 }  // namespace
+
+JpegDecoder::JpegDecoder() : state_(std::make_unique<State>()) {}
+JpegDecoder::~JpegDecoder() = default;
+
+void JpegDecoder::setLimits(int maxWidth, int maxHeight) {
+  state_->maxWidth = std::min(maxWidth, kMaxPictureSide);
+  state_->maxHeight = std::min(maxHeight, kMaxPictureSide);
+}
+
+Status JpegDecoder::decode(ByteSpan jpeg, Surface& target, std::string_view file,
+                           std::string_view entry) {
+  return run(*state_, jpeg, surfaceSink(target), file, entry);
+}
+
+Status JpegDecoder::decode(ByteSpan jpeg, Surface32& target, std::string_view file,
+                           std::string_view entry) {
+  const RowSink sink{JCS_EXT_BGRX, 4, &target,
+                     [](void* t, int w, int h) {
+                       auto* s = static_cast<Surface32*>(t);
+                       if (s->width != w || s->height != h) s->resize(w, h);
+                     },
+                     [](void* t, int y) {
+                       return reinterpret_cast<std::uint8_t*>(static_cast<Surface32*>(t)->row(y));
+                     }};
+  return run(*state_, jpeg, sink, file, entry);
+}
 
 Status decodeJpegPicture(ByteSpan jpeg, Surface& target, std::string_view file,
                          std::string_view entry) {
-  auto fail = [&](const char* why) {
-    return Error{std::string(file), std::string(entry), std::string("JPEG: ") + why};
-  };
-  if (jpeg.empty()) return fail("empty entry");
-
-  jpeg_decompress_struct cinfo;
-  ErrorHandler handler;
-  std::memset(&cinfo, 0, sizeof cinfo);
-  cinfo.err = jpeg_std_error(&handler.base);
-  handler.base.error_exit = onError;
-  handler.base.emit_message = onMessage;
-  handler.message[0] = '\0';
-  handler.sawEnd = false;
-  handler.sawShortScan = false;
-
+  JpegDecoder::State state;
   Surface picture;
-  const bool ok = decodeInto(&cinfo, &handler, jpeg, &picture);
-  jpeg_destroy_decompress(&cinfo);
-  if (!ok) return fail(handler.message);
+  Status s = run(state, jpeg, surfaceSink(picture), file, entry);
+  if (!s) return s;
   target = std::move(picture);
   return success();
 }

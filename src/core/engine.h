@@ -15,6 +15,7 @@
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "frame/compose.h"
+#include "graphics/script_objects.h"
 #include "graphics/surfaces.h"
 #include "save/global_data.h"
 #include "script/script_state.h"
@@ -114,6 +115,7 @@ class Engine {
   GlyphRenderer glyphs;
   MessageWindow messageWindow;
   Surfaces surfaces;
+  ScriptObjects objects;
   FrameOverlays overlays;
   RunState run;
   DisplayState display;

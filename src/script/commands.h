@@ -50,10 +50,14 @@ void cmdPartsload(Engine&, CommandCall&);
 void cmdDirect(Engine&, CommandCall&);
 void cmdFix(Engine&, CommandCall&);
 void cmdUpdate(Engine&, CommandCall&);
-void cmdObj(Engine&, CommandCall&);
-void cmdAnim(Engine&, CommandCall&);
 void cmdEffect(Engine&, CommandCall&);
 void cmdScroll(Engine&, CommandCall&);
+
+// movie_commands.cpp
+void cmdAnim(Engine&, CommandCall&);
+
+// object_commands.cpp
+void cmdObj(Engine&, CommandCall&);
 
 // sound_commands.cpp
 void cmdMusic(Engine&, CommandCall&);

@@ -1,7 +1,7 @@
-// Commands handed to the scene layers: backgrounds, sprites, parts, script objects,
-// animations, screen effects and scrolls. The interpreter's side of them (argument
-// cutting, the remembered commands, the cut request of "gra ", skip gating) is here;
-// the drawing happens in the scene layers and effect players as they come.
+// Commands handed to the scene layers: backgrounds, sprites, parts, screen effects and
+// scrolls (movies and script objects have files of their own). The interpreter's side
+// of them (argument cutting, the remembered commands, the cut request of "gra ", skip
+// gating) is here; the drawing happens in the scene layers and effect players.
 #include <algorithm>
 #include <array>
 
@@ -86,17 +86,6 @@ void cmdFix(Engine& e, CommandCall&) {
 void cmdUpdate(Engine& e, CommandCall&) {
   ComposeScreen(e);
   ShowSurface(e, e.surfaces.screen);
-}
-
-void cmdObj(Engine&, CommandCall&) {
-  // Script objects once the animation player exists.
-}
-
-void cmdAnim(Engine&, CommandCall& c) {
-  // A "q" right after the word picks the quick player, and the name starts after it.
-  const bool quick = !c.afterWord.empty() && c.afterWord[0] == 'q';
-  (void)quick;
-  // The animation plays to its end here once the animation player exists.
 }
 
 void cmdEffect(Engine& e, CommandCall&) {

@@ -173,10 +173,12 @@ void SetMusic(Engine& e, std::int64_t n) {
   e.sound.musicPlaying = sys[sys::kMusicPlaying];
 }
 
-void PlayAnimSound(Engine& e, ByteSpan entry) {
+void PlayAnimSound(Engine& e, ByteSpan entry, std::string_view name) {
+  record(e, kSlotAnimSe, std::string(name));
   if (!e.mixer.ready()) return;
-  Result<Pcm> pcm = decodeWadyOneShot(entry, "animation", "sound");
+  Result<Pcm> pcm = decodeWadyOneShot(entry, "animation", name);
   if (!pcm) {
+    warn(pcm.error());
     e.mixer.release(kSlotAnimSe);
     return;
   }
@@ -185,6 +187,25 @@ void PlayAnimSound(Engine& e, ByteSpan entry) {
 
 void StopAnimSound(Engine& e) {
   e.mixer.release(kSlotAnimSe);
+}
+
+int StartAnimStream(Engine& e, const std::string& path, std::int64_t offset, std::int64_t limit,
+                    std::string_view name) {
+  e.mixer.stopStream();
+  e.vars.sys[sys::kMusicPlaying] = 0;
+  e.sound.musicPlaying = 0;
+  record(e, kSlotBgm, std::string(name));
+  if (!e.mixer.ready()) return 0;
+  auto source = FileStreamSource::open(path);
+  if (!source || e.mixer.startStream(std::move(source), offset, limit) != 0) {
+    warn(Error{path, std::string(name), "movie sound: not a playable WADY stream"});
+    return 1;
+  }
+  return 0;
+}
+
+void StopStream(Engine& e) {
+  e.mixer.stopStream();
 }
 
 }  // namespace torvan

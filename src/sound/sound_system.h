@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/bytes.h"
@@ -49,8 +50,18 @@ void SetMasterVolume(Engine& e, int hundredthsDb);
 // SYS 3 (requested) and SYS 5 (playing).
 void SetMusic(Engine& e, std::int64_t n);
 
-// A byte-delta WADY one-shot from an animation, once in slot 5 at the effect volume.
-void PlayAnimSound(Engine& e, ByteSpan entry);
+// A movie's sound track, a byte-delta WADY one-shot, once in slot 5 at the effect volume.
+// `name` (the movie's) is what the state dump's sounds show.
+void PlayAnimSound(Engine& e, ByteSpan entry, std::string_view name);
 void StopAnimSound(Engine& e);
+// A movie's streamed sound track: the WADY stream at `offset` of the archive at `path`,
+// read through a handle of its own and never past `limit`. It takes the music's place,
+// so the music stops and SYS 5 no longer names it: a later "music " of the same number
+// starts it again. 0 when it plays (or sound is unavailable), 1 when the data is not a
+// playable WADY stream.
+int StartAnimStream(Engine& e, const std::string& path, std::int64_t offset, std::int64_t limit,
+                    std::string_view name);
+// Ends any stream, music or movie sound.
+void StopStream(Engine& e);
 
 }  // namespace torvan
