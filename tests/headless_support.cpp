@@ -15,9 +15,7 @@ void Game::addScripts(const std::vector<std::pair<std::string, std::string>>& sc
     auto sjis = utf8ToSjis(source);
     EXPECT_TRUE(sjis.ok()) << name;
     std::string text = sjis ? *sjis : std::string();
-    Bytes data;
-    for (char c : text) data.push_back(c == '\n' ? 0 : static_cast<std::uint8_t>(c));
-    entries.push_back({name, data});
+    entries.push_back({name, scenarioBytes(text)});
   }
   std::filesystem::create_directories(gameDir());
   Status s = writeArchive(gameDir() + "/qz_data.tvn", entries, ArchiveLayout::Script);

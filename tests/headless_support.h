@@ -1,14 +1,31 @@
 // Runs the engine in-process on the headless host against a small game folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/engine.h"
 #include "platform/headless/headless_host.h"
+#include "script/interpreter.h"
 #include "test_support.h"
 
 namespace torvan::test {
+
+// Scenario names and their UTF-8 source text ("\n" between lines).
+using Scripts = std::vector<std::pair<std::string, std::string>>;
+
+// Scenario bytes as the archives hold them (un-negated): each "\n" becomes the 0 byte
+// that ends a line.
+inline Bytes scenarioBytes(std::string_view text) {
+  Bytes out;
+  for (char c : text) out.push_back(c == '\n' ? 0 : static_cast<std::uint8_t>(c));
+  return out;
+}
 
 struct Game {
   TempDir dir;
@@ -32,5 +49,35 @@ struct Run {
 
 // Parses the events, runs the engine to the end of them and returns everything.
 Run runGame(const Game& game, const std::string& events, bool autoplay = false);
+
+// An engine on a test's own host (a QuietHost that records what the test watches),
+// started on a game folder holding the given scripts and past its first story step, so
+// that a test runs scenarios by hand on the host's virtual clock.
+template <class H>
+struct EngineOnHost {
+  Game game;
+  H host;
+  std::unique_ptr<Engine> engine;
+  std::string warnings;  // everything the engine wrote on stderr
+
+  void start(const Scripts& scripts) {
+    game.addScripts(scripts);
+    engine = std::make_unique<Engine>(host, game.options());
+    testing::internal::CaptureStderr();
+    engine->formCreate();
+    warnings += testing::internal::GetCapturedStderr();
+    engine->run.firstStep = false;
+  }
+
+  // Runs scenario `name` from its start until it yields; returns the virtual time it took.
+  std::int64_t runScenario(const std::string& name) {
+    testing::internal::CaptureStderr();
+    const std::int64_t t0 = host.now;
+    EXPECT_TRUE(LoadScenario(*engine, name, ScenarioTarget::Story));
+    RunStep(*engine);
+    warnings += testing::internal::GetCapturedStderr();
+    return host.now - t0;
+  }
+};
 
 }  // namespace torvan::test

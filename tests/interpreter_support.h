@@ -13,8 +13,6 @@
 
 namespace torvan::test {
 
-using Scripts = std::vector<std::pair<std::string, std::string>>;
-
 // settings: ini lines of the "KANOVELLA" section ("Delay=1\n").
 inline Run play(Game& g, const Scripts& scripts, const std::string& events,
                 const std::string& settings = "") {

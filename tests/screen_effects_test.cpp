@@ -21,7 +21,7 @@
 namespace torvan {
 namespace {
 
-using Scripts = std::vector<std::pair<std::string, std::string>>;
+using test::Scripts;
 
 // Records what the engine shows and where it puts the window; time moves only by
 // sleeping, plus an optional lag on the first dispatch (a slow frame).
@@ -57,33 +57,13 @@ std::array<int, 3> pixel(const Surface& s, int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
-// An engine started on a game folder holding the given scripts (UTF-8, "\n" lines).
-class EffectsTest : public ::testing::Test {
+class EffectsTest : public ::testing::Test, protected test::EngineOnHost<RecordingHost> {
  protected:
   void start(const Scripts& scripts) {
-    game.addScripts(scripts);
-    engine = std::make_unique<Engine>(host, game.options());
+    EngineOnHost::start(scripts);
     host.engine = engine.get();
-    testing::internal::CaptureStderr();
-    engine->formCreate();
-    warnings += testing::internal::GetCapturedStderr();
-    engine->run.firstStep = false;
   }
-
-  // Runs "main" from its start until it yields; returns the virtual time it took.
-  std::int64_t runMain() {
-    testing::internal::CaptureStderr();
-    const std::int64_t t0 = host.now;
-    EXPECT_TRUE(LoadScenario(*engine, "main", ScenarioTarget::Story));
-    RunStep(*engine);
-    warnings += testing::internal::GetCapturedStderr();
-    return host.now - t0;
-  }
-
-  test::Game game;
-  RecordingHost host;
-  std::unique_ptr<Engine> engine;
-  std::string warnings;
+  std::int64_t runMain() { return runScenario("main"); }
 };
 
 TEST_F(EffectsTest, WhiteFlashShowsSevenWhiteFramesAndEndsOnThePicture) {

@@ -254,6 +254,84 @@ def harbour(visited=False):
     return c
 
 
+def cliff_tall():
+    """A005, 800x1200: the night above the lighthouse cliff, for "scroll" to climb from
+    the rocks in the sea, past the lighthouse, up to the moon and the stars."""
+    c = Canvas(800, 1200)
+    c.vgradient(0, 700, (10, 15, 45), (60, 70, 130))  # the sky, darkest at the top
+    rng = Rng(31)
+    for _ in range(260):  # stars, fewer toward the horizon
+        x, y = int(rng.unit() * 800), int(rng.unit() ** 1.6 * 640)
+        b = 150 + int(rng.unit() * 105)
+        c.put(x, y, (b, b, min(255, b + 30)))
+        if rng.unit() < 0.15 and 0 < x < 799 and 0 < y < 1199:
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                c.put(x + dx, y + dy, (b // 2, b // 2, b // 2 + 20))
+    c.ellipse(560, 170, 44, 44, (250, 245, 215))  # the moon
+    c.ellipse(578, 158, 40, 40, (22, 28, 62))     # in its crescent
+    for y in range(700, 1200):  # the sea, the moon's path on it
+        t = (y - 700) / 500
+        c.span(y, 0, 800, mix((40, 55, 100), (10, 20, 45), t))
+        if y % 5 == 0:
+            half = 30 + 120 * t
+            c.blend_span(y, 560 - half, 560 + half, (240, 235, 200), 0.35 * (1 - t) + 0.1)
+    for y in range(560, 1200):  # the cliff on the left, widening toward the sea
+        edge = 180 + (y - 560) * 0.45 + 20 * math.sin(y * 0.05)
+        c.span(y, 0, edge, mix((55, 50, 60), (25, 22, 30), (y - 560) / 640))
+    for y in range(330, 570):  # the lighthouse on the cliff top
+        half = 16 + 10 * (y - 330) / 240
+        band = (y - 330) // 40 % 2 == 1
+        c.span(y, 130 - half, 130 + half, (160, 50, 45) if band else (215, 212, 205))
+    c.rect(112, 312, 148, 330, (255, 235, 150))
+    c.rect(108, 306, 152, 312, (50, 50, 60))
+    for x in range(150, 780, 2):  # the beam, widening and fading over the sea
+        t = (x - 150) / 630
+        half = 5 + 40 * t
+        for y in range(int(321 - half), int(321 + half)):
+            c.blend_span(y, x, x + 2, (255, 240, 170), 0.3 * (1 - t))
+    for x0, y0, r in ((470, 1120, 60), (620, 1150, 45), (300, 1170, 70)):  # rocks
+        c.ellipse(x0, y0, r * 1.4, r * 0.6, (30, 28, 35))
+    return c
+
+
+def evening_sea():
+    """A006: the ending's first picture, the bay at the last light, dark enough for white
+    text."""
+    c = Canvas(800, 600)
+    c.vgradient(0, 330, (40, 35, 90), (200, 110, 90))
+    c.ellipse(400, 330, 70, 70, (255, 190, 120))
+    c.vgradient(330, 600, (90, 70, 110), (15, 20, 45))
+    for y in range(334, 600, 4):  # the sun's road on the water
+        half = 40 + (y - 330) * 0.6
+        c.blend_span(y, 400 - half, 400 + half, (255, 200, 140), 0.25)
+    for x in range(0, 800, 60):  # the far town, a row of roofs with lit windows
+        h = 14 + (x * 7) % 20
+        c.rect(x, 318 - h, x + 52, 330, (30, 25, 45))
+        c.rect(x + 20, 322 - h, x + 26, 328 - h, (255, 210, 130))
+    return c
+
+
+def starry_hill():
+    """A007: the ending's second picture, the hill road at night under the stars."""
+    c = Canvas(800, 600)
+    c.vgradient(0, 420, (5, 10, 35), (40, 50, 100))
+    rng = Rng(47)
+    for _ in range(180):
+        x, y = int(rng.unit() * 800), int(rng.unit() * 400)
+        b = 140 + int(rng.unit() * 115)
+        c.put(x, y, (b, b, b))
+    for y in range(300, 600):  # the hill's dark shape
+        x_top = 800 - (y - 300) * 3.2
+        c.span(y, max(0, x_top), 800, (20, 35, 30))
+    for y in range(380, 600):
+        c.span(y, 0, 800, mix((25, 40, 35), (10, 18, 15), (y - 380) / 220))
+    for y in range(380, 600):  # the road, pale in the starlight
+        t = (y - 380) / 220
+        c.span(y, 470 - 140 * t - (12 + 170 * t), 470 - 140 * t + 12 + 170 * t,
+               mix((70, 70, 80), (50, 50, 60), t))
+    return c
+
+
 # The click map "harbour" (scripts/map.txt) lights its areas from P004. A label box is
 # 8 pixels per Shift-JIS byte of the label plus 32, 24 high, centred in the area.
 HARBOUR_BOAT = (90, 240, 330, 430)
@@ -561,6 +639,9 @@ def main():
     harbour().save_png(pic("A004"))
     harbour_parts().save_png(pic("P004"))
     harbour(visited=True).save_png(pic("W004"))
+    cliff_tall().save_png(pic("A005"))
+    evening_sea().save_png(pic("A006"))
+    starry_hill().save_png(pic("A007"))
     for n, (hair, cloth, long_hair) in (("001", ((60, 40, 30), (60, 90, 170), False)),
                                          ("002", ((30, 25, 35), (190, 70, 80), True))):
         img, mask = sprite(hair, cloth, long_hair=long_hair)

@@ -9,6 +9,8 @@
 #include "core/settings_store.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
+#include "modes/ending_roll.h"
+#include "modes/scroll_roll.h"
 #include "save/global_update.h"
 #include "script/interpreter.h"
 #include "sound/sound_system.h"
@@ -159,7 +161,9 @@ ToolStripState Engine::toolStripRules() const {
   ToolStripState s;
   std::int32_t level = vars.sys[sys::kMenuLevel];
   bool windowAllowed = vars.sys[sys::kWindowAllowed] != 0;
-  if (run.gameMode == kWindowHidden || run.gameMode == kPageHistory) {
+  // The credits scroll disables the strip and a picture scroll (GameMode 7) locks it.
+  if (run.gameMode == kWindowHidden || run.gameMode == kPageHistory ||
+      run.gameMode == kCreditsScroll || run.gameMode == kScreenEffect) {
     s.quit = s.load = s.save = s.settings = s.saveEdit = false;
   } else {
     s.quit = s.settings = true;
@@ -191,10 +195,18 @@ bool Engine::formCloseQuery() {
   }
   if (run.busy) return false;
   run.interpreterEnabled = 0;
+  // A running ending roll holds still while the question is open and ends on a yes;
+  // the scrolling credits end whatever the answer.
+  RollControl(*this, kRollPause);
   MessageAnswer a = showMessage("確認", "ゲームを終了しますか？", MessageIcon::Question,
                                 MessageButtons::OkCancel);
   bool allow = a == MessageAnswer::Ok;
-  if (allow) run.cutRequest = 1;
+  if (allow) {
+    run.cutRequest = 1;
+    RollControl(*this, kRollAbort);
+  }
+  RollControl(*this, kRollResume);
+  if (run.gameMode == kCreditsScroll) StopScrollRoll(*this, true);
   run.interpreterEnabled = 1;
   return allow;
 }

@@ -17,6 +17,7 @@
 #include "frame/compose.h"
 #include "graphics/script_objects.h"
 #include "graphics/surfaces.h"
+#include "modes/roll_state.h"
 #include "save/global_data.h"
 #include "script/script_state.h"
 #include "script/variables.h"
@@ -127,6 +128,7 @@ class Engine {
   SoundState sound;
   Mixer mixer;
   Random rng;
+  RollFlags rolls;
   std::vector<MessageRecord> messages;  // message boxes since the last state dump
 
  private:

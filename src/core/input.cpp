@@ -5,6 +5,7 @@
 
 #include "core/engine.h"
 #include "core/main_loop.h"
+#include "modes/scroll_roll.h"
 #include "script/choices.h"
 #include "sound/sound_system.h"
 #include "text/message_window.h"
@@ -35,6 +36,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
     RestoreWindow(*this);
     return;
   }
+  if (run.gameMode == kCreditsScroll) StopScrollRoll(*this, false);
   if (run.gameMode != kStory) return;
 
   if (settings.perCharacter() && run.waitMode == 0 && run.choiceState == 0) run.textSkip = true;
@@ -185,7 +187,9 @@ void Engine::keyPress(char ch) {
       vars.sys[sys::kSkipButton] = 0;
       break;
     case 'X':
-      if (!limited) rightClickAction();
+      // The credit sequences take no input but a click; the menu would act on the story.
+      if (!limited && run.gameMode != kEndingRoll && run.gameMode != kCreditsScroll)
+        rightClickAction();
       break;
     case 'V':
       PlaySoundCue(*this, sound.lastVoice);

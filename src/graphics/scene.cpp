@@ -30,15 +30,6 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// A colour character of "S…": digits and a–f count in sixteenths, g is full.
-std::uint8_t colourComponent(char c) {
-  if (isDigit(c)) return static_cast<std::uint8_t>((c - '0') * 16);
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>((c - 'a' + 10) * 16);
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>((c - 'A' + 10) * 16);
-  if (c == 'g' || c == 'G') return 255;
-  return 0;
-}
-
 struct PictureCommand {
   std::string name;
   int transition = -1;
@@ -95,6 +86,14 @@ void copyRectFrom(Surface& dst, const Surface& src, int sx, int sy) {
 
 }  // namespace
 
+std::uint8_t ColourComponent(char c) {
+  if (isDigit(c)) return static_cast<std::uint8_t>((c - '0') * 16);
+  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>((c - 'a' + 10) * 16);
+  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>((c - 'A' + 10) * 16);
+  if (c == 'g' || c == 'G') return 255;
+  return 0;
+}
+
 void LoadSystemPictures(Engine& e) {
   SystemPictures& p = e.surfaces.system;
   const std::pair<const char*, Surface*> pictures[] = {
@@ -121,7 +120,7 @@ std::optional<int> SetBackground(Engine& e, std::string_view argument, bool grb)
     l.backgroundName = c.name.substr(0, kBackgroundNameMax);
     std::array<std::uint8_t, 3> bgr{};
     for (std::size_t k = 0; k < 3; ++k)
-      bgr[k] = colourComponent(k + 1 < c.name.size() ? c.name[k + 1] : 0);
+      bgr[k] = ColourComponent(k + 1 < c.name.size() ? c.name[k + 1] : 0);
     e.surfaces.background.fill(bgr[0], bgr[1], bgr[2]);
     if (grb) return std::nullopt;
     clearAllSprites(e);

@@ -27,6 +27,10 @@ int SetSprites(Engine& e, std::string_view list);
 // Returns the transition number to redraw with.
 int ClearSprites(Engine& e, std::string_view argument);
 
+// A colour character of plain-colour backgrounds and effect codes: a digit or a–f
+// counts in sixteenths (d x 16), "g" is full (255), anything else 0.
+std::uint8_t ColourComponent(char c);
+
 // The background with the sprites on it, into the scene surface.
 void ComposeScene(Engine& e);
 // The tone filter of SYS 11 over the scene surface.

@@ -21,20 +21,15 @@ constexpr int kFlashHalfMs = 20;
 constexpr int kMaxShakeAmplitude = 200;
 constexpr int kMaxShakeStepMs = 250;
 
-// Holds the busy flag for the length of a sequence and gives back the value it had.
-class BusyScope {
- public:
-  explicit BusyScope(Engine& e) : e_(e), saved_(e.run.busy) { e.run.busy = 1; }
-  ~BusyScope() { e_.run.busy = saved_; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  Engine& e_;
-  std::int32_t saved_;
-};
-
 }  // namespace
+
+BusyScope::BusyScope(Engine& e) : e_(e), saved_(e.run.busy) {
+  e.run.busy = 1;
+}
+
+BusyScope::~BusyScope() {
+  e_.run.busy = saved_;
+}
 
 void WhiteFlash(Engine& e) {
   BusyScope busy(e);

@@ -13,6 +13,19 @@ namespace torvan {
 class Engine;
 class Random;
 
+// Holds the busy flag for the length of a sequence and gives back the value it had.
+class BusyScope {
+ public:
+  explicit BusyScope(Engine& e);
+  ~BusyScope();
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  Engine& e_;
+  std::int32_t saved_;
+};
+
 // Seven white flashes over what the window shows, 20 ms white and 20 ms picture each;
 // the picture is kept in the work surface meanwhile.
 void WhiteFlash(Engine& e);

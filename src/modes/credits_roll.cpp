@@ -136,9 +136,7 @@ void DrawCreditsPanel(const CreditsStrip& strip, int p, Surface& panel) {
 
 void PlayCreditsRoll(Engine& e) {
   if (!LoadScenario(e, "endroll", ScenarioTarget::Auxiliary)) return;
-  const auto size = static_cast<std::size_t>(std::clamp<std::int32_t>(
-      e.script.auxSize, 0, static_cast<std::int32_t>(e.script.auxiliary.size())));
-  const EndrollScript script = ParseEndroll(std::span(e.script.auxiliary.data(), size));
+  const EndrollScript script = ParseEndroll(AuxiliaryData(e));
   for (const std::string& fault : script.faults) scriptWarning(e, "\"endroll\": " + fault);
   if (script.lines.empty()) return;
   const int frameMs = CreditsFrameMs(script.frameMs);

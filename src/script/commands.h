@@ -1,6 +1,7 @@
 // The handlers of the command table, grouped by the files that own them.
 #pragma once
 
+#include "base/number_text.h"
 #include "script/command_table.h"
 
 namespace torvan {
@@ -86,9 +87,7 @@ void cmdYaki(Engine&, CommandCall&);
 // only when the "BreakonSelect" setting asks for it.
 void StopSkipAndAuto(Engine&);
 void breakOnSelect(Engine&);
-
-// Reads a decimal integer with an optional sign after leading blanks, as the numeric
-// arguments are written; stops at the first other byte. No digits reads as 0.
-int parseNumber(std::string_view text);
+// An argument up to a NUL, without the blanks around it (picture_commands.cpp).
+std::string_view trimmed(std::string_view argument);
 
 }  // namespace torvan

@@ -18,7 +18,6 @@ namespace torvan {
 namespace {
 
 constexpr int kReadMarkLast = 80000;
-constexpr int kClearedFlag = 999;  // EVR flag of a finished game
 constexpr int kTitleMax = 63;
 constexpr int kPassMs = 30;
 
@@ -52,19 +51,6 @@ void MarkRead(Engine& e, std::int32_t n) {
 }
 
 }  // namespace
-
-int parseNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::int64_t n = 0;
-  while (i < text.size() && isDigit(text[i])) {
-    n = n * 10 + (text[i++] - '0');
-    if (n > INT32_MAX) n = INT32_MAX;
-  }
-  return static_cast<int>(negative ? -n : n);
-}
 
 void StopSkipAndAuto(Engine& e) {
   auto& sys = e.vars.sys;
@@ -114,7 +100,7 @@ void cmdGameclr(Engine& e, CommandCall&) {
   std::int32_t count = store.readInt("Clear", 0) + 1;
   if (!store.writeInt("Clear", count)) warn(Error{store.file(), "Clear", "could not be written"});
   e.vars.sys[sys::kClearCount] = count;
-  e.vars.evr.set(kClearedFlag, true);
+  e.vars.evr.set(evr::kGameCleared, true);
   UpdateGlobalData(e);
 }
 

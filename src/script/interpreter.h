@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace torvan {
@@ -25,6 +26,9 @@ inline constexpr std::int32_t kNoBlockEnd = 65535;
 // Loads a scenario by name from the script archives ("qz_data2.tvn" first). Returns
 // false and changes nothing when neither archive has it.
 bool LoadScenario(Engine& engine, std::string_view name, ScenarioTarget target);
+
+// The data scenario last loaded into the auxiliary buffer, as many bytes as it holds.
+std::span<const std::uint8_t> AuxiliaryData(const Engine& engine);
 
 // Reads and runs lines until one yields to the main loop.
 void RunStep(Engine& engine);

@@ -7,6 +7,8 @@
 
 #include "core/engine.h"
 #include "frame/compose.h"
+#include "graphics/effect_sequence.h"
+#include "graphics/picture_scroll.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
 #include "script/commands.h"
@@ -22,6 +24,13 @@ bool effectsCut(const Engine& e) {
 }
 
 }  // namespace
+
+std::string_view trimmed(std::string_view a) {
+  a = a.substr(0, std::min(a.find('\0'), a.size()));
+  const std::size_t first = a.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return a.substr(first, a.find_last_not_of(" \t\r") - first + 1);
+}
 
 void cmdGra(Engine& e, CommandCall& c) {
   e.script.lastWasGrb = false;
@@ -88,13 +97,22 @@ void cmdUpdate(Engine& e, CommandCall&) {
   ShowSurface(e, e.surfaces.screen);
 }
 
-void cmdEffect(Engine& e, CommandCall&) {
+void cmdEffect(Engine& e, CommandCall& c) {
   if (effectsCut(e)) return;
-  // The screen effect plays here once the effect player exists.
+  const std::string_view name = trimmed(c.argument);
+  if (!LoadScenario(e, "effect", ScenarioTarget::Auxiliary)) {
+    scriptWarning(e, "effect: no data scenario \"effect\"");
+    return;
+  }
+  PlayEffect(e, AuxiliaryData(e), name);
 }
 
-void cmdScroll(Engine&, CommandCall&) {
-  // The picture scrolls here once the effect player exists.
+void cmdScroll(Engine& e, CommandCall& c) {
+  const std::string_view a = trimmed(c.argument);
+  const std::size_t comma = std::min(a.find(','), a.size());
+  const std::array<int, 3> v =
+      parseNumberList<3>(a.substr(std::min(comma + 1, a.size())), {0, 0, 0});
+  ScrollPicture(e, trimmed(a.substr(0, comma)), v[0], v[1], v[2]);
 }
 
 }  // namespace torvan

@@ -10,6 +10,8 @@
 #include "frame/sepia_fade.h"
 #include "graphics/screen_effects.h"
 #include "modes/credits_roll.h"
+#include "modes/ending_roll.h"
+#include "modes/scroll_roll.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "text/message_window.h"
@@ -22,21 +24,6 @@ namespace {
 
 bool effectsCut(const Engine& e) {
   return e.run.skipState != 0 && e.settings.efxCut != 0;
-}
-
-// Up to N comma-separated numbers (blanks before each allowed); a missing one keeps its
-// default, so "shake 2" and "shake 2,16" read as the scripts mean them.
-template <std::size_t N>
-std::array<int, N> numberList(std::string_view text, std::array<int, N> values) {
-  std::size_t i = text.find_first_not_of(" \t");
-  for (std::size_t k = 0; k < N && i != std::string_view::npos && i < text.size(); ++k) {
-    const std::string_view field = text.substr(i, text.find(',', i) - i);
-    if (field.find_first_not_of(" \t") != std::string_view::npos) values[k] = parseNumber(field);
-    const std::size_t comma = text.find(',', i);
-    if (comma == std::string_view::npos) break;
-    i = comma + 1;
-  }
-  return values;
 }
 
 }  // namespace
@@ -88,7 +75,7 @@ void cmdSpecial(Engine& e, CommandCall& c) {
       // The digit and the rows are separated by a blank, or by a comma in some scripts.
       std::string_view rest = a.substr(1);
       if (!rest.empty() && rest[0] == ',') rest.remove_prefix(1);
-      const std::array<int, 3> v = numberList<3>(rest, {0, 0, 0});
+      const std::array<int, 3> v = parseNumberList<3>(rest, {0, 0, 0});
       DarkenBand(e, v[0], v[1], v[2]);
       break;
     }
@@ -111,17 +98,17 @@ void cmdShake(Engine& e, CommandCall& c) {
   if (effectsCut(e)) return;
   const std::string_view a =
       c.argument.substr(0, std::min(c.argument.find('\0'), c.argument.size()));
-  const std::array<int, 3> v = numberList<3>(a, {0, 20, 50});
+  const std::array<int, 3> v = parseNumberList<3>(a, {0, 20, 50});
   ShakeWindow(e, v[0], v[1], v[2]);
 }
 
-void cmdRoll(Engine& e, CommandCall&) {
+void cmdRoll(Engine& e, CommandCall& c) {
   StopSkipAndAuto(e);
-  // The ending roll of the named script runs here once it exists.
+  PlayRoll(e, trimmed(c.argument));
 }
 
-void cmdSroll(Engine&, CommandCall&) {
-  // The scrolling credits of "sroll" run here once they exist.
+void cmdSroll(Engine& e, CommandCall&) {
+  PlayScrollRoll(e);
 }
 
 void cmdViewer(Engine& e, CommandCall&) {

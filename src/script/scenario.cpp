@@ -101,6 +101,13 @@ bool LoadScenario(Engine& e, std::string_view name, ScenarioTarget target) {
   return true;
 }
 
+std::span<const std::uint8_t> AuxiliaryData(const Engine& e) {
+  const ScriptState& s = e.script;
+  const auto size = static_cast<std::size_t>(
+      std::clamp<std::int32_t>(s.auxSize, 0, static_cast<std::int32_t>(s.auxiliary.size())));
+  return std::span(s.auxiliary.data(), size);
+}
+
 std::int32_t FindLabel(const ScriptState& s, std::string_view name) {
   const char* base = reinterpret_cast<const char*>(s.scenario.data());
   for (std::int32_t p = 0; p < s.size; ++p) {

@@ -62,4 +62,9 @@ constexpr int kClearCount = 100;
 constexpr int kFullScreenText = 150;
 }  // namespace sys
 
+// Global flags the engine itself sets or reads.
+namespace evr {
+constexpr int kGameCleared = 999;  // set by "gameclr"; lets a click stop the credits
+}  // namespace evr
+
 }  // namespace torvan

@@ -1,0 +1,31 @@
+// Arbitrary bytes read as the "sroll" data scenario: the reader, the strip drawn from
+// its lines and the window's view of it at the start, the middle, the end and past both
+// ends must stay inside their buffers.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "base/sjis.h"
+#include "base/surface.h"
+#include "modes/scroll_roll.h"
+#include "text/glyph_font.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace torvan;
+  static GlyphFont* font = [] {
+    auto* f = new GlyphFont;  // kept for the process: opening the face per input is slow
+    f->open(*utf8ToSjis("ＭＳ ゴシック"), 24, false);
+    return f;
+  }();
+  const ScrollRollText text = ReadScrollRoll(std::span(data, size));
+  if (text.lines.size() > kMaxScrollRollLines) __builtin_trap();
+  const ScrollStrip strip = BuildScrollStrip(*font, text.lines);
+  static Surface* screen = [] {
+    auto* s = new Surface;
+    s->resize(800, 600);
+    return s;
+  }();
+  const int end = ScrollRollEnd(text.lines.size());
+  for (int y : {-600, 0, end / 2, end, end + 600}) DrawScrollRollView(strip, y, *screen);
+  return 0;
+}
