@@ -52,6 +52,7 @@ TEST(RollScript, CommandWordsAndTheirArguments) {
       {"text", W::Text, "text"},
       {"", W::Text, ""},
       {" *MUSIC 3", W::Text, " *MUSIC 3"},
+      {"line\r", W::Text, "line"},  // a Windows line end is not part of the text
   };
   for (const Case& c : cases) {
     const std::vector<RollLine> lines = ReadRollScript(scenarioBytes(std::string(c.line) + "\n"));
@@ -280,6 +281,15 @@ std::string creditLines(int n, bool closed) {
   std::string text;
   for (int i = 0; i < n; ++i) text += "スタッフ" + std::to_string(i) + "\n";
   return closed ? text + "}\nnot a credit\n" : text;
+}
+
+TEST(ScrollRollText, LinesRunToTheClosingBraceOrTheEndOfTheData) {
+  const ScrollRollText closed = ReadScrollRoll(scenarioBytes("a\r\n\n}\r\nb\n"));
+  EXPECT_EQ(closed.lines, (std::vector<std::string>{"a", ""}));
+  EXPECT_TRUE(closed.faults.empty());
+  const ScrollRollText open = ReadScrollRoll(scenarioBytes("a\n} \nb"));
+  EXPECT_EQ(open.lines, (std::vector<std::string>{"a", "} ", "b"}));
+  EXPECT_EQ(open.faults.size(), 1u);
 }
 
 TEST(ScrollRollRun, TheCreditsRiseUntilTheLastTenLinesStandAtTheTop) {

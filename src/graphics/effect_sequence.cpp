@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive/archive_index.h"
+#include "base/data_lines.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/sjis.h"
@@ -133,13 +134,9 @@ class SectionReader {
 EffectSequence ReadEffectSequence(std::span<const std::uint8_t> data, std::string_view name) {
   EffectSequence out;
   const std::string header = ":" + upperAscii(name);
-  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   SectionReader reader(out);
-  for (std::size_t p = 0; p < text.size();) {
-    const std::size_t end = std::min(text.find('\0', p), text.size());
-    std::string line = upperAscii(text.substr(p, end - p));
-    p = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string_view raw : SplitDataLines(data)) {
+    const std::string line = upperAscii(raw);
     if (line.empty()) continue;
     if (!out.found) {
       out.found = line == header;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/data_lines.h"
 #include "base/sjis.h"
 #include "core/engine.h"
 #include "graphics/frame_clock.h"
@@ -39,15 +40,7 @@ constexpr int kStoryFlagCount = 228;
 
 EndrollScript ParseEndroll(std::span<const std::uint8_t> data) {
   EndrollScript out;
-  std::vector<std::string_view> lines;
-  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  for (std::size_t p = 0; p < text.size();) {
-    const std::size_t end = std::min(text.find('\0', p), text.size());
-    std::string_view line = text.substr(p, end - p);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    p = end + 1;
-  }
+  const std::vector<std::string_view> lines = SplitDataLines(data);
   if (lines.empty()) {
     out.faults.push_back("empty; nothing to roll");
     return out;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "archive/load_picture.h"
+#include "base/data_lines.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/sjis.h"
@@ -251,11 +252,7 @@ class RollPlayer {
 
 std::vector<RollLine> ReadRollScript(std::span<const std::uint8_t> data) {
   std::vector<RollLine> lines;
-  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  for (std::size_t p = 0; p < text.size();) {
-    const std::size_t end = std::min(text.find('\0', p), text.size());
-    const std::string_view line = text.substr(p, end - p);
-    p = end + 1;
+  for (const std::string_view line : SplitDataLines(data)) {
     if (!line.empty() && (line[0] == '*' || line[0] == '@'))
       lines.push_back(readCommand(line));
     else

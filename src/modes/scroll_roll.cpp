@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/data_lines.h"
 #include "base/sjis.h"
 #include "core/engine.h"
 #include "graphics/frame_clock.h"
@@ -26,12 +27,8 @@ constexpr int kSlotMs = 30;
 
 ScrollRollText ReadScrollRoll(std::span<const std::uint8_t> data) {
   ScrollRollText out;
-  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   bool closed = false;
-  for (std::size_t p = 0; p < text.size();) {
-    const std::size_t end = std::min(text.find('\0', p), text.size());
-    const std::string_view line = text.substr(p, end - p);
-    p = end + 1;
+  for (const std::string_view line : SplitDataLines(data)) {
     if (line == "}") {
       closed = true;
       break;
