@@ -51,3 +51,15 @@ for wav in "$work"/src/voice/*.wav; do
   "$tool" sound encode-voice "$wav" -o "$work/ogg/$(basename "$wav" .wav)" >/dev/null
 done
 "$tool" archive pack -o "$out/qz_ogg1.tvn" "$work"/ogg/* >/dev/null
+
+# Movies: each folder of frames with its sound track, coded as the options file says,
+# in the animation archive.
+mkdir -p "$work/anim"
+for opts in "$work"/src/movies/*.opts; do
+  name=$(basename "$opts" .opts)
+  "$tool" sound encode "$work/src/movies/$name.wav" -o "$work/$name.wady" --coding delta >/dev/null
+  # shellcheck disable=SC2046
+  "$tool" movie encode "$work/src/movies/$name"/f*.png -o "$work/anim/$name" \
+    --sound "$work/$name.wady" $(cat "$opts") >/dev/null
+done
+"$tool" archive pack -o "$out/qz_anim.tvn" "$work"/anim/* >/dev/null

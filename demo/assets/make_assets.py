@@ -6,7 +6,9 @@ files come out on every run. Standard library only.
 usage: make_assets.py OUT_DIR
 Pictures are written as OUT_DIR/pictures/NAME.png, music as OUT_DIR/music/Mnn.wav,
 effects as OUT_DIR/se/NAME.wav (looping ones as OUT_DIR/seloop/NAME.wav) and voices
-as OUT_DIR/voice/NAME.wav; NAME is the entry name the scripts use.
+as OUT_DIR/voice/NAME.wav; NAME is the entry name the scripts use. Movies are frame
+pictures OUT_DIR/movies/NAME/fNNN.png with their sound track OUT_DIR/movies/NAME.wav and
+the options of "torvan-tool movie encode" in OUT_DIR/movies/NAME.opts.
 """
 import math
 import os
@@ -429,6 +431,125 @@ def sprite(hair, cloth, skin=(250, 222, 200), long_hair=False):
     return img, mask
 
 
+# ---------------------------------------------------------------- movies and objects
+
+def harbour_night_frames():
+    """OP01, for the full-size player (400x300, 30 frames a second): the harbour at dusk
+    with a little boat crossing the bay. Only the boat moves, and only on every other
+    frame, so most frames are stored as the boat's rectangle or as hold frames."""
+    base = Canvas(400, 300)
+    base.vgradient(0, 150, (30, 40, 90), (200, 120, 110))
+    base.ellipse(300, 130, 26, 26, (255, 200, 150))
+    base.vgradient(150, 300, (40, 60, 110), (10, 20, 45))
+    for y in range(154, 300, 5):
+        for x0 in range(int((y * 37) % 60) - 60, 400, 60):
+            base.blend_span(y, x0, x0 + 12, (255, 200, 150), 0.2)
+    for y in range(60, 170):  # the lighthouse on the right
+        half = 8 + 5 * (y - 60) / 110
+        base.span(y, 350 - half, 350 + half, (200, 60, 50) if (y - 60) // 20 % 2 else (235, 232, 225))
+    base.rect(340, 50, 360, 60, (255, 240, 150))
+    frames = []
+    for f in range(48):
+        c = Canvas(400, 300)
+        c.px[:] = base.px
+        x = 20 + (f // 2) * 7  # moves every second frame
+        for y in range(200, 214):
+            t = (y - 200) / 14
+            c.span(y, x + 6 * t, x + 50 - 6 * t, mix((150, 70, 50), (80, 35, 30), t))
+        c.rect(x + 24, 172, x + 27, 200, (70, 50, 40))
+        for y in range(175, 198):
+            c.span(y, x + 28, x + 28 + (y - 175) * 0.8, (240, 235, 220))
+        frames.append(c)
+    return frames
+
+
+def fireworks_frames():
+    """OP02, for the quick player (200x150 shown at 400x300, 15 frames a second): three
+    fireworks opening one after another over the water."""
+    frames = []
+    bursts = ((60, 50, 0, (255, 200, 80)), (140, 40, 8, (120, 200, 255)),
+              (100, 70, 14, (255, 120, 160)))
+    for f in range(24):
+        c = Canvas(200, 150)
+        c.vgradient(0, 110, (5, 8, 30), (30, 30, 70))
+        c.vgradient(110, 150, (15, 20, 45), (5, 8, 20))
+        for cx, cy, start, colour in bursts:
+            age = f - start
+            if age < 0:
+                continue
+            if age < 3:  # the rocket going up
+                c.rect(cx - 1, 110 - age * 20, cx + 1, 118 - age * 20, (255, 240, 200))
+                continue
+            r = min(40, (age - 2) * 7)
+            fade = max(0.0, 1 - (age - 2) / 16)
+            for k in range(16):
+                a = k * math.pi / 8
+                for d in (r * 0.6, r):
+                    c.ellipse(cx + d * math.cos(a), cy + d * math.sin(a), 3, 3,
+                              mix((5, 8, 30), colour, fade))
+            # its light on the water
+            for y in range(112, 150, 4):
+                c.blend_span(y, cx - 20, cx + 20, colour, 0.3 * fade)
+        frames.append(c)
+    return frames
+
+
+def swell(seconds, pitch):
+    """A movie's sound track: a soft swell with a bell on top."""
+    n = int(seconds * RATE)
+    buf = [0.0] * n
+    rng = Rng(pitch)
+    low = 0.0
+    for i in range(n):
+        low += 0.02 * (rng.unit() - 0.5 - low)
+        buf[i] = 9000 * low * math.sin(math.pi * i / n)
+    for k, start in enumerate((0.1, 0.6, 1.1)):
+        add_note(buf, start, 0.9, pitch + 4 * k, 5000)
+    return buf
+
+
+def pops(seconds):
+    """OP02's sound: a low rumble and a pop where each firework opens."""
+    n = int(seconds * RATE)
+    buf = [0.0] * n
+    rng = Rng(91)
+    for start in (5, 13, 19):  # frames at 15 a second
+        i0 = int(start / 15 * RATE)
+        for i in range(int(0.5 * RATE)):
+            if i0 + i < n:
+                buf[i0 + i] += 14000 * (rng.unit() - 0.5) * math.exp(-i / (0.06 * RATE))
+    return buf
+
+
+def gull():
+    """O001, a script object: a gull 40x24, its mask in the lower half."""
+    c = Canvas(40, 48)
+    white, dark = (245, 245, 240), (60, 60, 70)
+
+    def draw(canvas, y0, body, tips, soft):
+        for side in (-1, 1):
+            for k in range(14):
+                x = 20 + side * (4 + k)
+                y = y0 + 12 - int(6 * math.sin(k / 13 * math.pi))
+                canvas.rect(x, y, x + 2, y + 3, tips if k > 10 else body)
+        canvas.ellipse(20, y0 + 13, 6, 4, soft)
+        canvas.ellipse(20, y0 + 13, 5, 3, body)
+
+    draw(c, 0, white, dark, white)
+    draw(c, 24, (255, 255, 255), (255, 255, 255), (128, 128, 128))
+    return c
+
+
+def sparkle():
+    """O002, a script object for the board: a 16x16 star, its mask in the lower half."""
+    c = Canvas(16, 32)
+    for half, colour in ((0, (255, 240, 170)), (16, (255, 255, 255))):
+        c.rect(7, half + 1, 9, half + 15, colour)
+        c.rect(1, half + 7, 15, half + 9, colour)
+        c.ellipse(8, half + 8, 3, 3, colour)
+    return c
+
+
 # ---------------------------------------------------------------- interface
 
 def button_strip(w, face_top, face_bottom, alpha, border):
@@ -673,6 +794,19 @@ def main():
     write_wav(os.path.join(out, "seloop", "SEL01.wav"), waves())
     write_wav(os.path.join(out, "voice", "V0001.wav"), voice(260, "aoiae"))
     write_wav(os.path.join(out, "voice", "V0002.wav"), voice(180, "ouiea"))
+
+    gull().save_png(pic("O001"))
+    sparkle().save_png(pic("O002"))
+    movies = (("OP01", harbour_night_frames(), swell(1.7, 67), "--frame-time 33 --partial"),
+              ("OP02", fireworks_frames(), pops(1.7), "--frame-time 15 --stream"))
+    for name, frames, sound, opts in movies:
+        folder = os.path.join(out, "movies", name)
+        os.makedirs(folder, exist_ok=True)
+        for i, frame in enumerate(frames):
+            frame.save_png(os.path.join(folder, "f%03d.png" % i))
+        write_wav(os.path.join(out, "movies", name + ".wav"), sound)
+        with open(os.path.join(out, "movies", name + ".opts"), "w") as f:
+            f.write(opts + "\n")
 
 
 if __name__ == "__main__":
