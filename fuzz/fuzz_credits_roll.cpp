@@ -5,20 +5,14 @@
 #include <cstdint>
 #include <span>
 
-#include "base/sjis.h"
 #include "modes/credits_roll.h"
-#include "text/glyph_font.h"
+#include "process_font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;
-  static GlyphFont* font = [] {
-    auto* f = new GlyphFont;  // kept for the process: opening the face per input is slow
-    f->open(*utf8ToSjis("ＭＳ 明朝"), 24, false);
-    return f;
-  }();
   const EndrollScript script = ParseEndroll(std::span(data, size));
   (void)CreditsFrameMs(script.frameMs);
-  const CreditsStrip strip = BuildCreditsStrip(*font, script.lines);
+  const CreditsStrip strip = BuildCreditsStrip(minchoFont(), script.lines);
   Surface panel;
   panel.resize(256, 600);
   const int end = CreditsScrollEnd(script.lines.size());

@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "base/number_text.h"
-#include "base/sjis.h"
 #include "base/surface.h"
 #include "modes/ending_roll.h"
-#include "text/glyph_font.h"
+#include "process_font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;
-  static GlyphFont* font = [] {
-    auto* f = new GlyphFont;  // kept for the process: opening the face per input is slow
-    f->open(*utf8ToSjis("ＭＳ 明朝"), 24, false);
-    return f;
-  }();
   const std::vector<RollLine> lines = ReadRollScript(std::span(data, size));
   Rect rect = kDefaultRollRect;
   RollTextStyle style;
@@ -45,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       style = ReadCenterLetters(line.text);
     } else if (line.word == RollWord::Put && puts++ < 4) {
       image.resize(rect.w, rect.h);
-      DrawRollText(*font, image, block, style);
+      DrawRollText(minchoFont(), image, block, style);
     }
   }
   return 0;

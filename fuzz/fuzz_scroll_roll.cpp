@@ -5,21 +5,15 @@
 #include <cstdint>
 #include <span>
 
-#include "base/sjis.h"
 #include "base/surface.h"
 #include "modes/scroll_roll.h"
-#include "text/glyph_font.h"
+#include "process_font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;
-  static GlyphFont* font = [] {
-    auto* f = new GlyphFont;  // kept for the process: opening the face per input is slow
-    f->open(*utf8ToSjis("ＭＳ ゴシック"), 24, false);
-    return f;
-  }();
   const ScrollRollText text = ReadScrollRoll(std::span(data, size));
   if (text.lines.size() > kMaxScrollRollLines) __builtin_trap();
-  const ScrollStrip strip = BuildScrollStrip(*font, text.lines);
+  const ScrollStrip strip = BuildScrollStrip(gothicFont(), text.lines);
   static Surface* screen = [] {
     auto* s = new Surface;
     s->resize(800, 600);
