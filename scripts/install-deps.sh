@@ -7,12 +7,12 @@ packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
   # libraries
-  qt6-base-dev qt6-qpa-plugins libopenal-dev libjpeg62-turbo-dev libpng-dev
+  qt6-base-dev qt6-qpa-plugins libopenal-dev libasound2-dev libjpeg62-turbo-dev libpng-dev
   libvorbis-dev libsndfile1-dev libfreetype-dev libfontconfig-dev
   # Japanese fonts for the message window
   fonts-ipafont-gothic fonts-ipafont-mincho
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # tests and benchmarks (the font test plays with a Latin font only)
+  fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # the install: manual pages built with scdoc and read with man, the desktop entry checked
   scdoc man-db desktop-file-utils
   # the demo game's art and sound generator

@@ -1,6 +1,9 @@
 #include "archive/archives.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "base/file_io.h"
 
@@ -50,6 +53,47 @@ void Archives::openArchives(const std::string& gameDir, const std::string& cdDir
   bgm = openGeneral(gameDir, cdDir, "qz_bgm.tvn", true);
   anim[0] = openGeneral(gameDir, cdDir, "qz_anim.tvn", false);
   anim[1] = openGeneral(gameDir, cdDir, "qz_anim2.tvn", false);
+}
+
+std::string describeMissingGame(const std::string& gameDir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(gameDir, ec)) return gameDir + ": no such folder";
+  std::string line = gameDir + ": no game here: the scenario archive qz_data.tvn is missing";
+
+  auto lower = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+  };
+  std::vector<std::string> archives, others;
+  std::string wrongCase;
+  for (fs::directory_iterator it(gameDir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string l = lower(name);
+    if (l == "qz_data.tvn") wrongCase = name;
+    const bool archive = l.starts_with("qz_") && l.ends_with(".tvn");
+    (archive ? archives : others).push_back(name);
+  }
+  std::sort(archives.begin(), archives.end());
+  std::sort(others.begin(), others.end());
+  auto some = [](const std::vector<std::string>& names) {
+    std::string out;
+    const std::size_t shown = std::min<std::size_t>(names.size(), 4);
+    for (std::size_t i = 0; i < shown; ++i) out += (i ? ", " : "") + names[i];
+    if (names.size() > shown) out += ", ...";
+    return out;
+  };
+  if (!wrongCase.empty())
+    return line + "; " + wrongCase +
+           " differs only in case (file names are case-sensitive here: rename the archives "
+           "to lower case)";
+  if (!archives.empty()) return line + "; found only " + some(archives);
+  if (!others.empty())
+    return line + "; found " + std::to_string(others.size()) + " other file" +
+           (others.size() == 1 ? "" : "s") + " (" + some(others) +
+           "), no qz_*.tvn archive among them";
+  return line + "; the folder is empty";
 }
 
 Result<Bytes> Archives::readScript(std::string_view name) const {

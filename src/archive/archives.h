@@ -39,4 +39,9 @@ struct Archives {
   Result<Bytes> readScript(std::string_view name) const;
 };
 
+// What a folder without the scenario archive "qz_data.tvn" holds instead, as one line
+// for the player: a wrong folder, archives of another program or names in the wrong
+// case are then plain to see.
+std::string describeMissingGame(const std::string& gameDir);
+
 }  // namespace torvan

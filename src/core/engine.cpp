@@ -72,6 +72,8 @@ void Engine::initialise() {
   sound.waveOutput = options.audio && options.audio->outputExists();
 
   if (!fileExists(gamePath("qz_data.tvn"))) {
+    // The box is the game's own; the line says what was expected where.
+    warn(describeMissingGame(absoluteFolder(options.gameDir)));
     showMessage("Error!", "ゲームデータを読み込めません。", MessageIcon::Stop);
     run.quit = true;
   }

@@ -3,10 +3,13 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <alsa/asoundlib.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "base/log.h"
 
 namespace torvan {
 
@@ -16,10 +19,15 @@ namespace {
 // not count as a wave output device.
 constexpr std::string_view kNullDeviceName = "No Output";
 
-// A missing device is not worth a word: the game just runs silent. The library's own
-// error lines stay off unless the user asked for them.
+// ALSA reports every failed probe (no card, no "default" device) through its own error
+// hook, a dozen lines per probe whatever OpenAL's log level says.
+void silentAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The libraries' own error lines stay off unless the user asked for OpenAL's; a missing
+// device is told once, by the device object.
 void quietLibrary() {
   setenv("ALSOFT_LOGLEVEL", "0", 0);
+  snd_lib_error_set_handler(silentAlsa);
 }
 
 ALsizei byteCount(std::size_t samples) {
@@ -281,16 +289,27 @@ void OpenAlOutput::refillStreamQuarter(std::span<const std::int16_t> samples) {
 bool OpenAlDevice::outputExists() {
   quietLibrary();
   ALCdevice* device = alcOpenDevice(nullptr);
-  if (!device) return false;
-  const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
-  const bool real = !(name && std::string_view(name) == kNullDeviceName);
-  alcCloseDevice(device);
+  bool real = false;
+  if (device) {
+    const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    real = !(name && std::string_view(name) == kNullDeviceName);
+    alcCloseDevice(device);
+  }
+  if (!real) reportSilence();
   return real;
 }
 
 std::unique_ptr<SoundOutput> OpenAlDevice::open() {
   quietLibrary();
-  return OpenAlOutput::openDefault();
+  auto output = OpenAlOutput::openDefault();
+  if (!output) reportSilence();
+  return output;
+}
+
+void OpenAlDevice::reportSilence() {
+  if (reported_) return;
+  reported_ = true;
+  warn("no sound output device found; the game plays without sound");
 }
 
 }  // namespace torvan

@@ -44,11 +44,16 @@ class OpenAlOutput final : public SoundOutput {
   std::unique_ptr<Impl> impl_;
 };
 
-// The desktop shell's audio: the default OpenAL device.
+// The desktop shell's audio: the default OpenAL device. Without one it says so in one
+// line on stderr, once, and the game plays silent.
 class OpenAlDevice final : public AudioDevice {
  public:
   bool outputExists() override;
   std::unique_ptr<SoundOutput> open() override;
+
+ private:
+  void reportSilence();
+  bool reported_ = false;
 };
 
 }  // namespace torvan

@@ -144,6 +144,21 @@ void GlyphFont::close() {
   file_.clear();
 }
 
+namespace {
+
+// Several fonts are opened (the message font, title cards, the credits), each would
+// find the same lack; the player hears of it once.
+void reportNoJapaneseFont(const std::string& line) {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  warn(line);
+}
+
+constexpr const char* kFontAdvice = "install a Japanese font, e.g. the package fonts-ipafont";
+
+}  // namespace
+
 bool GlyphFont::open(std::string_view sjisFaceName, int points, bool bold) {
   close();
   points_ = std::clamp(points, 1, 72);
@@ -152,7 +167,7 @@ bool GlyphFont::open(std::string_view sjisFaceName, int points, bool bold) {
   const std::string file = ResolveFontFile(wanted);
   FT_Library l = nullptr;
   if (file.empty() || FT_Init_FreeType(&l) != 0) {
-    warn("font \"" + wanted + "\": no installed face found; text draws as nothing");
+    reportNoJapaneseFont("no font is installed, so text stays blank; " + std::string(kFontAdvice));
     return false;
   }
   library_ = l;
@@ -165,6 +180,11 @@ bool GlyphFont::open(std::string_view sjisFaceName, int points, bool bold) {
   face_ = f;
   file_ = file;
   applyCellSize();
+  // Fontconfig answers with some face whatever is installed; without Japanese the story
+  // still plays, with what that face can draw.
+  if (FT_Get_Char_Index(f, U'あ') == 0 || FT_Get_Char_Index(f, U'漢') == 0)
+    reportNoJapaneseFont("no Japanese font found (using " + file +
+                         "), so Japanese text stays blank; " + kFontAdvice);
   return true;
 }
 
