@@ -180,6 +180,8 @@ void Engine::applyToolStrip() {
   // The save and load list and the configuration dialog are not part of the engine
   // yet: their buttons stay greyed rather than doing nothing when pressed.
   s.load = s.save = s.settings = s.saveEdit = false;
+  // A prompt or a notice across the scene locks the whole strip until it is gone.
+  if (run.barLock) s.quit = false;
   host.setToolStrip(s);
 }
 

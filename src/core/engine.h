@@ -17,6 +17,7 @@
 #include "frame/compose.h"
 #include "graphics/script_objects.h"
 #include "graphics/surfaces.h"
+#include "modes/prompt.h"
 #include "modes/roll_state.h"
 #include "save/global_data.h"
 #include "script/script_state.h"
@@ -118,6 +119,7 @@ class Engine {
   Surfaces surfaces;
   ScriptObjects objects;
   FrameOverlays overlays;
+  PromptState prompt;
   RunState run;
   DisplayState display;
   ScriptState script;

@@ -14,7 +14,12 @@ namespace torvan {
 
 void Engine::mouseMove(Point p) {
   cursor_ = p;
-  if (run.busy || run.cutAllowed || run.promptCode || run.backlogOpen) return;
+  if (run.busy || run.cutAllowed) return;
+  if (run.promptCode) {
+    PromptHover(*this, p);
+    return;
+  }
+  if (run.backlogOpen) return;
   if (run.gameMode == kStory && run.choiceState) UpdateChoiceHover(*this, p);
 }
 
@@ -23,6 +28,10 @@ void Engine::mouseDown(Point p, MouseButton button) {
   if (run.cutAllowed) {
     if (!settings.cvThrough) StopVoice(*this);
     run.cutRequest = 1;
+    return;
+  }
+  if (run.promptCode) {
+    ClosePrompt(*this, button);
     return;
   }
   if (button == MouseButton::Left) run.popupOpen = false;
@@ -210,7 +219,7 @@ void Engine::keyPress(char ch) {
 }
 
 void Engine::toolButton(ToolButton button) {
-  if (run.busy) return;
+  if (run.busy || run.barLock) return;
   if (button == ToolButton::Quit) {
     stopSkipAndAuto();
     openQuitMenu();
@@ -287,9 +296,9 @@ void Engine::openRightClickMenu() {
     kTitle,
     kQuit
   };
-  // Items whose screen or dialog does not exist in this engine yet (backlog, quick and
-  // slot saves, the configuration and scene-preference dialogs, and the prompt that
-  // asks before returning to the title) are shown but cannot be chosen.
+  // Items whose screen or dialog does not exist in this engine yet (quick and slot
+  // saves, the configuration and scene-preference dialogs) are shown but cannot be
+  // chosen.
   const bool buttonsShown = vars.sys[sys::kButtonsHidden] == 0;
   const std::vector<MenuItem> items = {
       {kAuto, "オートプレイ"},
@@ -304,7 +313,7 @@ void Engine::openRightClickMenu() {
       {kButtons, "ボタン表示", true, buttonsShown, true, true},
       {kSettings, "設定", false},
       {kScenePreferences, "シーン設定", false},
-      {kTitle, "タイトルへ戻る", false},
+      {kTitle, "タイトルへ戻る"},
       {kQuit, "ゲーム終了"},
   };
   const Point at = host.sceneToDesktop({cursor_.x + 16, cursor_.y});
@@ -329,6 +338,9 @@ void Engine::openRightClickMenu() {
       break;
     case kButtons:
       vars.sys[sys::kButtonsHidden] = buttonsShown ? 1 : 0;
+      break;
+    case kTitle:
+      ShowPrompt(*this, "タイトルへ戻りますか？", kPromptReturnTitle);
       break;
     case kQuit:
       host.requestClose();
@@ -364,9 +376,8 @@ void Engine::toggleAuto() {
 
 void Engine::openQuitMenu() {
   enum { kTitle = 1, kQuit = 2, kSceneSkip = 3, kEndReplay = 4 };
-  // Returning to the title asks through the in-scene prompt, which is not there yet.
   std::vector<MenuItem> items = {
-      {kTitle, "タイトルへ戻る", false, false, true},
+      {kTitle, "タイトルへ戻る", true, false, true},
       {kQuit, "ゲーム終了", true, false, true},
       {kSceneSkip, "シーンスキップ", false, false, false},
       {kEndReplay, "回想モード終了", false, false, false},
@@ -375,7 +386,11 @@ void Engine::openQuitMenu() {
   // inside the scene's top-left corner when the strip floats over a full-screen scene.
   const bool stripAbove = display.mode == 0 && display.fullScreen == 0;
   const Point at = host.sceneToDesktop(stripAbove ? Point{0, -3} : Point{4, 21});
-  if (host.popupMenu(items, at) == kQuit) host.requestClose();
+  const int chosen = host.popupMenu(items, at);
+  if (chosen == kQuit)
+    host.requestClose();
+  else if (chosen == kTitle)
+    ShowPrompt(*this, "タイトルへ戻りますか？", kPromptReturnTitle);
 }
 
 }  // namespace torvan

@@ -41,6 +41,8 @@ struct RunState {
 
   bool backlogOpen = false;
   std::int32_t promptCode = 0;
+  // A prompt or notice band is on the screen: the tool strip is locked.
+  bool barLock = false;
   bool popupOpen = false;
 
   std::int64_t frame = 0;  // idle passes so far
