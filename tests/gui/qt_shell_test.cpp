@@ -307,7 +307,7 @@ TEST_F(ShellTest, RightClickMenuOpensBesideThePointerOnAScaledScreen) {
   resizeWindow(QSize(700, 474));  // scale 0.75
   const QPoint clicked = pb()->fromScene(QPoint(100, 200));
   QPoint menuAt;
-  bool shownChecked = false, checkable = false, backlogEnabled = true, titleEnabled = true;
+  bool shownChecked = false, checkable = false, backlogEnabled = true, titleEnabled = false;
   bool gaveUp = false;
   whenShown<QMenu>(
       [&](QMenu* menu) {
@@ -334,7 +334,7 @@ TEST_F(ShellTest, RightClickMenuOpensBesideThePointerOnAScaledScreen) {
   EXPECT_TRUE(checkable);
   EXPECT_TRUE(shownChecked);
   EXPECT_FALSE(backlogEnabled);
-  EXPECT_FALSE(titleEnabled);
+  EXPECT_TRUE(titleEnabled);  // it asks through the in-scene prompt
   EXPECT_EQ(engine().vars.sys[sys::kAutoSpeed], 5);
   EXPECT_FALSE(engine().run.popupOpen);
 
