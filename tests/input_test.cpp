@@ -105,7 +105,8 @@ TEST(RightClickMenu, OffersEveryItemAtThePointerAndOnlyWorkingOnesEnabled) {
     SCOPED_TRACE(i.caption);
     const bool working = i.caption == "オートプレイ" || i.caption == "メッセージスキップ" ||
                          i.caption == "テキストウィンドウ消去" || i.caption == "直前の音声を再生" ||
-                         i.caption == "ボタン表示" || i.caption == "ゲーム終了";
+                         i.caption == "ボタン表示" || i.caption == "タイトルへ戻る" ||
+                         i.caption == "ゲーム終了";
     EXPECT_EQ(i.enabled, working);
     EXPECT_TRUE(i.visible);
     EXPECT_EQ(i.checkable, i.caption == "ボタン表示");
