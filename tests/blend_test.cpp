@@ -6,16 +6,10 @@
 
 #include "graphics/blend.h"
 #include "graphics/sprite_draw.h"
+#include "kernel_sets.h"
 
 namespace torvan {
 namespace {
-
-std::vector<KernelSet> supportedSets() {
-  std::vector<KernelSet> sets;
-  for (KernelSet s : {KernelSet::Scalar, KernelSet::Sse2, KernelSet::Avx2})
-    if (kernelSetSupported(s)) sets.push_back(s);
-  return sets;
-}
 
 // Every (x, y) byte pair once: x is the low byte of the index, y the high byte. One
 // extra byte in front makes every load unaligned.
@@ -36,7 +30,7 @@ struct AllPairs {
 
 TEST(BlendKernels, LevelMatchesFormulaForAllBytesAndLevels) {
   AllPairs p;
-  for (KernelSet set : supportedSets()) {
+  for (KernelSet set : test::supportedKernelSets()) {
     const BlendKernels& k = blendKernels(set);
     for (int a = 0; a <= 256; ++a) {
       k.level(p.x(), p.y(), p.o(), a, 65536 / 8);
@@ -55,7 +49,7 @@ TEST(BlendKernels, LevelMatchesFormulaForAllBytesAndLevels) {
 TEST(BlendKernels, MaskedMatchesFormulaForAllBytesAndMasks) {
   AllPairs p;
   std::vector<std::uint8_t> m(65536 + 1);
-  for (KernelSet set : supportedSets()) {
+  for (KernelSet set : test::supportedKernelSets()) {
     const BlendKernels& k = blendKernels(set);
     for (int mv = 0; mv < 256; ++mv) {
       std::fill(m.begin(), m.end(), std::uint8_t(mv));
@@ -84,7 +78,7 @@ TEST(BlendKernels, MaskedPixelsMatchTheFormulaWithOneMaskBytePerPixel) {
   AllPairs p;
   constexpr std::size_t kPixels = 65536 / 3;
   std::vector<std::uint8_t> alpha(kPixels);
-  for (KernelSet set : supportedSets()) {
+  for (KernelSet set : test::supportedKernelSets()) {
     const BlendKernels& k = blendKernels(set);
     for (int pattern = 0; pattern < 257; ++pattern) {
       for (std::size_t i = 0; i < kPixels; ++i)
@@ -103,7 +97,7 @@ TEST(BlendKernels, MaskedPixelsMatchTheFormulaWithOneMaskBytePerPixel) {
 
 TEST(BlendKernels, DarkenMatchesFormulaAndGroupCountsLeaveTheRestAlone) {
   AllPairs p;
-  for (KernelSet set : supportedSets()) {
+  for (KernelSet set : test::supportedKernelSets()) {
     const BlendKernels& k = blendKernels(set);
     for (int v = 0; v <= 256; ++v) {
       k.darken(p.x(), p.o(), v, 65536 / 8);

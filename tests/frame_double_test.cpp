@@ -7,15 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "kernel_sets.h"
+
 namespace torvan {
 namespace {
-
-std::vector<KernelSet> supportedSets() {
-  std::vector<KernelSet> sets;
-  for (KernelSet s : {KernelSet::Scalar, KernelSet::Sse2, KernelSet::Avx2})
-    if (kernelSetSupported(s)) sets.push_back(s);
-  return sets;
-}
 
 std::uint32_t h(std::uint32_t a, std::uint32_t b) {
   std::uint32_t out = 0;
@@ -55,7 +50,7 @@ TEST(FrameDouble, ThreePixelRowGivesTheHalfSumsAndRepeatsTheLastOne) {
   src.row(0)[0] = a;
   src.row(0)[1] = b;
   src.row(0)[2] = c;
-  for (KernelSet set : supportedSets()) {
+  for (KernelSet set : test::supportedKernelSets()) {
     Surface32 t;
     t.resize(6, 2);
     t.fill(0x12345678);
@@ -77,7 +72,7 @@ TEST(FrameDouble, EveryKernelSetFollowsTheRuleBitForBit) {
     src.resize(size[0], size[1]);
     for (std::uint32_t& p : src.pixels) p = rng();
     const Surface32 want = reference(src);
-    for (KernelSet set : supportedSets()) {
+    for (KernelSet set : test::supportedKernelSets()) {
       Surface32 t;
       t.resize(2 * size[0], 2 * size[1]);
       t.fill(0xDEADBEEF);

@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "graphics/tone_kernels.h"
+#include "kernel_sets.h"
 
 namespace torvan {
 namespace {
-
-std::vector<KernelSet> supportedSets() {
-  std::vector<KernelSet> sets;
-  for (KernelSet s : {KernelSet::Scalar, KernelSet::Sse2, KernelSet::Avx2})
-    if (kernelSetSupported(s)) sets.push_back(s);
-  return sets;
-}
 
 TEST(ToneKernels, SepiaAndGreyMatchTheirFormulasForEveryColour) {
   // All 2^24 colours, one pixel each, in rows of an odd width so that every row ends in
@@ -36,7 +30,7 @@ TEST(ToneKernels, SepiaAndGreyMatchTheirFormulasForEveryColour) {
       want[3 * i + 1] = std::uint8_t(sepia ? (3 * a) >> 2 : a);
       want[3 * i + 2] = std::uint8_t(a);
     }
-    for (KernelSet set : supportedSets()) {
+    for (KernelSet set : test::supportedKernelSets()) {
       const ToneKernels& k = toneKernels(set);
       std::vector<std::uint8_t> p = all;
       for (std::size_t x = 0; x < kPixels; x += kRow)
@@ -51,7 +45,7 @@ TEST(ToneKernels, SepiaAndGreyMatchTheirFormulasForEveryColour) {
 }
 
 TEST(ToneKernels, ReverseAndTurnMoveEveryPixelAndNothingElse) {
-  for (KernelSet set : supportedSets()) {
+  for (KernelSet set : test::supportedKernelSets()) {
     const ToneKernels& k = toneKernels(set);
     for (std::size_t w = 1; w <= 40; ++w) {
       // Guard bytes on both sides catch a store or a load outside the row.

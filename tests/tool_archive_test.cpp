@@ -17,27 +17,11 @@ namespace {
 using test::TempDir;
 using namespace std::literals;
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using ToolRun = test::ProgramRun;
 
 // Runs torvan-tool with `args` (already shell-quoted where needed) in `dir`.
 ToolRun tool(const TempDir& dir, const std::string& args) {
-  std::string errFile = dir.file(".stderr");
-  std::string command =
-      "cd '" + dir.path() + "' && '" TORVAN_TOOL "' " + args + " 2>'" + errFile + "'";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = test::readText(errFile);
-  return run;
+  return test::runProgram(dir, "'" TORVAN_TOOL "' " + args);
 }
 
 void put32(Bytes& out, std::int32_t v) {

@@ -17,26 +17,10 @@ namespace {
 
 using test::TempDir;
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using ToolRun = test::ProgramRun;
 
 ToolRun tool(const TempDir& dir, const std::string& args) {
-  const std::string errFile = dir.file(".stderr");
-  const std::string command =
-      "cd '" + dir.path() + "' && '" TORVAN_TOOL "' picture " + args + " 2>'" + errFile + "'";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = test::readText(errFile);
-  return run;
+  return test::runProgram(dir, "'" TORVAN_TOOL "' picture " + args);
 }
 
 Surface pattern(int w, int h) {

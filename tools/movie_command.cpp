@@ -257,11 +257,16 @@ int encode(Args args) {
   return kExitOk;
 }
 
-Result<Movie> readMovie(const std::string& path, Bytes& data) {
+// The movie in the file, its bytes kept in `data`; a fault is reported here.
+std::optional<Movie> readMovie(const std::string& path, Bytes& data) {
   auto file = readFile(path);
-  if (!file) return file.error();
+  auto movie = file ? parseMovie(*file, path) : Result<Movie>(file.error());
+  if (!movie) {
+    printError(kCommand, movie.error());
+    return std::nullopt;
+  }
   data = std::move(*file);
-  return parseMovie(data, path);
+  return std::move(*movie);
 }
 
 const char* kindName(std::uint16_t kind) {
@@ -288,10 +293,7 @@ int info(Args args) {
   const std::string path(parsed->positional[0]);
   Bytes data;
   auto movie = readMovie(path, data);
-  if (!movie) {
-    printError(kCommand, movie.error());
-    return kExitFailure;
-  }
+  if (!movie) return kExitFailure;
   const MovieHeader& h = movie->header;
   std::printf("frames: %d\nframe time: %d ms\nsize: %dx%d\n", h.frameCount, h.frameTime, h.width,
               h.height);
@@ -330,10 +332,7 @@ int extract(Args args) {
   const std::string path(parsed->positional[0]);
   Bytes data;
   auto movie = readMovie(path, data);
-  if (!movie) {
-    printError(kCommand, movie.error());
-    return kExitFailure;
-  }
+  if (!movie) return kExitFailure;
   for (std::size_t i = 0; i < movie->frames.size(); ++i) {
     const MovieFrame& f = movie->frames[i];
     if (!f.hasPicture()) continue;
