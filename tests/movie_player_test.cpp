@@ -365,6 +365,25 @@ TEST(MovieCut, ClickEndsTheMovieOnlyWhenCutIsAllowedAndThenSetsS040) {
   }
 }
 
+// A close request during a movie ends it as a click would when the script allows that;
+// either way the question waits for the next "gra ".
+TEST(MovieCut, CloseRequestIsAskedAtTheNextGraAfterTheMovie) {
+  for (const char* cut : {"0", "1"}) {
+    SCOPED_TRACE(cut);
+    test::Game game;
+    writeAnimArchive(game, {{"OP", test::writeHandMovie(keyFrames(10, 40, 16))}});
+    game.addScripts(
+        {{"main", std::string("*anim OP,0,0,") + cut + "\n!V002=1\n*gra S000 0\n!V003=1\n=\n"}});
+    test::Run run = test::runGame(game, "wait 130\nquit\nanswer ok\nwait 2000\n");
+    EXPECT_TRUE(run.engine->closed());
+    EXPECT_EQ(run.engine->vars.sys[40], std::string(cut) == "1" ? 1 : 0);
+    EXPECT_EQ(run.engine->vars.val[2], 1);  // the movie ended, by its end or by the request
+    EXPECT_EQ(run.engine->vars.val[3], 0);  // "gra " asked and the game ended there
+    ASSERT_EQ(run.engine->messages.size(), 1u);
+    EXPECT_EQ(run.engine->messages[0].text, "ゲームを終了しますか？");
+  }
+}
+
 // The same frames, once packed by torvan-tool and once written by hand, play alike.
 TEST(MovieTool, MovieMadeByTheToolPlaysLikeTheOneWrittenByHand) {
   test::TempDir dir;

@@ -195,6 +195,7 @@ bool Engine::formCloseQuery() {
   if (globalDataLoaded_) UpdateGlobalData(*this);
   if (run.cutAllowed) {
     run.cutRequest = 2;
+    run.closeDeferred = true;
     return false;
   }
   if (run.busy) return false;

@@ -37,6 +37,9 @@ struct RunState {
   std::int32_t busy = 0;  // a count only for the panic screen; otherwise 0 or 1
   std::uint8_t cutAllowed = 0;
   std::int32_t cutRequest = 0;
+  // A close asked for while a sequence ran, kept apart from the cut request (which the
+  // next sequence clears as it starts) until "gra " asks the question.
+  bool closeDeferred = false;
   std::int32_t origin = 0;  // 0 story, 1 gallery viewer, 2 recollection
 
   bool backlogOpen = false;

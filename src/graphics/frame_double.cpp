@@ -79,7 +79,12 @@ __attribute__((target("avx2"))) void spreadAvx2(const std::uint32_t* src, std::u
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i + 8),
                         _mm256_permute2x128_si256(lo, hi, 0x31));
   }
-  spreadSse2(src + i, out + 2 * i, w - i);
+  // The tail in this function's own (VEX) code: legacy SSE after 256-bit work stalls.
+  for (; i + 1 < w; ++i) {
+    out[2 * i] = src[i];
+    out[2 * i + 1] = halfSum(src[i], src[i + 1]);
+  }
+  out[2 * w - 2] = src[w - 1];
 }
 
 __attribute__((target("avx2"))) void halfSumsAvx2(const std::uint32_t* a, const std::uint32_t* b,
@@ -89,7 +94,7 @@ __attribute__((target("avx2"))) void halfSumsAvx2(const std::uint32_t* a, const 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                         halfSum8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i))));
-  halfSumsSse2(a + i, b + i, out + i, n - i);
+  for (; i < n; ++i) out[i] = halfSum(a[i], b[i]);
 }
 
 #endif

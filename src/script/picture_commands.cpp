@@ -35,8 +35,11 @@ std::string_view trimmed(std::string_view a) {
 void cmdGra(Engine& e, CommandCall& c) {
   e.script.lastWasGrb = false;
   if (const auto transition = SetBackground(e, c.argument, false)) Redraw(e, *transition);
-  const std::int32_t request = e.run.cutRequest;
+  // A close during an earlier sequence (a movie, an effect) may have had its request
+  // cleared by the sequences since; it is asked all the same.
+  const std::int32_t request = e.run.closeDeferred ? 2 : e.run.cutRequest;
   e.run.cutRequest = 0;
+  e.run.closeDeferred = false;
   if (request == 0) return;
   c.after = After::Yield;
   if (request != 2) return;
