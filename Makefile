@@ -34,8 +34,11 @@ install: demo
 fuzz-smoke: deps
 	@bash scripts/fuzz-smoke.sh
 
-bench: build
+bench: demo
 	@build/bin/torvan_bench
+	@if [ -x build/bin/torvan_startup_bench ]; then \
+	  bash scripts/with-xvfb.sh build/bin/torvan_startup_bench 2>/dev/null; \
+	else echo "bench: no start-up benchmark in a build without the window"; fi
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

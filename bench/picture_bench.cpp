@@ -1,6 +1,6 @@
 // Packed picture decoding against libpng decoding the same 800x600 picture as PNG.
-// The "x_png" counter is how many times faster the packed decode is than the PNG one,
-// both measured in this run in CPU time; the target is at least 3.
+// "x_libpng" is the packed decode's CPU time as a multiple of the PNG decode's, both
+// measured in this run; it should stay at or below 0.25 for every flag combination.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -80,7 +80,7 @@ void BM_PackedDecode(benchmark::State& state) {
   }
   const double packedSeconds = (cpuSeconds() - start) / double(state.iterations());
   if (out.pixels != picture.pixels) state.SkipWithError("decoded picture differs");
-  state.counters["x_png"] = pngSeconds / packedSeconds;
+  state.counters["x_libpng"] = packedSeconds / pngSeconds;
   state.counters["packed_kB"] = double(packed.size()) / 1000;
   state.counters["png_kB"] = double(png.size()) / 1000;
   state.SetBytesProcessed(std::int64_t(state.iterations()) * 800 * 600 * 3);

@@ -36,7 +36,7 @@ ALLOWED["app"] = CORE_LIBRARY | {"platform/headless", "platform/qt"}
 # Headers of the engine object every floor above the foundation may include.
 ENGINE_HEADERS = {"core/engine.h", "core/host.h"}
 # Where Qt Gui and Qt Widgets may be used, relative to the root.
-QT_GUI_PLACES = ("src/platform/qt/", "tests/gui/")
+QT_GUI_PLACES = ("src/platform/qt/", "tests/gui/", "bench/startup/")
 # Trees outside src/ checked for Qt Gui and Widgets only.
 OTHER_TREES = ("src", "tools", "bench", "fuzz", "tests")
 

@@ -32,6 +32,8 @@ constexpr const char* kUsage =
     "  --final-state FILE    headless: write a state dump when the run ends\n"
     "  --autoplay            headless: auto mode, first choices, a screenshot per page\n"
     "  --screenshot-dir DIR  headless: where autoplay writes its screenshots\n"
+    "  --startup-report FILE window: write the start-up timings and peak memory to FILE\n"
+    "                        when the first page waits, then end (used by make bench)\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
 
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
   bool runHeadless = false;
   bool gameNamed = false;
   std::string eventsFile;
+  std::string startupReport;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -93,6 +96,8 @@ int main(int argc, char** argv) {
       if (!value(eventsFile)) return usageError("--events takes a file");
     } else if (a == "--final-state") {
       if (!value(headless.finalStateFile)) return usageError("--final-state takes a file");
+    } else if (a == "--startup-report") {
+      if (!value(startupReport)) return usageError("--startup-report takes a file");
     } else if (a == "--screenshot-dir") {
       if (!value(headless.screenshotDir)) return usageError("--screenshot-dir takes a folder");
     } else if (a == "--seed") {
@@ -136,7 +141,7 @@ int main(int argc, char** argv) {
   }
 
 #ifdef TORVAN_HAVE_QT
-  return torvan::runQtShell(argc, argv, engine);
+  return torvan::runQtShell(argc, argv, engine, startupReport);
 #else
   return usageError("this build has no window; use --headless");
 #endif

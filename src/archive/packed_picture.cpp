@@ -272,8 +272,10 @@ std::string runRunLengthStage(ByteSpan input, std::uint8_t* out, std::size_t out
     if (k < 0x80) {
       const std::size_t n = (k & 0x7F) + 1;
       if (m - i < n) return exhausted();
-      // At most 128 bytes from below outSize: inside the slack.
-      std::memcpy(out + o, in + i, n);
+      // At most 128 bytes from below outSize: inside the slack. The input lies in a
+      // buffer with the same slack behind its m bytes, so the copy goes in whole 32-byte
+      // blocks; bytes past the run are overwritten by what follows.
+      for (std::size_t k32 = 0; k32 < n; k32 += 32) std::memcpy(out + o + k32, in + i + k32, 32);
       i += n;
       o += n;
       continue;

@@ -68,8 +68,10 @@ void Engine::initialise() {
         static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   vars.sys.fill(0);
 
-  // Without a wave output device "wait_v_end" does not wait.
-  sound.waveOutput = options.audio && options.audio->outputExists();
+  // Probing the sound back-ends takes longer than the window and the first frame: it
+  // runs beside them, and the device joins before the first sound. Whether a wave
+  // output device exists ("wait_v_end" waits only then) is known from then on.
+  StartOpeningSound(*this);
 
   if (!fileExists(gamePath("qz_data.tvn"))) {
     // The box is the game's own; the line says what was expected where.
@@ -156,7 +158,9 @@ void Engine::firstStoryStep() {
   script.depth = 0;
   script.setCurrentName("main");
   LoadScenario(*this, "main", ScenarioTarget::Story);
-  InitSound(*this);
+  // The device joins now when the worker has it ready; otherwise at a later timer tick or
+  // before the first sound, so the first frames never wait for it.
+  PollSound(*this);
 }
 
 ToolStripState Engine::toolStripRules() const {

@@ -22,6 +22,7 @@
 #include "save/global_data.h"
 #include "script/script_state.h"
 #include "script/variables.h"
+#include "sound/audio_opening.h"
 #include "sound/mixer.h"
 #include "sound/sound_output.h"
 #include "sound/sound_state.h"
@@ -129,6 +130,7 @@ class Engine {
   PageHistory history;
   SoundState sound;
   Mixer mixer;
+  AudioOpening audioOpening;  // the device while a worker thread opens it
   Random rng;
   RollFlags rolls;
   std::vector<MessageRecord> messages;  // message boxes since the last state dump

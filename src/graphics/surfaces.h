@@ -1,4 +1,6 @@
-// Every drawing surface the engine keeps, created once at start-up.
+// Every drawing surface the engine keeps, created once at start-up at the size its users
+// expect (the sprite slots 200 x 600, the scene's surfaces 800 x 600, the window parts at
+// theirs), except the spare copy of the screen, which exists only once a choice needs it.
 #pragma once
 
 #include <array>
@@ -48,6 +50,8 @@ struct Surfaces {
   Surface screen;  // the complete frame, message text included
   Surface previous;
   Surface work;
+  // A copy of the screen while a choice window is up (its highlighted rows): made by the
+  // choice window when it opens, so it takes no memory before the first choice.
   Surface spare;
   Surface parts;
   std::array<Surface, 2> namePlate;    // 184 x 38
@@ -68,7 +72,7 @@ struct Surfaces {
 
   void create() {
     for (Surface& s : sprites) s.resize(200, kHeight);
-    for (Surface* s : {&background, &scene, &screen, &previous, &work, &spare, &parts, &window})
+    for (Surface* s : {&background, &scene, &screen, &previous, &work, &parts, &window})
       s->resize(kWidth, kHeight);
     for (Surface& s : namePlate) s.resize(184, 38);
     for (Surface& s : panel) s.resize(kWidth, 200);

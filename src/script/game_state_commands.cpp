@@ -12,6 +12,7 @@
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/interpreter.h"
+#include "sound/sound_system.h"
 
 namespace torvan {
 
@@ -148,7 +149,7 @@ void cmdSleep(Engine& e, CommandCall& c) {
 }
 
 void cmdWaitVoiceEnd(Engine& e, CommandCall&) {
-  if (e.sound.waveOutput) e.run.voiceWait = true;
+  if (WaveOutputExists(e)) e.run.voiceWait = true;
 }
 
 void cmdChgprm(Engine&, CommandCall&) {}

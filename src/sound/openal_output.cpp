@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "base/log.h"
@@ -127,9 +128,14 @@ OpenAlOutput::OpenAlOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) 
 OpenAlOutput::~OpenAlOutput() = default;
 
 std::unique_ptr<OpenAlOutput> OpenAlOutput::openDefault() {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (!device) return nullptr;
+  return fromDevice(device);
+}
+
+std::unique_ptr<OpenAlOutput> OpenAlOutput::fromDevice(void* alcDevice) {
   auto impl = std::make_unique<Impl>();
-  impl->device = alcOpenDevice(nullptr);
-  if (!impl->device) return nullptr;
+  impl->device = static_cast<ALCdevice*>(alcDevice);
   impl->context = alcCreateContext(impl->device, nullptr);
   if (!impl->context || !impl->setUp()) return nullptr;
   return std::unique_ptr<OpenAlOutput>(new OpenAlOutput(std::move(impl)));
@@ -286,21 +292,52 @@ void OpenAlOutput::refillStreamQuarter(std::span<const std::int16_t> samples) {
   alGetError();
 }
 
-bool OpenAlDevice::outputExists() {
-  quietLibrary();
-  ALCdevice* device = alcOpenDevice(nullptr);
-  bool real = false;
-  if (device) {
-    const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
-    real = !(name && std::string_view(name) == kNullDeviceName);
-    alcCloseDevice(device);
+std::string preferredAudioDrivers() {
+  if (const char* chosen = std::getenv("ALSOFT_DRIVERS"); chosen) return {};
+  std::error_code ec;
+  auto exists = [&](const std::string& path) { return std::filesystem::exists(path, ec); };
+  bool server = std::getenv("PULSE_SERVER") != nullptr || exists("/run/pulse/native");
+  bool pipewire = std::getenv("PIPEWIRE_REMOTE") != nullptr;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    server = server || exists(std::string(run) + "/pulse/native");
+    pipewire = pipewire || exists(std::string(run) + "/pipewire-0");
   }
+  // Names this version of the library does not know are skipped; the trailing comma
+  // keeps every other back-end after the named ones, in the library's order.
+  std::string list;
+  if (pipewire) list += "pipewire,";
+  if (server || pipewire) list += "pulse,";
+  return list + "alsa,";
+}
+
+OpenAlDevice::OpenAlDevice() {
+  quietLibrary();
+  if (const std::string drivers = preferredAudioDrivers(); !drivers.empty())
+    setenv("ALSOFT_DRIVERS", drivers.c_str(), 0);
+}
+
+namespace {
+
+bool realDevice(ALCdevice* device) {
+  const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+  return !(name && std::string_view(name) == kNullDeviceName);
+}
+
+}  // namespace
+
+bool OpenAlDevice::outputExists() {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (!device) {
+    reportSilence();
+    return false;
+  }
+  const bool real = realDevice(device);
+  alcCloseDevice(device);
   if (!real) reportSilence();
   return real;
 }
 
 std::unique_ptr<SoundOutput> OpenAlDevice::open() {
-  quietLibrary();
   auto output = OpenAlOutput::openDefault();
   if (!output) reportSilence();
   return output;
@@ -310,6 +347,17 @@ void OpenAlDevice::reportSilence() {
   if (reported_) return;
   reported_ = true;
   warn("no sound output device found; the game plays without sound");
+}
+
+OpenedAudio OpenAlDevice::probeAndOpen() {
+  OpenedAudio a;
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (device) {
+    a.outputExists = realDevice(device);
+    a.output = OpenAlOutput::fromDevice(device);
+  }
+  if (!a.outputExists || !a.output) reportSilence();
+  return a;
 }
 
 }  // namespace torvan

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "sound/sound_output.h"
@@ -19,6 +20,9 @@ class OpenAlOutput final : public SoundOutput {
   // A device that plays nothing and is rendered on demand (ALC_SOFT_loopback) as
   // interleaved float stereo at `rate`; null when the extension is missing.
   static std::unique_ptr<OpenAlOutput> openLoopback(int rate);
+  // Takes over an open playback device; null (and the device closed) when the context
+  // cannot be set up.
+  static std::unique_ptr<OpenAlOutput> fromDevice(void* alcDevice);
   ~OpenAlOutput() override;
   OpenAlOutput(const OpenAlOutput&) = delete;
   OpenAlOutput& operator=(const OpenAlOutput&) = delete;
@@ -45,15 +49,24 @@ class OpenAlOutput final : public SoundOutput {
 };
 
 // The desktop shell's audio: the default OpenAL device. Without one it says so in one
-// line on stderr, once, and the game plays silent.
+// line on stderr, once, and the game plays silent. Created on the engine thread before
+// any worker runs, because choosing the back-ends goes through the environment.
 class OpenAlDevice final : public AudioDevice {
  public:
+  OpenAlDevice();
   bool outputExists() override;
   std::unique_ptr<SoundOutput> open() override;
+  OpenedAudio probeAndOpen() override;
 
  private:
   void reportSilence();
   bool reported_ = false;
 };
+
+// The back-end order OpenAL Soft should try (its "drivers" list): a running PipeWire or
+// PulseAudio server first, then ALSA, then the library's own order, in which JACK
+// comes next. Without a sound server the PulseAudio client is not even loaded. Empty
+// when the user chose the list (ALSOFT_DRIVERS is set).
+std::string preferredAudioDrivers();
 
 }  // namespace torvan

@@ -40,6 +40,13 @@ class SoundOutput {
   virtual void refillStreamQuarter(std::span<const std::int16_t> samples) = 0;
 };
 
+// What opening the device found: whether a wave output device exists, and the output
+// (null on any failure: the game then runs silent, without a word).
+struct OpenedAudio {
+  bool outputExists = false;
+  std::unique_ptr<SoundOutput> output;
+};
+
 // Where the sound system gets its output: the desktop shell's device, or none at all.
 class AudioDevice {
  public:
@@ -48,6 +55,14 @@ class AudioDevice {
   virtual bool outputExists() = 0;
   // Opens the device; null on any failure (the game then runs silent, without a word).
   virtual std::unique_ptr<SoundOutput> open() = 0;
+  // Both at once, as the sound system asks them: on a worker thread, so a device that
+  // can be probed and opened in one go does it once.
+  virtual OpenedAudio probeAndOpen() {
+    OpenedAudio a;
+    a.outputExists = outputExists();
+    a.output = open();
+    return a;
+  }
 };
 
 }  // namespace torvan

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "archive/archive_index.h"
 #include "base/log.h"
@@ -29,13 +30,38 @@ MixerVolumes mixerVolumes(const Settings& s, int master) {
   return v;
 }
 
-void InitSound(Engine& e) {
-  if (e.mixer.ready() || !e.options.audio) return;
+namespace {
+
+void takeDevice(Engine& e) {
+  OpenedAudio opened = e.audioOpening.take();
+  e.sound.waveOutput = opened.outputExists;
   // The master volume starts at the device's own level, full, unless it was set first.
-  e.mixer.init(e.options.audio->open(), mixerVolumes(e.settings, e.mixer.volumes().master));
+  e.mixer.init(std::move(opened.output), mixerVolumes(e.settings, e.mixer.volumes().master));
+}
+
+}  // namespace
+
+void StartOpeningSound(Engine& e) {
+  if (e.options.audio) e.audioOpening.start(e.options.audio);
+}
+
+void InitSound(Engine& e) {
+  if (e.mixer.ready()) return;
+  if (!e.audioOpening.started()) StartOpeningSound(e);
+  if (e.audioOpening.pending()) takeDevice(e);
+}
+
+void PollSound(Engine& e) {
+  if (e.audioOpening.ready()) takeDevice(e);
+}
+
+bool WaveOutputExists(Engine& e) {
+  InitSound(e);
+  return e.sound.waveOutput;
 }
 
 int PlaySound(Engine& e, std::string_view requested) {
+  InitSound(e);
   const std::string name = upperAscii(requested);
   Archives& a = e.archives;
   if (e.settings.cv1) {
@@ -111,6 +137,7 @@ void StopAllSounds(Engine& e) {
 int PlayBgm(Engine& e, int n) {
   // The old music stops even when the new one cannot start: the playing number changes
   // either way, and it must not name music that is not heard.
+  InitSound(e);
   e.mixer.stopStream();
   char name[16];
   std::snprintf(name, sizeof name, "M%02d", n);
@@ -139,6 +166,7 @@ void FadeOutBgm(Engine& e, std::int64_t step) {
 }
 
 void RefillBgmStream(Engine& e) {
+  PollSound(e);
   e.mixer.tick();
 }
 
@@ -175,6 +203,7 @@ void SetMusic(Engine& e, std::int64_t n) {
 
 void PlayAnimSound(Engine& e, ByteSpan entry, std::string_view name) {
   record(e, kSlotAnimSe, std::string(name));
+  InitSound(e);
   if (!e.mixer.ready()) return;
   Result<Pcm> pcm = decodeWadyOneShot(entry, "animation", name);
   if (!pcm) {

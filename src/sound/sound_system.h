@@ -19,9 +19,16 @@ struct Settings;
 // The four volume settings with the run's master volume.
 MixerVolumes mixerVolumes(const Settings& settings, int master);
 
-// Opens the host's audio device once, at the first story step. Any failure leaves the
-// game silent, without a message.
+// Starts opening the host's audio device on a worker thread (at window creation).
+void StartOpeningSound(Engine& e);
+// Hands the device to the mixer, waiting for the worker when it is still busy (and
+// starting it when nothing did). Runs once; any failure leaves the game silent, without a
+// message. Every operation that plays a sound calls it first.
 void InitSound(Engine& e);
+// Hands the device over only when the worker has finished; never waits.
+void PollSound(Engine& e);
+// Whether a wave output device exists, once the device has been handed over.
+bool WaveOutputExists(Engine& e);
 
 // Voices ("CV1" on: voice archives 3, 2, 1) before effects ("SE_ENA" on: effect archives
 // 0, 1 once and 2 looping). 0 when started or when sound is unavailable, 1 when the name

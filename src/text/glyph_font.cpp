@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
@@ -115,7 +117,9 @@ std::uint16_t GlyphCode(std::string_view ch) {
   return std::uint16_t(static_cast<unsigned char>(ch[0]) << 8 | static_cast<unsigned char>(ch[1]));
 }
 
-std::string ResolveFontFile(std::string_view faceName) {
+namespace {
+
+std::string resolveFontFile(std::string_view faceName) {
   // The faces of the original platform are not on Linux; the IPA faces have the same
   // metrics class (full-width cells, mincho and gothic designs).
   std::string name(faceName);
@@ -125,6 +129,19 @@ std::string ResolveFontFile(std::string_view faceName) {
     if (std::string f = match(name, true, nullptr); !f.empty()) return f;
   if (std::string f = match(sans ? "IPAGothic" : "IPAMincho", true, nullptr); !f.empty()) return f;
   return match({}, false, sans ? "sans-serif" : "serif");
+}
+
+}  // namespace
+
+std::string ResolveFontFile(std::string_view faceName) {
+  // fontconfig walks every installed face for each match, and the message font, title
+  // cards and credits ask for the same few names again and again: each answer is kept
+  // for the run.
+  static std::mutex lock;
+  static std::map<std::string, std::string, std::less<>> known;
+  const std::lock_guard<std::mutex> hold(lock);
+  if (auto it = known.find(faceName); it != known.end()) return it->second;
+  return known.emplace(std::string(faceName), resolveFontFile(faceName)).first->second;
 }
 
 Rgb TextColour(int index) {

@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "core/engine.h"
+#include "platform/qt/first_paint.h"
 #include "platform/qt/key_mapping.h"
 #include "platform/qt/scene_mapping.h"
 #include "platform/qt/screen_widget.h"
@@ -85,6 +86,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), timer1_(this), idleTi
   row->addStretch(1);
 
   screen_ = new ScreenWidget(this);
+  new PaintWatch(
+      screen_, [] { return true; }, [this] { startFirstPass(); });
   connect(screen_, &ScreenWidget::mouseMoved, this, &MainWindow::onMouseMoved);
   connect(screen_, &ScreenWidget::mousePressed, this, &MainWindow::onMousePressed);
   connect(screen_, &ScreenWidget::mouseReleased, this, &MainWindow::onMouseReleased);
@@ -117,7 +120,22 @@ void MainWindow::startLoop() {
   if (!engine_ || failed_ || engine_->closed()) return;
   running_ = true;
   timer1_.start();
-  idleTimer_.start(0);
+  if (screenShown_) {
+    idleTimer_.start(0);
+    return;
+  }
+  // The window and its first frame come first: the first idle pass (the first story
+  // step, with its scenario load and global-data write) waits for the screen's first
+  // paint, or at most a moment for a window that is not painted at all.
+  firstPassWaits_ = true;
+  QTimer::singleShot(kFirstPaintWaitMs, this, [this] { startFirstPass(); });
+}
+
+void MainWindow::startFirstPass() {
+  screenShown_ = true;
+  if (!firstPassWaits_) return;
+  firstPassWaits_ = false;
+  if (running_) idleTimer_.start(0);
 }
 
 void MainWindow::stopLoop() {

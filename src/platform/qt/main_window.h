@@ -78,6 +78,8 @@ class MainWindow : public QWidget {
   bool call(F&& f);
   void fail(const QString& why);
 
+  // Runs the first idle pass once the screen has been painted (startLoop waits for it).
+  void startFirstPass();
   void runIdlePass();
   void runTimerTick();
   void scheduleIdle(std::int64_t due);
@@ -101,8 +103,11 @@ class MainWindow : public QWidget {
   QTimer idleTimer_;
 
   bool running_ = false;
-  int depth_ = 0;             // engine calls on the stack
-  bool idlePending_ = false;  // an idle pass fell due inside another engine call
+  static constexpr int kFirstPaintWaitMs = 250;
+  bool screenShown_ = false;     // the screen has been painted at least once
+  bool firstPassWaits_ = false;  // the first idle pass waits for that paint
+  int depth_ = 0;                // engine calls on the stack
+  bool idlePending_ = false;     // an idle pass fell due inside another engine call
   bool inTick_ = false;
   bool closeQuery_ = false;
   bool failed_ = false;

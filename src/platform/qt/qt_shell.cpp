@@ -8,6 +8,7 @@
 
 #include "base/stop_signal.h"
 #include "platform/qt/game_session.h"
+#include "platform/qt/startup_report.h"
 #include "sound/openal_output.h"
 
 namespace torvan {
@@ -16,7 +17,8 @@ std::string instanceLockPath() {
   return QDir(QDir::tempPath()).filePath(QStringLiteral("TORVANENGINE.lock")).toStdString();
 }
 
-int runQtShell(int argc, char** argv, const EngineOptions& options) {
+int runQtShell(int argc, char** argv, const EngineOptions& options,
+               const std::string& startupReport) {
   // Taken before the application connects to the display, so that a second copy ends
   // without showing anything.
   QLockFile lock(QString::fromStdString(instanceLockPath()));
@@ -47,6 +49,8 @@ int runQtShell(int argc, char** argv, const EngineOptions& options) {
       session.window().endSession();
     });
   }
+  std::unique_ptr<StartupReport> report;
+  if (!startupReport.empty()) report = std::make_unique<StartupReport>(session, startupReport);
   session.start();
   if (StopRequested()) session.window().endSession();
   if (!session.failed() && !session.engine().closed() && session.window().looping()) app.exec();

@@ -8,8 +8,11 @@
 namespace torvan {
 
 // Runs the player in a window until it closes. Returns the process exit code: 1 when
-// another copy is already running (nothing is shown then) or the game failed.
-int runQtShell(int argc, char** argv, const EngineOptions& options);
+// another copy is already running (nothing is shown then) or the game failed. With a
+// `startupReport` file the player writes its start-up figures there at the first page
+// and ends (the start-up benchmark runs it so).
+int runQtShell(int argc, char** argv, const EngineOptions& options,
+               const std::string& startupReport = {});
 
 // The lock file that keeps a second copy from starting, in the temporary folder.
 std::string instanceLockPath();

@@ -1,0 +1,43 @@
+#include "platform/qt/startup_report.h"
+
+#include <fstream>
+
+#include "platform/qt/first_paint.h"
+#include "platform/qt/game_session.h"
+#include "platform/qt/screen_widget.h"
+
+namespace torvan {
+
+StartupReport::StartupReport(GameSession& session, std::string file)
+    : session_(session), file_(std::move(file)) {
+  QWidget* screen = session.window().gameScreen();
+  new PaintWatch(
+      screen, [] { return true; }, [this] { firstFrameNs_ = monotonicNs(); });
+  // The scene is on the screen from the first paint after the script set a background:
+  // the transition that brings it presents from its first step on.
+  new PaintWatch(
+      screen, [this] { return !session_.engine().surfaces.layers.backgroundName.empty(); },
+      [this] { sceneNs_ = monotonicNs(); });
+  // Polled rather than hooked into the idle pass, so that the report needs nothing of
+  // the loop; a few milliseconds late at worst, and only on this measuring run.
+  poll_.setInterval(2);
+  QObject::connect(&poll_, &QTimer::timeout, [this] { checkFirstPage(); });
+  poll_.start();
+}
+
+StartupReport::~StartupReport() = default;
+
+void StartupReport::checkFirstPage() {
+  Engine& e = session_.engine();
+  if (written_ || !e.waitingForPlayer() || firstFrameNs_ == 0) return;
+  written_ = true;
+  poll_.stop();
+  std::ofstream out(file_);
+  out << "first_frame_ns " << firstFrameNs_ << "\nscene_ns " << sceneNs_ << "\npage_ns "
+      << monotonicNs() << "\npeak_kb " << peakResidentKb() << "\n";
+  out.close();
+  e.run.quit = true;
+  e.host.requestClose();
+}
+
+}  // namespace torvan
