@@ -30,4 +30,18 @@ inline std::string_view cutSjis(std::string_view text, std::size_t max) {
   return text.substr(0, n);
 }
 
+// Single-byte letters upper-cased; the bytes of two-byte characters are left as they are
+// (a second byte may look like an ASCII letter).
+inline std::string upperSjis(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (isSjisLead(c))
+      ++i;
+    else if (c >= 'a' && c <= 'z')
+      out[i] = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
 }  // namespace torvan

@@ -10,6 +10,7 @@
 #include "graphics/present.h"
 #include "graphics/scene.h"
 #include "modes/ending_roll.h"
+#include "modes/extra_screens.h"
 #include "modes/scroll_roll.h"
 #include "save/global_update.h"
 #include "script/interpreter.h"
@@ -141,6 +142,7 @@ void Engine::initialise() {
   vars.setString(0, settings.playerName);
   vars.setString(1, settings.playerName2);
   run.firstStep = true;
+  LoadExtraScreenData(*this);
 }
 
 void Engine::firstStoryStep() {

@@ -17,6 +17,7 @@
 #include "frame/compose.h"
 #include "graphics/script_objects.h"
 #include "graphics/surfaces.h"
+#include "modes/extra_screens.h"
 #include "modes/prompt.h"
 #include "modes/roll_state.h"
 #include "save/global_data.h"
@@ -133,6 +134,7 @@ class Engine {
   AudioOpening audioOpening;  // the device while a worker thread opens it
   Random rng;
   RollFlags rolls;
+  ExtraScreens extras;
   std::vector<MessageRecord> messages;  // message boxes since the last state dump
 
  private:

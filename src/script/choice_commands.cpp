@@ -15,6 +15,7 @@
 
 #include "base/sjis.h"
 #include "core/engine.h"
+#include "modes/selection_tree.h"
 #include "script/choice_drawing.h"
 #include "script/choices.h"
 #include "script/commands.h"
@@ -109,16 +110,6 @@ int hoveredAt(const Engine& e, Point p) {
   }
 }
 
-// Records a taken choice while recording is on. The record has a fixed size; choices
-// beyond it are not recorded (a replay then ends where the record ends).
-void recordChoice(Engine& e, int index) {
-  auto& sys = e.vars.sys;
-  if (sys[151] != 1) return;
-  if (sys[152] < 0 || sys[152] >= static_cast<std::int32_t>(ScriptState::kRecordBytes)) return;
-  e.script.record[static_cast<std::size_t>(sys[152])] = static_cast<std::uint8_t>(index);
-  ++sys[152];
-}
-
 // While replaying, the recorded choice is taken as soon as the list is up.
 void replayRecordedChoice(Engine& e) {
   auto& sys = e.vars.sys;
@@ -142,6 +133,16 @@ void replayRecordedChoice(Engine& e) {
 }
 
 }  // namespace
+
+// The record has a fixed size; choices beyond it are not recorded (a replay then ends
+// where the record ends).
+void RecordChoice(Engine& e, int index) {
+  auto& sys = e.vars.sys;
+  if (sys[151] != 1) return;
+  if (sys[152] < 0 || sys[152] >= static_cast<std::int32_t>(ScriptState::kRecordBytes)) return;
+  e.script.record[static_cast<std::size_t>(sys[152])] = static_cast<std::uint8_t>(index);
+  ++sys[152];
+}
 
 // The click map named name in the "map" data scenario, read into the choice list.
 void ReadClickMap(Engine& e, std::string_view name) {
@@ -276,10 +277,10 @@ void cmdClickmap(Engine& e, CommandCall& c) {
   DrawChoices(e);
 }
 
-void cmdSeltree(Engine& e, CommandCall&) {
+void cmdSeltree(Engine& e, CommandCall& c) {
   breakOnSelect(e);
-  // The selection tree opens here (and takes the choice state) once that screen
-  // exists; until then the story goes on past the command.
+  e.script.nextLine = true;
+  OpenSelectionTree(e, parseNumber(c.argument));
 }
 
 void cmdRec(Engine& e, CommandCall&) {
@@ -296,6 +297,7 @@ void cmdRec(Engine& e, CommandCall&) {
 
 void UpdateChoiceHover(Engine& e, Point p) {
   if (e.run.choiceState == kNoChoice) return;
+  if (e.run.choiceState == kSelectionTree) return SelectionTreeHover(e, p);
   const int previous = e.script.choices.hovered;
   e.script.choices.hovered = hoveredAt(e, p);
   RedrawChoiceHover(e, previous);
@@ -303,6 +305,11 @@ void UpdateChoiceHover(Engine& e, Point p) {
 
 bool ChoiceClick(Engine& e, Point p, bool left) {
   const std::int32_t state = e.run.choiceState;
+  if (state == kSelectionTree) {
+    // Either button chooses on the tree, as on a click map.
+    SelectionTreeClick(e, p);
+    return e.run.choiceState != kSelectionTree;
+  }
   if (state == kNoChoice || (!left && state != kClickMap)) return false;
   UpdateChoiceHover(e, p);
   const int hovered = e.script.choices.hovered;
@@ -316,7 +323,7 @@ void TakeChoice(Engine& e, int index) {
   ChoiceList& list = s.choices;
   if (index < 1 || index > list.count) return;
   PlaySoundCue(e, "SSE01");
-  recordChoice(e, index);
+  RecordChoice(e, index);
   auto& sys = e.vars.sys;
   switch (e.run.choiceState) {
     case kChoiceWindow:

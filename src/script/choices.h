@@ -25,8 +25,12 @@ void ReadClickMap(Engine& engine, std::string_view name);
 // Recomputes the choice under the pointer.
 void UpdateChoiceHover(Engine& engine, Point p);
 // A click while a choice is shown: a left click takes the hovered choice, a right
-// click only takes a click-map area. Returns true when a choice was taken.
+// click only takes a click-map area; either chooses on the selection tree. Returns true
+// when a choice was taken.
 bool ChoiceClick(Engine& engine, Point p, bool left);
+// While choices are recorded (S151 = 1), appends the choice taken (1-based) to the
+// record.
+void RecordChoice(Engine& engine, int index);
 // Takes choice index (1-based) as a click on it does.
 void TakeChoice(Engine& engine, int index);
 // A point inside the click area of choice index (1-based), if it has one.

@@ -1,0 +1,52 @@
+#include "modes/extra_screens.h"
+
+#include "archive/archive_index.h"
+#include "base/log.h"
+#include "core/engine.h"
+#include "modes/view_data.h"
+#include "script/interpreter.h"
+
+namespace torvan {
+
+namespace {
+
+bool haveScenario(const Engine& e, std::string_view name) {
+  return findEntry(e.archives.script[1], name) >= 0 || findEntry(e.archives.script[0], name) >= 0;
+}
+
+// The data scenario `name` in the auxiliary buffer, or nothing when the game has none:
+// a game need not have every extra screen.
+std::span<const std::uint8_t> dataScenario(Engine& e, std::string_view name) {
+  if (!haveScenario(e, name) || !LoadScenario(e, name, ScenarioTarget::Auxiliary)) return {};
+  return AuxiliaryData(e);
+}
+
+void warnAll(std::string_view scenario, const std::vector<std::string>& faults) {
+  for (const std::string& f : faults) warn("\"" + std::string(scenario) + "\" " + f);
+}
+
+}  // namespace
+
+void LoadExtraScreenData(Engine& e) {
+  ExtraScreens& x = e.extras;
+  if (auto data = dataScenario(e, "view"); !data.empty()) {
+    ViewRead read = ReadViewBlock(data, "VIEW_1");
+    warnAll("view", read.faults);
+    x.galleryPictures = GalleryPictureList(read.block);
+    if (read.block.pictureOrder.size() > kMaxGalleryPictures)
+      warn("\"view\" VIEW_1 lists " + std::to_string(read.block.pictureOrder.size()) +
+           " pictures; only the first " + std::to_string(kMaxGalleryPictures) + " can be seen");
+  }
+  if (auto data = dataScenario(e, "seltree"); !data.empty()) {
+    SelectionTreesRead read = ReadSelectionTrees(data);
+    warnAll("seltree", read.faults);
+    x.trees = std::move(read.trees);
+  }
+  if (auto data = dataScenario(e, "sys_flashbak"); !data.empty()) {
+    RecollectionListRead read = ReadRecollectionList(data);
+    warnAll("sys_flashbak", read.faults);
+    x.recollectionList = std::move(read.list);
+  }
+}
+
+}  // namespace torvan

@@ -1,0 +1,29 @@
+// The extra screens the engine keeps: the data scenarios they are built from, read once
+// at start-up, and the state of each screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "modes/recollection_list.h"
+#include "modes/selection_tree.h"
+#include "modes/tree_data.h"
+
+namespace torvan {
+
+class Engine;
+
+struct ExtraScreens {
+  RecollectionList recollectionList;         // "sys_flashbak"
+  std::vector<std::string> galleryPictures;  // "VIEW_1": the picture-seen numbering
+  SelectionTrees trees;                      // "seltree"
+
+  TreeState tree;
+};
+
+// Start-up: reads "VIEW_1" of "view", the trees of "seltree" and the list of
+// "sys_flashbak" (each where the game has it), warning about every line that cannot be
+// used.
+void LoadExtraScreenData(Engine& e);
+
+}  // namespace torvan
