@@ -1,8 +1,9 @@
 # Thin wrapper over CMake: `make run` plays the demo, `make test` runs every test.
-.PHONY: all deps configure build demo run test install fuzz-smoke bench format clean
+.PHONY: all deps configure build demo run test install fuzz-smoke fuzz bench format clean
 
 WERROR := $(if $(CI),ON,OFF)
 PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 600
 
 all: build
 
@@ -25,6 +26,7 @@ test: demo
 	@bash scripts/check-format.sh
 	@cd build && ctest --output-on-failure -j2
 	@bash scripts/fuzz-smoke.sh
+	@bash scripts/sanitizer-playthrough.sh
 
 # The player, the tool, their manual pages, the desktop entry, the icon and the demo game
 # under PREFIX (DESTDIR is honoured for packaging).
@@ -33,6 +35,10 @@ install: demo
 
 fuzz-smoke: deps
 	@bash scripts/fuzz-smoke.sh
+
+# A longer campaign: FUZZ_SECONDS per target (default 600); FUZZ_TARGETS="a b" for some.
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz-smoke.sh
 
 bench: demo
 	@build/bin/torvan_bench

@@ -19,6 +19,9 @@ struct World {
   World() {
     engine = std::make_unique<torvan::Engine>(host, torvan::EngineOptions{});
     engine->surfaces.create();
+    // The "map" data lives in the auxiliary scenario buffer, made at window creation;
+    // without it every input would stop at "no click map".
+    engine->script.allocate();
   }
 };
 

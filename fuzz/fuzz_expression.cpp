@@ -1,7 +1,8 @@
-// Arbitrary bytes as an assignment list, an expression and a condition, on an engine
+// Arbitrary bytes as an assignment list, a condition or an expression, on an engine
 // whose banks start empty for every input so that a crash replays from its input alone.
-// Invalid input is the common case here, so expect a script-error line on stderr for
-// most inputs.
+// The first byte says which, as the script's own lines do: "!" an assignment list, "?"
+// a condition, anything else an expression (the whole input, and what follows its first
+// "="), so that a well-formed seed meets the one reader it is written for.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -31,11 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   e.rng.seed(1);
 
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  torvan::Assign(e, text);
-  torvan::Evaluate(e, text);
-  torvan::TestCondition(e, text);
-  // Conditions usually come after the command word, and expressions after an "=".
-  if (std::size_t eq = text.find('='); eq != std::string_view::npos)
-    torvan::Evaluate(e, text.substr(eq + 1));
+  if (text.starts_with('!')) {
+    torvan::Assign(e, text.substr(1));
+  } else if (text.starts_with('?')) {
+    torvan::TestCondition(e, text.substr(1));
+  } else {
+    torvan::Evaluate(e, text);
+    if (std::size_t eq = text.find('='); eq != std::string_view::npos)
+      torvan::Evaluate(e, text.substr(eq + 1));
+  }
   return 0;
 }

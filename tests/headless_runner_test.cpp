@@ -31,11 +31,12 @@ TEST(EventScript, ParsesEveryCommand) {
       "menu ゲーム 終了\n"
       "screenshot a.png\n"
       "state s.json\n"
-      "quit\n",
+      "quit\n"
+      "choose 3\n",
       "f");
   ASSERT_TRUE(r.ok()) << r.error().text();
   const auto& c = *r;
-  ASSERT_EQ(c.size(), 15u);
+  ASSERT_EQ(c.size(), 16u);
   using K = EventCommand::Kind;
   EXPECT_EQ(c[0].kind, K::Wait);
   EXPECT_EQ(c[0].ms, 250);
@@ -51,17 +52,62 @@ TEST(EventScript, ParsesEveryCommand) {
   EXPECT_EQ(c[11].text, "ゲーム 終了");
   EXPECT_EQ(c[12].text, "a.png");
   EXPECT_EQ(c[14].kind, K::Quit);
+  EXPECT_EQ(c[15].kind, K::Choose);
+  EXPECT_EQ(c[15].choice, 3);
 }
 
 TEST(EventScript, BadLinesNameTheLine) {
   const char* bad[] = {"wait\n",           "wait x\n",    "click 1\n",    "click 1 2 middle\n",
                        "wheel sideways\n", "key hyper\n", "key a left\n", "answer maybe\n",
-                       "menu\n",           "state\n",     "jump 3\n"};
+                       "menu\n",           "state\n",     "jump 3\n",     "choose 0\n",
+                       "choose two\n"};
   for (const char* line : bad) {
     auto r = parseEventScript(std::string("wait 1\n") + line, "ev.txt");
     ASSERT_FALSE(r.ok()) << line;
     EXPECT_EQ(r.error().file, "ev.txt");
     EXPECT_EQ(r.error().entry, "line 2") << line;
+  }
+}
+
+// "choose" lines take the items they name at the choices in turn, with or without
+// autoplay; autoplay takes the first item where none is left; the host's dump lists
+// what it took; an item the choice lacks, or a line no choice used, is a warning.
+TEST(EventScript, ChooseTakesTheNamedItemsInTurn) {
+  Game g;
+  g.addScripts({{"main",
+                 "*select\n{a\n!V001=1\n{b\n!V001=2\n{c\n!V001=3\n}\n"
+                 "*select\n{d\n!V002=1\n{e\n!V002=2\n}\n*end\n"}});
+  struct Case {
+    const char* events;
+    bool autoplay;
+    int v1, v2;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"choose 3\nwait 500\nchoose 2\n", false, 3, 2, nullptr},
+      {"choose 2\n", true, 2, 1, nullptr},
+      {"choose 4\n", false, 0, 0, "the choice on offer has no item 4"},
+      {"choose 1\nchoose 1\nchoose 1\n", false, 1, 1, "1 'choose' line(s) left"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.events);
+    const std::string state = g.dir.file(std::to_string(&c - cases) + ".json");
+    auto r = runGame(g, std::string(c.events) + "wait 3000\nstate " + state + "\n", c.autoplay);
+    EXPECT_EQ(r.engine->vars.val[1], c.v1);
+    EXPECT_EQ(r.engine->vars.val[2], c.v2);
+    if (c.warning)
+      EXPECT_NE(r.stderrText.find(c.warning), std::string::npos) << r.stderrText;
+    else
+      EXPECT_EQ(r.stderrText, "");
+    // Autoplay ends the run where the story ends, before the "state" line.
+    if (c.v1 == 0 || c.autoplay) continue;
+    QJsonObject o =
+        QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(state))).object();
+    QJsonArray taken = o["choicesTaken"].toArray();
+    ASSERT_EQ(taken.size(), c.v2 ? 2 : 1);
+    EXPECT_EQ(taken[0].toObject()["scenario"].toString(), "main");
+    EXPECT_EQ(taken[0].toObject()["count"].toInt(), 3);
+    EXPECT_EQ(taken[0].toObject()["item"].toInt(), c.v1);
   }
 }
 

@@ -15,7 +15,21 @@ std::string Error::text() const {
   return out;
 }
 
+namespace {
+
+WarningSink sink = nullptr;
+
+}  // namespace
+
+void setWarningSink(WarningSink s) {
+  sink = s;
+}
+
 void warn(std::string_view line) {
+  if (sink) {
+    sink(line);
+    return;
+  }
   std::string out = "torvan: warning: ";
   out += line;
   out += '\n';

@@ -11,4 +11,10 @@ namespace torvan {
 void warn(std::string_view line);
 void warn(const Error& error);
 
+// Where warnings go instead of stderr: fuzz targets, which meet a bad input in almost
+// every run, count or drop them. The sink gets the line without the "torvan: warning: "
+// prefix; nullptr gives stderr back. Not thread-safe: set it before the engine runs.
+using WarningSink = void (*)(std::string_view line);
+void setWarningSink(WarningSink sink);
+
 }  // namespace torvan

@@ -127,6 +127,12 @@ Result<std::vector<EventCommand>> parseEventScript(std::string_view text, const 
       c.kind = verb == "state" ? EventCommand::Kind::State : EventCommand::Kind::Screenshot;
       if (w.size() < 2) return bad("'" + verb + "' takes a file name");
       c.text = w[1];
+    } else if (verb == "choose") {
+      c.kind = EventCommand::Kind::Choose;
+      std::int64_t n = 0;
+      if (w.size() < 2 || !number(w[1], n) || n < 1 || n > 1000)
+        return bad("'choose' takes an item number from 1");
+      c.choice = static_cast<int>(n);
     } else if (verb == "quit") {
       c.kind = EventCommand::Kind::Quit;
     } else {

@@ -12,6 +12,8 @@
 //                                right f2, or a single letter; no direction: both
 //   answer ok|cancel             the answer to the next message box
 //   menu ITEM                    choose the popup-menu or tool-strip item of that caption
+//   choose N                     take item N (from 1) of the next choice the story offers
+//                                (queued; autoplay takes the first when none is queued)
 //   screenshot FILE              the 800 x 600 screen as PNG
 //   state FILE                   a state dump
 //   quit                         the window's close request
@@ -41,7 +43,8 @@ struct EventCommand {
     Menu,
     Screenshot,
     State,
-    Quit
+    Quit,
+    Choose
   };
   enum class KeyAction { Both, Down, Up };
 
@@ -53,6 +56,7 @@ struct EventCommand {
   KeyCode key;
   KeyAction keyAction = KeyAction::Both;
   MessageAnswer answer = MessageAnswer::Ok;
+  int choice = 0;    // 1-based item of "choose"
   std::string text;  // menu caption (UTF-8) or file name
   int line = 0;      // where it stands in the file
 };

@@ -4,9 +4,14 @@
 #include <cstring>
 #include <limits>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "archive/png_io.h"
 #include "base/file_io.h"
 #include "base/log.h"
+#include "base/sjis.h"
 #include "base/stop_signal.h"
 #include "core/engine.h"
 #include "core/main_loop.h"
@@ -56,9 +61,13 @@ int HeadlessHost::run(Engine& engine) {
       nextIdle_ = engine.idlePass();
       checkUntilIdle();
       if (options_.autoplay) autoplayStep();
+      if (!chooses_.empty() && !options_.autoplay) serveChoice();
     }
   }
 
+  if (!chooses_.empty())
+    warn("events line " + std::to_string(chooses_.front().line) + ": " +
+         std::to_string(chooses_.size()) + " 'choose' line(s) left with no choice to take");
   engine.formDestroy();
   if (!options_.finalStateFile.empty()) writeState(options_.finalStateFile);
   engine_ = nullptr;
@@ -142,6 +151,9 @@ void HeadlessHost::execute(const EventCommand& c) {
       break;
     case K::Answer:
       answers_.push_back(c.answer);
+      break;
+    case K::Choose:
+      chooses_.push_back(c);
       break;
     case K::Menu: {
       // No menu is open: the caption names a tool-strip button.
@@ -268,23 +280,54 @@ void HeadlessHost::autoplayStep() {
   // player would, on the first choice that can be clicked, once the debounce allows.
   if (e.run.gameMode != kStory || e.run.busy || e.run.clickDebounce != 0) return;
   if (e.run.choiceState != 0) {
-    for (int i = 1; i <= e.script.choices.count; ++i) {
-      std::optional<Point> at = choicePoint(e, i);
-      if (!at) continue;
-      cursor_ = *at;
-      e.mouseMove(*at);
-      e.mouseDown(*at, MouseButton::Left);
-      e.mouseUp(*at, MouseButton::Left);
-      break;
-    }
+    serveChoice();
   } else if (e.run.sleepTicks == -1) {
     e.mouseDown(cursor_, MouseButton::Left);
     e.mouseUp(cursor_, MouseButton::Left);
   }
 }
 
+void HeadlessHost::serveChoice() {
+  Engine& e = *engine_;
+  if (e.run.gameMode != kStory || e.run.busy || e.run.clickDebounce != 0) return;
+  if (e.run.choiceState == 0) return;
+  const int count = e.script.choices.count;
+  std::optional<Point> at;
+  int item = 0;
+  if (!chooses_.empty()) {
+    const EventCommand c = chooses_.front();
+    chooses_.pop_front();
+    item = c.choice;
+    at = choicePoint(e, item);
+    if (!at)
+      warn("events line " + std::to_string(c.line) + ": the choice on offer has no item " +
+           std::to_string(item) + " to click (it has " + std::to_string(count) + ")");
+  }
+  for (int i = 1; !at && options_.autoplay && i <= count; ++i)
+    if ((at = choicePoint(e, i))) item = i;
+  if (!at) return;
+  choicesTaken_.push_back({e.script.currentName(), e.script.pc, count, item});
+  cursor_ = *at;
+  e.mouseMove(*at);
+  e.mouseDown(*at, MouseButton::Left);
+  e.mouseUp(*at, MouseButton::Left);
+}
+
 void HeadlessHost::writeState(const std::string& file) {
   std::string json = takeStateDump(*engine_);
+  if (!choicesTaken_.empty()) {
+    // The host's own record joins the engine's dump: which items of which choices it
+    // took (scenario, offset, count, item), in order.
+    QJsonObject dump = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    QJsonArray taken;
+    for (const TakenChoice& t : choicesTaken_)
+      taken.append(QJsonObject{{"scenario", QString::fromStdString(sjisToUtf8(t.scenario))},
+                               {"offset", t.offset},
+                               {"count", t.count},
+                               {"item", t.item}});
+    dump["choicesTaken"] = taken;
+    json = QJsonDocument(dump).toJson(QJsonDocument::Indented).toStdString();
+  }
   if (Status s = writeFileAtomic(
           file, ByteSpan(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
       !s)

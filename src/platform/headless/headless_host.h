@@ -78,6 +78,9 @@ class HeadlessHost : public Host {
   // that line answers it ("answer", or "menu" for menus); otherwise nullptr.
   const EventCommand* takeAnswerLine(bool wantMenu);
   void autoplayStep();
+  // Takes the choice on offer once the click debounce allows: the next queued
+  // "choose" item, or with autoplay the first item that can be clicked.
+  void serveChoice();
   void writeState(const std::string& file);
   void writeScreenshot(const std::string& file);
   std::string outputPath(const std::string& file) const;
@@ -88,6 +91,16 @@ class HeadlessHost : public Host {
   bool frontStarted_ = false;
   std::int64_t frontDeadline_ = 0;
   std::deque<MessageAnswer> answers_;
+  std::deque<EventCommand> chooses_;
+  // Every choice the host took for the player, written into its state dumps so that a
+  // playthrough can show which items of which choices it has been through.
+  struct TakenChoice {
+    std::string scenario;
+    std::int32_t offset = 0;  // where the story stood when the choice was offered
+    int count = 0;
+    int item = 0;
+  };
+  std::vector<TakenChoice> choicesTaken_;
 
   std::int64_t now_ = 0;
   std::int64_t nextTick_ = 55;
