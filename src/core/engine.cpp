@@ -21,8 +21,6 @@ namespace torvan {
 
 namespace {
 
-constexpr const char* kSection = "KANOVELLA";
-
 std::string absoluteFolder(const std::string& dir) {
   std::error_code ec;
   auto p = std::filesystem::absolute(dir.empty() ? "." : dir, ec).lexically_normal().string();
@@ -51,7 +49,7 @@ MessageAnswer Engine::showMessage(std::string_view caption, std::string_view tex
 void Engine::formCreate() {
   run.quit = false;
   {
-    SettingsStore store(options.settingsFile, kSection);
+    SettingsStore store(options.settingsFile, kSettingsSection);
     readPaths(store, settings, absoluteFolder(options.gameDir));
   }
   if (settings.gameDir == "NULL") {
@@ -83,7 +81,7 @@ void Engine::initialise() {
 
   Point desktop = host.desktopSize();
   {
-    SettingsStore store(options.settingsFile, kSection);
+    SettingsStore store(options.settingsFile, kSettingsSection);
     readSettings(store, settings, desktop.x, desktop.y);
   }
   host.placeWindow(settings.left, settings.top);
@@ -183,11 +181,11 @@ ToolStripState Engine::toolStripRules() const {
 
 void Engine::applyToolStrip() {
   ToolStripState s = toolStripRules();
-  // The save and load list and the configuration dialog are not part of the engine
-  // yet: their buttons stay greyed rather than doing nothing when pressed.
-  s.load = s.save = s.settings = s.saveEdit = false;
+  // The save and load list is not part of the engine yet: its buttons stay greyed
+  // rather than doing nothing when pressed.
+  s.load = s.save = s.saveEdit = false;
   // A prompt or a notice across the scene locks the whole strip until it is gone.
-  if (run.barLock) s.quit = false;
+  if (run.barLock) s.quit = s.settings = false;
   host.setToolStrip(s);
 }
 

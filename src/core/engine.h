@@ -14,6 +14,7 @@
 #include "core/input.h"
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "dialogs/dialog_state.h"
 #include "frame/compose.h"
 #include "graphics/script_objects.h"
 #include "graphics/surfaces.h"
@@ -104,6 +105,11 @@ class Engine {
   // A file of the game folder (archives, "panic.bmp").
   std::string gamePath(std::string_view name) const;
 
+  // Full-screen display in the mode of display.mode (nothing when it is 0 or already
+  // full screen), and back to the window.
+  void enterFullScreen();
+  void leaveFullScreen();
+
   // True while the interpreter waits for the player: a page or line wait, a choice, a
   // click-waiting sleep.
   bool waitingForPlayer() const;
@@ -132,6 +138,7 @@ class Engine {
   SoundState sound;
   Mixer mixer;
   AudioOpening audioOpening;  // the device while a worker thread opens it
+  DialogState dialogs;
   Random rng;
   RollFlags rolls;
   ExtraScreens extras;
@@ -140,8 +147,6 @@ class Engine {
  private:
   void initialise();
   void firstStoryStep();
-  void enterFullScreen();
-  void leaveFullScreen();
   KeyCode swapCtrlShift(KeyCode key) const;
   void rightClickAction();
   void openRightClickMenu();

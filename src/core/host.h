@@ -13,6 +13,7 @@
 namespace torvan {
 
 struct Surface;
+class Dialog;
 
 enum class MessageIcon { None, Stop, Warning, Question, Information };
 enum class MessageButtons { Ok, OkCancel };
@@ -87,6 +88,10 @@ class Host {
 
   // Shows a popup menu at a desktop position and returns the chosen item's id, or -1.
   virtual int popupMenu(const std::vector<MenuItem>& items, Point desktop) = 0;
+
+  // Shows a dialog modally (centred on the game window) and returns once it has closed.
+  // Timer ticks go on meanwhile; the engine's idle pass waits until it returns.
+  virtual void showDialog(Dialog& dialog) = 0;
 
   // Asks the window to close; the engine's close query decides.
   virtual void requestClose() = 0;

@@ -5,6 +5,8 @@
 
 #include "core/engine.h"
 #include "core/main_loop.h"
+#include "dialogs/config_dialog.h"
+#include "dialogs/scene_preferences.h"
 #include "modes/scroll_roll.h"
 #include "script/choices.h"
 #include "sound/sound_system.h"
@@ -223,6 +225,8 @@ void Engine::toolButton(ToolButton button) {
   if (button == ToolButton::Quit) {
     stopSkipAndAuto();
     openQuitMenu();
+  } else if (button == ToolButton::Settings) {
+    ShowConfigDialog(*this, ConfigOpenedFrom::ToolStrip);
   }
 }
 
@@ -297,8 +301,7 @@ void Engine::openRightClickMenu() {
     kQuit
   };
   // Items whose screen or dialog does not exist in this engine yet (quick and slot
-  // saves, the configuration and scene-preference dialogs) are shown but cannot be
-  // chosen.
+  // saves) are shown but cannot be chosen.
   const bool buttonsShown = vars.sys[sys::kButtonsHidden] == 0;
   const std::vector<MenuItem> items = {
       {kAuto, "オートプレイ"},
@@ -311,8 +314,8 @@ void Engine::openRightClickMenu() {
       {kLoad, "ロード", false},
       {kSave, "セーブ", false},
       {kButtons, "ボタン表示", true, buttonsShown, true, true},
-      {kSettings, "設定", false},
-      {kScenePreferences, "シーン設定", false},
+      {kSettings, "設定"},
+      {kScenePreferences, "シーン設定"},
       {kTitle, "タイトルへ戻る"},
       {kQuit, "ゲーム終了"},
   };
@@ -341,6 +344,12 @@ void Engine::openRightClickMenu() {
       break;
     case kTitle:
       ShowPrompt(*this, "タイトルへ戻りますか？", kPromptReturnTitle);
+      break;
+    case kSettings:
+      ShowConfigDialog(*this, ConfigOpenedFrom::Menu);
+      break;
+    case kScenePreferences:
+      ShowScenePreferences(*this);
       break;
     case kQuit:
       host.requestClose();

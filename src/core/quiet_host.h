@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/host.h"
+#include "dialogs/dialog.h"
 
 namespace torvan {
 
@@ -29,6 +30,8 @@ class QuietHost : public Host {
   void leaveFullScreen() override {}
   void setToolStrip(const ToolStripState&) override {}
   int popupMenu(const std::vector<MenuItem>&, Point) override { return -1; }
+  // A dialog closes at once, as with Esc; one that Esc cannot close is left open.
+  void showDialog(Dialog& dialog) override { dialog.key(DialogKey::Esc); }
   void requestClose() override {}
 
   std::int64_t now = 0;  // milliseconds of virtual time

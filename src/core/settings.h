@@ -11,6 +11,9 @@ namespace torvan {
 
 class SettingsStore;
 
+// The section of the settings file that holds the game's values.
+inline constexpr const char* kSettingsSection = "KANOVELLA";
+
 struct Settings {
   // Read at window creation, before the rest.
   std::string cdDir;    // secondary data folder for archives; "NULL" when none

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "base/sjis.h"
+#include "core/dialog_dump.h"
 #include "core/engine.h"
 
 namespace torvan {
@@ -195,6 +196,7 @@ std::string takeStateDump(Engine& e) {
   display["mode"] = e.display.mode;
   display["fullScreen"] = e.display.fullScreen;
   o["display"] = display;
+  o["dialog"] = dialogJson(e.dialogs.open);
   e.sound.started.clear();
   e.messages.clear();
   return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();

@@ -8,6 +8,7 @@
 #include "base/sjis.h"
 #include "core/engine.h"
 #include "core/settings_store.h"
+#include "dialogs/name_entry.h"
 #include "save/global_update.h"
 #include "script/commands.h"
 #include "script/expression.h"
@@ -114,14 +115,7 @@ void cmdTitle(Engine& e, CommandCall& c) {
 }
 
 void cmdSetname(Engine& e, CommandCall&) {
-  e.run.busy = 1;
-  breakOnSelect(e);
-  // The name-entry dialog is shown here once it exists.
-  std::string fallback;
-  if (const SettingField* f = findSettingField("PlayerName"))
-    if (auto s = utf8ToSjis(f->stringDefaultUtf8)) fallback = *s;
-  e.vars.sys[6] = (e.vars.string(0) == fallback && e.vars.string(1) == fallback) ? 0 : 1;
-  e.run.busy = 0;
+  AskPlayerName(e);
 }
 
 void cmdLoad(Engine& e, CommandCall&) {

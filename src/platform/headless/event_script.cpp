@@ -17,6 +17,43 @@ std::vector<std::string> words(std::string_view line) {
   return out;
 }
 
+// Words, where a double-quoted run (blanks and all) is one word, possibly empty.
+std::vector<std::string> quotedWords(std::string_view line, bool& unclosed) {
+  std::vector<std::string> out;
+  unclosed = false;
+  std::size_t i = 0;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (i < line.size()) {
+    if (blank(line[i])) {
+      ++i;
+      continue;
+    }
+    std::string w;
+    if (line[i] == '"') {
+      const std::size_t close = line.find('"', i + 1);
+      if (close == std::string_view::npos) {
+        unclosed = true;
+        return out;
+      }
+      w = std::string(line.substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else {
+      while (i < line.size() && !blank(line[i])) w += line[i++];
+    }
+    out.push_back(std::move(w));
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& w, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to; ++i) {
+    if (i > from) out += ' ';
+    out += w[i];
+  }
+  return out;
+}
+
 bool number(const std::string& s, std::int64_t& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
@@ -135,6 +172,62 @@ Result<std::vector<EventCommand>> parseEventScript(std::string_view text, const 
       c.choice = static_cast<int>(n);
     } else if (verb == "quit") {
       c.kind = EventCommand::Kind::Quit;
+    } else if (verb == "dialog") {
+      c.kind = EventCommand::Kind::Dialog;
+      bool unclosed = false;
+      std::vector<std::string> q = quotedWords(raw, unclosed);
+      if (unclosed) return bad("a double quote is not closed");
+      if (q.size() < 2)
+        return bad("'dialog' takes a verb: press check choose set page row open-row sort key");
+      using V = EventCommand::DialogVerb;
+      struct Named {
+        const char* word;
+        V verb;
+      };
+      static const Named kVerbs[] = {
+          {"press", V::Press},      {"check", V::Check}, {"choose", V::Choose},
+          {"set", V::Set},          {"page", V::Page},   {"row", V::Row},
+          {"open-row", V::OpenRow}, {"sort", V::Sort},   {"key", V::Key}};
+      const Named* found = nullptr;
+      for (const Named& n : kVerbs)
+        if (q[1] == n.word) found = &n;
+      if (!found) return bad("unknown dialog verb '" + q[1] + "'");
+      c.dialogVerb = found->verb;
+      const std::size_t n = q.size() - 2;  // words after the verb
+      switch (found->verb) {
+        case V::Press:
+        case V::Page:
+        case V::Sort:
+          if (n < 1) return bad("'dialog " + q[1] + "' takes a caption");
+          c.dialogArgs = {joined(q, 2, q.size())};
+          break;
+        case V::Check:
+          if (n < 2 || (q.back() != "on" && q.back() != "off"))
+            return bad("'dialog check' takes a caption and on or off");
+          c.dialogArgs = {joined(q, 2, q.size() - 1), q.back()};
+          break;
+        case V::Choose:
+          if (n < 2) return bad("'dialog choose' takes a group and an item");
+          c.dialogArgs.assign(q.begin() + 2, q.end());
+          break;
+        case V::Set:
+          if (n < 2) return bad("'dialog set' takes a name and a value");
+          c.dialogArgs.assign(q.begin() + 2, q.end());
+          break;
+        case V::Row:
+        case V::OpenRow: {
+          std::int64_t row = 0;
+          if (n != 1 || !number(q[2], row) || row < 0 || row > 1000000)
+            return bad("'dialog " + q[1] + "' takes a row number from 0");
+          c.dialogArgs = {q[2]};
+          break;
+        }
+        case V::Key:
+          if (n != 1 || (q[2] != "esc" && q[2] != "enter" && q[2] != "up" && q[2] != "down"))
+            return bad("'dialog key' takes esc, enter, up or down");
+          c.dialogArgs = {q[2]};
+          break;
+      }
     } else {
       return bad("unknown command '" + verb + "'");
     }

@@ -17,6 +17,8 @@
 //   screenshot FILE              the 800 x 600 screen as PNG
 //   state FILE                   a state dump
 //   quit                         the window's close request
+//   dialog VERB ...              acts on the open dialog (see DialogVerb); a caption
+//                                with blanks may be written in double quotes
 #pragma once
 
 #include <cstdint>
@@ -44,9 +46,21 @@ struct EventCommand {
     Screenshot,
     State,
     Quit,
-    Choose
+    Choose,
+    Dialog
   };
   enum class KeyAction { Both, Down, Up };
+  // The dialog lines:
+  //   dialog press CAPTION          a push button
+  //   dialog check CAPTION on|off   a check box
+  //   dialog choose GROUP ITEM      a radio group's item, both by caption
+  //   dialog set NAME VALUE         a slider, spin box, drop-down or edit box
+  //   dialog page CAPTION           shows a tab page
+  //   dialog row N                  selects list row N as shown (0 = top)
+  //   dialog open-row N             double-clicks it
+  //   dialog sort CAPTION           clicks a list column header
+  //   dialog key esc|enter|up|down  a key on the dialog
+  enum class DialogVerb { Press, Check, Choose, Set, Page, Row, OpenRow, Sort, Key };
 
   Kind kind = Kind::Wait;
   std::int64_t ms = 0;
@@ -58,7 +72,12 @@ struct EventCommand {
   MessageAnswer answer = MessageAnswer::Ok;
   int choice = 0;    // 1-based item of "choose"
   std::string text;  // menu caption (UTF-8) or file name
-  int line = 0;      // where it stands in the file
+  DialogVerb dialogVerb = DialogVerb::Press;
+  // The words after the verb (UTF-8, quotes taken off), for "choose" and "set" as
+  // written, since a caption may hold blanks; for the others one caption and, for
+  // "check", on or off after it.
+  std::vector<std::string> dialogArgs;
+  int line = 0;  // where it stands in the file
 };
 
 // Parses a whole events file. An unknown or malformed line is an error naming the file

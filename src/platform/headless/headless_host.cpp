@@ -1,6 +1,7 @@
 #include "platform/headless/headless_host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -16,6 +17,8 @@
 #include "core/engine.h"
 #include "core/main_loop.h"
 #include "core/state_dump.h"
+#include "dialogs/dialog.h"
+#include "platform/headless/dialog_driver.h"
 #include "script/choices.h"
 
 namespace torvan {
@@ -32,19 +35,33 @@ HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options
   frame_.resize(800, 600);
 }
 
-int HeadlessHost::run(Engine& engine) {
+void HeadlessHost::start(Engine& engine) {
   engine_ = &engine;
   engine.formCreate();
   nextIdle_ = now_;
   nextTick_ = now_ + kTimerMs;
+}
 
-  while (!engine.closed()) {
+int HeadlessHost::finish() {
+  if (!chooses_.empty() && !badEvents_)
+    warn("events line " + std::to_string(chooses_.front().line) + ": " +
+         std::to_string(chooses_.size()) + " 'choose' line(s) left with no choice to take");
+  engine_->formDestroy();
+  if (!options_.finalStateFile.empty()) writeState(options_.finalStateFile);
+  engine_ = nullptr;
+  if (badEvents_) return 2;
+  return engineFailed_ ? 1 : 0;
+}
+
+int HeadlessHost::run(Engine& engine) {
+  start(engine);
+  while (!engine.closed() && !badEvents_) {
     if (StopRequested()) {
       engine.endSession();
       break;
     }
     bool more = runReadyCommands();
-    if (engine.closed()) break;
+    if (engine.closed() || badEvents_) break;
     if (!more && !options_.autoplay) break;
     if (options_.autoplay && !engine.run.firstStep &&
         (engine.storyStandsStill() || now_ >= options_.autoplayLimitMs))
@@ -64,18 +81,15 @@ int HeadlessHost::run(Engine& engine) {
       if (!chooses_.empty() && !options_.autoplay) serveChoice();
     }
   }
-
-  if (!chooses_.empty())
-    warn("events line " + std::to_string(chooses_.front().line) + ": " +
-         std::to_string(chooses_.size()) + " 'choose' line(s) left with no choice to take");
-  engine.formDestroy();
-  if (!options_.finalStateFile.empty()) writeState(options_.finalStateFile);
-  engine_ = nullptr;
-  return engineFailed_ ? 1 : 0;
+  return finish();
 }
 
 bool HeadlessHost::runReadyCommands() {
-  while (!pending_.empty()) {
+  // A dialog that opens takes the lines after the one that opened it; once it has
+  // closed, the lines that follow wait for the engine to go on from where it opened.
+  Dialog* const dialog = dialogs_.empty() ? nullptr : dialogs_.back();
+  while (!pending_.empty() && !badEvents_) {
+    if (dialog && !dialog->isOpen()) return true;
     EventCommand& front = pending_.front();
     if (front.kind == EventCommand::Kind::Wait || front.kind == EventCommand::Kind::UntilIdle) {
       if (!frontStarted_) {
@@ -93,7 +107,7 @@ bool HeadlessHost::runReadyCommands() {
     pending_.pop_front();
     frontStarted_ = false;
     execute(c);
-    if (engine_->closed()) return true;
+    if (engine_->closed() || badEvents_) return true;
   }
   return false;
 }
@@ -106,7 +120,8 @@ std::int64_t HeadlessHost::frontDeadline() {
 void HeadlessHost::checkUntilIdle() {
   if (pending_.empty() || !frontStarted_) return;
   if (pending_.front().kind != EventCommand::Kind::UntilIdle) return;
-  if (engine_->waitingForPlayer() || engine_->storyStandsStill()) {
+  // An open dialog is the player's to answer: the story waits for them.
+  if (!dialogs_.empty() || engine_->waitingForPlayer() || engine_->storyStandsStill()) {
     pending_.pop_front();
     frontStarted_ = false;
   }
@@ -121,6 +136,23 @@ void HeadlessHost::serveTimer() {
 void HeadlessHost::execute(const EventCommand& c) {
   Engine& e = *engine_;
   using K = EventCommand::Kind;
+  if (c.kind == K::Dialog) {
+    if (dialogs_.empty()) return failLine(c.line, "no dialog is open");
+    DialogDriveResult r = DriveDialog(*dialogs_.back(), c);
+    if (r.kind == DialogDriveResult::Kind::Bad) return failLine(c.line, r.message);
+    if (r.kind == DialogDriveResult::Kind::Refused)
+      warn("events line " + std::to_string(c.line) + ": " + r.message);
+    return;
+  }
+  // A modal dialog keeps the game window's input from the engine, as on the desktop.
+  const bool input = c.kind == K::Click || c.kind == K::Press || c.kind == K::Release ||
+                     c.kind == K::Move || c.kind == K::Wheel || c.kind == K::Key ||
+                     c.kind == K::Menu || c.kind == K::Quit;
+  if (input && !dialogs_.empty()) {
+    warn("events line " + std::to_string(c.line) + ": the dialog '" + dialogs_.back()->caption() +
+         "' is open; only dialog lines reach it");
+    return;
+  }
   switch (c.kind) {
     case K::Click:
       cursor_ = c.at;
@@ -196,8 +228,42 @@ void HeadlessHost::execute(const EventCommand& c) {
       break;
     case K::Wait:
     case K::UntilIdle:
+    case K::Dialog:
       break;
   }
+}
+
+void HeadlessHost::failLine(int line, const std::string& why) {
+  std::fprintf(stderr, "torvan: events line %d: %s\n", line, why.c_str());
+  badEvents_ = true;
+}
+
+void HeadlessHost::showDialog(Dialog& dialog) {
+  if (!engine_) {
+    dialog.key(DialogKey::Esc);
+    return;
+  }
+  dialogs_.push_back(&dialog);
+  while (dialog.isOpen() && !badEvents_ && !engine_->closed()) {
+    const bool more = runReadyCommands();
+    if (!dialog.isOpen() || badEvents_ || engine_->closed()) break;
+    if (!more) {
+      leaveDialog(dialog);
+      break;
+    }
+    // Time runs while the player looks at the dialog: the timer ticks, and a wait line
+    // passes. The idle pass waits for the dialog, as on the desktop.
+    const std::int64_t target = std::min(nextTick_, frontDeadline());
+    if (target > now_) now_ = target;
+    serveTimer();
+    checkUntilIdle();
+  }
+  dialogs_.pop_back();
+}
+
+void HeadlessHost::leaveDialog(Dialog& dialog) {
+  dialog.key(DialogKey::Esc);
+  if (dialog.isOpen() && options_.autoplay) dialog.key(DialogKey::Enter);
 }
 
 const EventCommand* HeadlessHost::takeAnswerLine(bool wantMenu) {

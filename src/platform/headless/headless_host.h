@@ -30,8 +30,13 @@ class HeadlessHost : public Host {
   explicit HeadlessHost(HeadlessOptions options);
 
   // Creates the window's engine state and runs until the events end, the window closes
-  // or autoplay finishes. Returns the process exit code.
+  // or autoplay finishes. Returns the process exit code: 2 when a line of the events
+  // file could not be carried out (a dialog line naming nothing of the open dialog).
   int run(Engine& engine);
+  // run in two halves, for driving the engine by hand in between: start creates the
+  // window's engine state; finish ends the run as run does and returns its exit code.
+  void start(Engine& engine);
+  int finish();
 
   // The picture last presented, as a screenshot shows it.
   const Surface& frame() const { return frame_; }
@@ -61,6 +66,7 @@ class HeadlessHost : public Host {
   void leaveFullScreen() override { fullScreenMode_ = 0; }
   void setToolStrip(const ToolStripState& state) override { toolStrip_ = state; }
   int popupMenu(const std::vector<MenuItem>& items, Point desktop) override;
+  void showDialog(Dialog& dialog) override;
   void requestClose() override;
 
  private:
@@ -81,6 +87,11 @@ class HeadlessHost : public Host {
   // Takes the choice on offer once the click debounce allows: the next queued
   // "choose" item, or with autoplay the first item that can be clicked.
   void serveChoice();
+  // A line that cannot be carried out: the message on stderr, and the run ends with 2.
+  void failLine(int line, const std::string& why);
+  // A dialog the events file leaves open: closed as with Esc; in autoplay, where no
+  // file speaks for the player, its default button is pressed when Esc does not close it.
+  void leaveDialog(Dialog& dialog);
   void writeState(const std::string& file);
   void writeScreenshot(const std::string& file);
   std::string outputPath(const std::string& file) const;
@@ -116,6 +127,8 @@ class HeadlessHost : public Host {
   int screenshotCount_ = 0;
   std::int32_t lastWaitMode_ = 0;
   bool engineFailed_ = false;
+  bool badEvents_ = false;
+  std::vector<Dialog*> dialogs_;  // open dialogs, the innermost last
 };
 
 }  // namespace torvan

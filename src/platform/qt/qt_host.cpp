@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QThread>
 
+#include "dialogs/dialog.h"
+#include "platform/qt/dialog_view.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/screen_widget.h"
 
@@ -138,6 +140,14 @@ int QtHost::popupMenu(const std::vector<MenuItem>& items, Point desktop) {
   bool ok = false;
   int id = chosen->data().toInt(&ok);
   return ok ? id : -1;
+}
+
+void QtHost::showDialog(Dialog& dialog) {
+  DialogView view(dialog, window_.isVisible() ? &window_ : nullptr);
+  view.placeCentredOn(window_.frameGeometry());
+  // The view ends its loop only once the model has closed (it refuses every other way
+  // out), or when the application goes away under it.
+  view.exec();
 }
 
 void QtHost::requestClose() {

@@ -31,6 +31,7 @@ class QtHost : public Host {
   void leaveFullScreen() override;
   void setToolStrip(const ToolStripState& state) override;
   int popupMenu(const std::vector<MenuItem>& items, Point desktop) override;
+  void showDialog(Dialog& dialog) override;
   void requestClose() override;
 
  private:

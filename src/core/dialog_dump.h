@@ -1,0 +1,15 @@
+// The open dialog as the state dump shows it.
+#pragma once
+
+#include <QJsonValue>
+
+namespace torvan {
+
+class Dialog;
+
+// null when no dialog is open; otherwise its kind, caption, shown page and every control
+// by name: kind, value, enabled and visible (a list also its columns, its rows as their
+// column texts in the order shown, and the selected row).
+QJsonValue dialogJson(const Dialog* dialog);
+
+}  // namespace torvan

@@ -1,0 +1,62 @@
+// Headless runs through the engine's dialogs: the state dumps the events file asks for
+// by name, and the settings file the dialogs write.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <map>
+#include <string>
+
+#include "core/settings_store.h"
+#include "headless_support.h"
+
+namespace torvan::test {
+
+struct Played {
+  Run run;
+  std::map<std::string, QJsonObject> states;  // "state NAME" lines, by NAME
+  QJsonObject& operator[](const std::string& name) { return states[name]; }
+};
+
+// Runs the game with the events; a line "state NAME" writes its dump to a file of the
+// test's folder, read back into states[NAME].
+inline Played playDialogs(Game& g, const std::string& events) {
+  std::string text;
+  std::vector<std::string> names;
+  for (std::size_t p = 0; p < events.size();) {
+    const std::size_t end = std::min(events.find('\n', p), events.size());
+    std::string line = events.substr(p, end - p);
+    if (line.rfind("state ", 0) == 0) {
+      names.push_back(line.substr(6));
+      line = "state " + g.dir.file("state-" + names.back() + ".json");
+    }
+    text += line + "\n";
+    p = end + 1;
+  }
+  Played out;
+  out.run = runGame(g, text);
+  for (const std::string& n : names)
+    out.states[n] = QJsonDocument::fromJson(
+                        QByteArray::fromStdString(readText(g.dir.file("state-" + n + ".json"))))
+                        .object();
+  return out;
+}
+
+inline QJsonObject dialogOf(const QJsonObject& state) {
+  return state["dialog"].toObject();
+}
+
+inline QJsonObject controlOf(const QJsonObject& state, const char* name) {
+  return dialogOf(state)["controls"].toObject()[QString::fromUtf8(name)].toObject();
+}
+
+inline std::int32_t storedInt(const Game& g, const char* name, std::int32_t missing = -99999) {
+  return SettingsStore(g.settingsFile(), "KANOVELLA").readInt(name, missing);
+}
+
+inline bool stored(const Game& g, const char* name) {
+  return SettingsStore(g.settingsFile(), "KANOVELLA").contains(name);
+}
+
+}  // namespace torvan::test
