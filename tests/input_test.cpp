@@ -106,6 +106,7 @@ TEST(RightClickMenu, OffersEveryItemAtThePointerAndOnlyWorkingOnesEnabled) {
     const bool working = i.caption == "オートプレイ" || i.caption == "メッセージスキップ" ||
                          i.caption == "テキストウィンドウ消去" || i.caption == "直前の音声を再生" ||
                          i.caption == "ボタン表示" || i.caption == "タイトルへ戻る" ||
+                         i.caption == "設定" || i.caption == "シーン設定" ||
                          i.caption == "ゲーム終了";
     EXPECT_EQ(i.enabled, working);
     EXPECT_TRUE(i.visible);

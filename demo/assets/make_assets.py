@@ -794,6 +794,8 @@ def main():
     write_wav(os.path.join(out, "seloop", "SEL01.wav"), waves())
     write_wav(os.path.join(out, "voice", "V0001.wav"), voice(260, "aoiae"))
     write_wav(os.path.join(out, "voice", "V0002.wav"), voice(180, "ouiea"))
+    # The sample the settings dialog's voice button plays to judge the voice volume.
+    write_wav(os.path.join(out, "voice", "SAMPLECV.wav"), voice(220, "aiueo"))
 
     gull().save_png(pic("O001"))
     sparkle().save_png(pic("O002"))

@@ -139,8 +139,7 @@ TEST_F(ShellTest, WindowShowsToolStripAboveTheScreen) {
   EXPECT_EQ(panel->geometry().top(), 0);
   EXPECT_EQ(panel->height(), 24);
 
-  // Menu level 3 at start-up: only quitting is offered (the settings button waits for
-  // its dialog).
+  // Menu level 3 at start-up: quitting and the settings are offered.
   struct Expected {
     const char* name;
     const char* caption;
@@ -149,7 +148,7 @@ TEST_F(ShellTest, WindowShowsToolStripAboveTheScreen) {
   const Expected buttons[] = {{"SpeedButton1", "終了", true},
                               {"SpeedButton4", "ロード", false},
                               {"SpeedButton3", "セーブ", false},
-                              {"SpeedButton2", "設定", false}};
+                              {"SpeedButton2", "設定", true}};
   int lastRight = -1;
   for (const Expected& e : buttons) {
     SCOPED_TRACE(e.name);
@@ -493,6 +492,8 @@ class DemoTest : public ::testing::Test {
   // Reads on as a player does, by clicks on the scene and the Enter key in turn, until a
   // choice is offered. False when none comes within the time.
   bool readToChoice(int timeoutMs) {
+    // The demo first asks for the hero's name: Enter takes the one offered.
+    whenShown<QDialog>([](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
     QElapsedTimer clock;
     clock.start();
     bool byKey = false;
