@@ -60,64 +60,39 @@ class Builder {
 
   Control& radio(int box, int row, int column, std::string caption, std::vector<std::string> items,
                  int value) {
-    Control c;
-    c.kind = ControlKind::Radio;
-    c.caption = std::move(caption);
+    Control& c = d_.add(ControlKind::Radio, std::move(caption), box, row, column);
     c.items = std::move(items);
-    c.box = box;
-    c.row = row;
-    c.column = column;
     c.value = value;
-    return d_.add(std::move(c));
+    return c;
   }
 
   Control& check(int box, int row, int column, std::string caption, int value) {
-    Control c;
-    c.kind = ControlKind::Check;
-    c.caption = std::move(caption);
-    c.box = box;
-    c.row = row;
-    c.column = column;
+    Control& c = d_.add(ControlKind::Check, std::move(caption), box, row, column);
     c.value = value;
-    return d_.add(std::move(c));
+    return c;
   }
 
   Control& slider(int box, int row, int column, std::string caption, int minimum, int maximum,
                   int value) {
-    Control c;
-    c.kind = ControlKind::Slider;
-    c.caption = std::move(caption);
-    c.box = box;
-    c.row = row;
-    c.column = column;
+    Control& c = d_.add(ControlKind::Slider, std::move(caption), box, row, column);
     c.minimum = minimum;
     c.maximum = maximum;
     c.value = value;
     c.step = std::max(1, (maximum - minimum) / 30);
-    return d_.add(std::move(c));
+    return c;
   }
 
   Control& label(int box, int row, int column, std::string text, Align align = Align::Left) {
-    Control c;
-    c.kind = ControlKind::Label;
-    c.caption = text;
+    Control& c = d_.add(ControlKind::Label, text, box, row, column);
     c.text = std::move(text);
-    c.box = box;
-    c.row = row;
-    c.column = column;
     c.align = align;
-    return d_.add(std::move(c));
+    return c;
   }
 
   Control& button(int box, int row, int column, std::string caption, ControlHandler onPress) {
-    Control c;
-    c.kind = ControlKind::Button;
-    c.caption = std::move(caption);
-    c.box = box;
-    c.row = row;
-    c.column = column;
+    Control& c = d_.add(ControlKind::Button, std::move(caption), box, row, column);
     c.onPress = std::move(onPress);
-    return d_.add(std::move(c));
+    return c;
   }
 
   // A radio group or check box that shows a setting and writes it when changed.
@@ -232,11 +207,8 @@ void addTextPage(Engine& e, Builder& b, Dialog& d) {
 
   const int font = b.box(kTextPage, 0, 0);
   const std::string face = sjisToUtf8(b.store().readString("FontName", e.settings.fontName));
-  Control list;
-  list.kind = ControlKind::Combo;
-  list.caption = "フォント指定(※)";
+  Control& list = d.add(ControlKind::Combo, "フォント指定(※)", font);
   list.items = JapaneseFontFamilies();
-  list.box = font;
   list.columnSpan = 2;
   list.width = 200;
   auto at = std::find(list.items.begin(), list.items.end(), face);
@@ -253,16 +225,11 @@ void addTextPage(Engine& e, Builder& b, Dialog& d) {
     textChanged(true);
   };
   const bool installed = list.value >= 0;
-  d.add(std::move(list));
-  Control note;
-  note.kind = ControlKind::Label;
+  Control& note = d.add(ControlKind::Label, "", font, 1);
   note.name = "使用フォント";
   note.text = fontNote(face, installed);
   note.visible = !installed;
-  note.box = font;
-  note.row = 1;
   note.columnSpan = 3;
-  d.add(std::move(note));
 
   Control& bold = b.checkSetting(font, 2, 0, "太字", "FONTBOLD");
   bold.onChange = [&e, textChanged](Dialog&, Control& c) {
@@ -277,19 +244,14 @@ void addTextPage(Engine& e, Builder& b, Dialog& d) {
     write(e, "FONTAA", c.value, true);
     textChanged(true);
   };
-  Control size;
-  size.kind = ControlKind::Spin;
-  size.caption = "フォントサイズ";
+  Control& size = d.add(ControlKind::Spin, "フォントサイズ", font, 4);
   size.minimum = kFontSizeMin;
   size.maximum = kFontSizeMax;
   size.value = b.store().readInt("FONTSIZE", e.settings.fontSize);
-  size.box = font;
-  size.row = 4;
   size.onChange = [&e, textChanged](Dialog&, Control& c) {
     write(e, "FONTSIZE", std::clamp(c.value, kFontSizeMin, kFontSizeMax), true);
     textChanged(true);
   };
-  d.add(std::move(size));
   Control& remark = b.label(font, 5, 0, "※. 問題が生ずる場合、readme.txt をご確認ください。");
   remark.columnSpan = 3;
 
@@ -317,14 +279,10 @@ void addTextPage(Engine& e, Builder& b, Dialog& d) {
   }
   Control& names = b.label(backdrop, 1, 0, "R       G       B        透過");
   names.columnSpan = 4;
-  Control swatch;
-  swatch.kind = ControlKind::Swatch;
+  Control& swatch = d.add(ControlKind::Swatch, "", backdrop, 0, 4);
   swatch.name = "プレビュー";
-  swatch.box = backdrop;
-  swatch.column = 4;
   swatch.width = 73;
   swatch.height = 49;
-  d.add(std::move(swatch));
   b.button(backdrop, 1, 4, "Default", [&e, showColour, textChanged](Dialog& dlg, Control&) {
     const int values[] = {0, 0, 0, kDefaultBackdropOpacity};
     for (int i = 0; i < 4; ++i) {

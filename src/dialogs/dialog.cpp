@@ -74,6 +74,16 @@ Control& Dialog::add(Control control) {
   return controls_.back();
 }
 
+Control& Dialog::add(ControlKind kind, std::string caption, int box, int row, int column) {
+  Control c;
+  c.kind = kind;
+  c.caption = std::move(caption);
+  c.box = box;
+  c.row = row;
+  c.column = column;
+  return add(std::move(c));
+}
+
 void Dialog::finish() {
   for (Control& c : controls_) {
     c.value = clampToControl(c, c.value);

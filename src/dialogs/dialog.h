@@ -113,6 +113,8 @@ class Dialog {
     return addBox(DialogBox{std::move(caption), page, row, column, rowSpan, columnSpan});
   }
   Control& add(Control control);
+  // A control of a kind with its caption, in a cell of a box; the rest to be filled in.
+  Control& add(ControlKind kind, std::string caption, int box, int row = 0, int column = 0);
   // Names every control left without one, and brings each value into its control's
   // range. Call once the controls are all added.
   void finish();

@@ -19,39 +19,23 @@ std::string defaultNameSjis() {
   return s ? *s : std::string();
 }
 
-Control label(int box, int row, std::string text) {
-  Control c;
-  c.kind = ControlKind::Label;
-  c.caption = text;
+void label(Dialog& d, int box, int row, std::string text) {
+  Control& c = d.add(ControlKind::Label, text, box, row);
   c.text = std::move(text);
-  c.box = box;
-  c.row = row;
   c.columnSpan = 2;
-  return c;
 }
 
-Control editBox(int box, int row, std::string name, std::string text) {
-  Control c;
-  c.kind = ControlKind::Edit;
+Control& editBox(Dialog& d, int box, int row, std::string name, std::string text) {
+  Control& c = d.add(ControlKind::Edit, "名前", box, row);
   c.name = std::move(name);
-  c.caption = "名前";
   c.text = std::move(text);
-  c.box = box;
-  c.row = row;
   c.columnSpan = 2;
   c.width = 160;
   return c;
 }
 
-Control button(int box, int row, int column, std::string caption, ControlHandler onPress) {
-  Control c;
-  c.kind = ControlKind::Button;
-  c.caption = std::move(caption);
-  c.box = box;
-  c.row = row;
-  c.column = column;
-  c.onPress = std::move(onPress);
-  return c;
+void button(Dialog& d, int box, int column, std::string caption, ControlHandler onPress) {
+  d.add(ControlKind::Button, std::move(caption), box, 0, column).onPress = std::move(onPress);
 }
 
 }  // namespace
@@ -74,24 +58,24 @@ Dialog BuildNameEntry(Engine& e) {
   d.defaultButton = "ＯＫ";
 
   const int box = d.addBox(-1, 0, 0);
-  d.add(label(box, 0, "主人公の名前を入力してください。"));
-  d.add(label(box, 1, "（全角４文字以内）"));
+  label(d, box, 0, "主人公の名前を入力してください。");
+  label(d, box, 1, "（全角４文字以内）");
   const std::string first = sjisToUtf8(e.vars.string(0));
   const std::string second = sjisToUtf8(e.vars.string(1));
-  d.add(editBox(box, 2, "名前", first));
+  editBox(d, box, 2, "名前", first);
   // The second name has no place in the story's questions, so its box stays hidden; but
   // the dialog closes only when both names are accepted, and a stored second name that
   // is not (edited by hand in the settings file) would keep it open for good. Then the
   // box shows, so that the player can mend it.
-  Control& secondBox = d.add(editBox(box, 4, "名前2", second));
+  Control& secondBox = editBox(d, box, 4, "名前2", second);
   secondBox.visible = !AcceptedName(second).has_value();
 
   const int buttons = d.addBox(-1, 1, 0);
-  d.add(button(buttons, 0, 0, "デフォルト", [](Dialog& dlg, Control&) {
+  button(d, buttons, 0, "デフォルト", [](Dialog& dlg, Control&) {
     dlg.setText(dlg.at("名前"), kDefaultName);
     dlg.setText(dlg.at("名前2"), kDefaultName);
-  }));
-  d.add(button(buttons, 0, 1, "ＯＫ", [&e](Dialog& dlg, Control&) {
+  });
+  button(d, buttons, 1, "ＯＫ", [&e](Dialog& dlg, Control&) {
     Control& firstBox = dlg.at("名前");
     std::optional<std::string> name = AcceptedName(firstBox.text);
     if (!name) {
@@ -112,7 +96,7 @@ Dialog BuildNameEntry(Engine& e) {
     store.writeString("PlayerName", *name);
     store.writeString("PlayerName2", *name2);
     dlg.close();
-  }));
+  });
   d.finish();
   return d;
 }

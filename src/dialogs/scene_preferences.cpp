@@ -87,16 +87,11 @@ void AddScenePreferenceGroups(Engine& e, Dialog& d, int box,
                               const ScenePreferenceCaptions& captions) {
   for (int i = 0; i < kScenePreferenceCount; ++i) {
     const std::size_t n = std::size_t(i);
-    Control group;
-    group.kind = ControlKind::Radio;
-    group.caption = captions.groups[n];
+    Control& group = d.add(ControlKind::Radio, captions.groups[n], box, 0, i);
     group.items = {"選択肢を表示", captions.outcomes[n][0], captions.outcomes[n][1]};
-    group.box = box;
-    group.column = i;
     std::int32_t& value = e.vars.val[std::size_t(kFirstScenePreference + i)];
     group.value = value;
     group.onChange = [&value](Dialog&, Control& c) { value = c.value; };
-    d.add(std::move(group));
   }
 }
 
@@ -105,13 +100,9 @@ void ShowScenePreferences(Engine& e) {
   const int groups = d.addBox(-1, 0, 0);
   AddScenePreferenceGroups(e, d, groups, GameScenePreferenceCaptions(e));
   const int buttons = d.addBox(-1, 1, 0);
-  Control close;
-  close.kind = ControlKind::Button;
-  close.caption = "閉じる";
-  close.box = buttons;
+  Control& close = d.add(ControlKind::Button, "閉じる", buttons);
   close.align = Align::Right;
   close.onPress = [](Dialog& dlg, Control&) { dlg.close(); };
-  d.add(std::move(close));
   d.finish();
   RunDialog(e, d);
 }
