@@ -244,7 +244,8 @@ void HeadlessHost::showDialog(Dialog& dialog) {
     return;
   }
   dialogs_.push_back(&dialog);
-  while (dialog.isOpen() && !badEvents_ && !engine_->closed()) {
+  // A stop signal leaves the dialog to the run loop, which ends the session.
+  while (dialog.isOpen() && !badEvents_ && !engine_->closed() && !StopRequested()) {
     const bool more = runReadyCommands();
     if (!dialog.isOpen() || badEvents_ || engine_->closed()) break;
     if (!more) {
