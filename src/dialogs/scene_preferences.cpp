@@ -1,6 +1,7 @@
 #include "dialogs/scene_preferences.h"
 
 #include "archive/archive_index.h"
+#include "base/data_lines.h"
 #include "base/log.h"
 #include "base/sjis.h"
 #include "core/engine.h"
@@ -36,14 +37,11 @@ ScenePreferenceCaptions DefaultScenePreferenceCaptions() {
 ScenePreferenceCaptions ReadScenePreferenceCaptions(ByteSpan data,
                                                     std::vector<std::string>& faults) {
   ScenePreferenceCaptions out = DefaultScenePreferenceCaptions();
-  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   int record = 0, lineNo = 0;
-  for (std::size_t p = 0; p < text.size() && record < kScenePreferenceCount;) {
-    std::size_t end = text.find('\0', p);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = trim(text.substr(p, end - p));
-    p = end + 1;
+  for (std::string_view raw : SplitDataLines(data)) {
+    if (record >= kScenePreferenceCount) break;
     ++lineNo;
+    const std::string_view line = trim(raw);
     if (line.empty() || line.front() == ';') continue;
     std::string* fields[3] = {&out.groups[std::size_t(record)],
                               &out.outcomes[std::size_t(record)][0],
