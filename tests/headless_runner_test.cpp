@@ -201,8 +201,11 @@ TEST(PlayerProgram, FinalStateIsWrittenHoweverTheRunEnds) {
   EXPECT_EQ(messages[0].toObject()["text"].toString(), QString("ゲームデータを読み込めません。"));
   EXPECT_TRUE(o["quit"].toBool());
 
-  std::string badOption = std::string(TORVAN_PLAYER) + " --headless --frobnicate 2>/dev/null";
-  EXPECT_EQ(WEXITSTATUS(std::system(badOption.c_str())), 2);
+  for (const char* bad :
+       {"--frobnicate", "--filter linear", "--scale 0", "--scale 2x", "--scale"}) {
+    std::string badOption = std::string(TORVAN_PLAYER) + " --headless " + bad + " 2>/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(badOption.c_str())), 2) << bad;
+  }
 }
 
 }  // namespace

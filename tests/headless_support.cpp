@@ -28,6 +28,7 @@ EngineOptions Game::options() const {
   o.saveDir = saveDir();
   o.settingsFile = settingsFile();
   o.seed = 1;
+  if (tune) tune(o);
   return o;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ struct Game {
   void setSettings(const std::string& ini) { writeText(settingsFile(), ini); }
 
   EngineOptions options() const;
+  // Changes to the options a test needs (command-line choices, outputs).
+  std::function<void(EngineOptions&)> tune;
 };
 
 struct Run {

@@ -105,6 +105,31 @@ TEST(StartUp, FullScreenSettingEntersFullScreen) {
   EXPECT_FALSE(r.host->fullScreen());  // left again when the window went away
 }
 
+TEST(StartUp, CommandLineDisplayModeOverridesTheSettingForOneRun) {
+  struct Case {
+    const char* settings;
+    std::int32_t chosen;  // --windowed 0, --fullscreen 1
+    int fullScreen;
+  };
+  // The command line's choice stands whatever the setting says, borderless included.
+  for (const Case& c : {Case{"SMode=1", 0, 0}, Case{"SMode=0", 1, 1}, Case{"SMode=2", 0, 0}}) {
+    SCOPED_TRACE(c.settings);
+    Game g;
+    g.addScripts({{"main", "end\n"}});
+    const std::string ini = std::string("[KANOVELLA]\n") + c.settings + "\n";
+    g.setSettings(ini);
+    g.tune = [&](EngineOptions& o) { o.displayMode = c.chosen; };
+    std::string state = g.dir.file("state.json");
+    auto r = runGame(g, "wait 100\nstate " + state + "\n");
+    EXPECT_EQ(r.engine->display.mode, c.chosen);
+    EXPECT_NE(test::readText(state).find("\"fullScreen\": " + std::to_string(c.fullScreen)),
+              std::string::npos);
+    // The stored choice is kept.
+    EXPECT_NE(test::readText(g.settingsFile()).find(std::string(c.settings) + "\n"),
+              std::string::npos);
+  }
+}
+
 TEST(Closing, QuestionDecidesAndCancelKeepsPlaying) {
   Game g;
   g.addScripts({{"main", "end\n"}});

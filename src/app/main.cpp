@@ -34,6 +34,10 @@ constexpr const char* kUsage =
     "  --screenshot-dir DIR  headless: where autoplay writes its screenshots\n"
     "  --startup-report FILE window: write the start-up timings and peak memory to FILE\n"
     "                        when the first page waits, then end (used by make bench)\n"
+    "  --fullscreen          start in full screen (this run only, instead of the setting)\n"
+    "  --windowed            start in a window (this run only, instead of the setting)\n"
+    "  --scale N             start with a window showing the scene N times its size\n"
+    "  --filter smooth|sharp how the scene is scaled (default: sharp)\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
 
@@ -66,6 +70,8 @@ int main(int argc, char** argv) {
   bool gameNamed = false;
   std::string eventsFile;
   std::string startupReport;
+  std::string filter = "sharp";
+  double scale = 0;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -100,6 +106,20 @@ int main(int argc, char** argv) {
       if (!value(startupReport)) return usageError("--startup-report takes a file");
     } else if (a == "--screenshot-dir") {
       if (!value(headless.screenshotDir)) return usageError("--screenshot-dir takes a folder");
+    } else if (a == "--fullscreen") {
+      engine.displayMode = 1;
+    } else if (a == "--windowed") {
+      engine.displayMode = 0;
+    } else if (a == "--filter") {
+      if (!value(filter) || (filter != "smooth" && filter != "sharp"))
+        return usageError("--filter takes smooth or sharp");
+    } else if (a == "--scale") {
+      if (!value(v)) return usageError("--scale takes a number");
+      char* end = nullptr;
+      scale = std::strtod(v.c_str(), &end);
+      // Below half size the text cannot be read; far beyond any screen is a typo.
+      if (v.empty() || *end || !(scale >= 0.5 && scale <= 16))
+        return usageError("--scale takes a number from 0.5 to 16");
     } else if (a == "--seed") {
       if (!value(v)) return usageError("--seed takes a number");
       char* end = nullptr;
@@ -141,7 +161,10 @@ int main(int argc, char** argv) {
   }
 
 #ifdef TORVAN_HAVE_QT
-  return torvan::runQtShell(argc, argv, engine, startupReport);
+  torvan::ShellOptions shell;
+  shell.filter = *torvan::parseScaleFilter(filter);
+  shell.scale = scale;
+  return torvan::runQtShell(argc, argv, engine, shell, startupReport);
 #else
   return usageError("this build has no window; use --headless");
 #endif

@@ -87,6 +87,8 @@ void Engine::initialise() {
   host.placeWindow(settings.left, settings.top);
   display.mode = settings.sMode;
   if (settings.sMode == 0 && desktop.x <= 600) display.mode = 2;
+  // Chosen on the command line for this run; the stored "SMode" stays as it is.
+  if (options.displayMode) display.mode = *options.displayMode;
 
   surfaces.create();
   surfaces.screen.fill(0, 0, 0);

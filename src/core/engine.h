@@ -43,6 +43,8 @@ struct EngineOptions {
   std::optional<std::uint32_t> seed;  // fixed seed for the random generator
   // The sound device; null runs without any (the headless host only records sounds).
   std::shared_ptr<AudioDevice> audio;
+  // A display mode for this run instead of "SMode" (--windowed 0, --fullscreen 1).
+  std::optional<std::int32_t> displayMode;
 };
 
 // The title of the game window and the application.

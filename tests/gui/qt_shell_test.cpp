@@ -104,7 +104,7 @@ class ShellTest : public ::testing::Test {
     options_.saveDir = dir_.file("save");
     options_.settingsFile = dir_.file("HOLVA.ini");
     options_.seed = 1;
-    session_ = std::make_unique<GameSession>(options_);
+    session_ = std::make_unique<GameSession>(options_, shell_);
     session_->start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     // The first idle pass (the first story step) runs from the event loop.
@@ -125,6 +125,7 @@ class ShellTest : public ::testing::Test {
 
   test::TempDir dir_;
   EngineOptions options_;
+  ShellOptions shell_;
   std::unique_ptr<GameSession> session_;
 };
 
@@ -270,28 +271,134 @@ TEST_F(ShellTest, ClickOnTheScreenReachesTheEngine) {
   EXPECT_EQ(engine().run.sleepTicks, 0);  // a click ends a sleep that waits for one
 }
 
-TEST_F(ShellTest, ScaledScreenKeepsAspectAndMapsClicksToTheScene) {
-  // 700 x 450 for the screen: the picture is 600 x 450 (scale 0.75) with 50-pixel bars.
-  resizeWindow(QSize(700, 474));
-  const QRect picture = pb()->pictureRect();
-  EXPECT_EQ(picture, QRect(50, 0, 600, 450));
-  EXPECT_EQ(
-      pb()->toScene(QPoint(picture.x() + picture.width() / 2, picture.y() + picture.height() / 2)),
-      QPoint(400, 300));
+// Window sizes that show the scene at a scale with bars on both sides, as a player
+// resizing the window gets them.
+struct Scaled {
+  double scale;
+  int bar;  // logical pixels of black on either side
+};
+QSize windowFor(Scaled s) {
+  return QSize(static_cast<int>(800 * s.scale) + 2 * s.bar,
+               static_cast<int>(600 * s.scale) + MainWindow::kToolStripHeight);
+}
 
-  // Through real clicks: the auto bar (x 750..773) picks the speed from the scene y.
+TEST_F(ShellTest, ScaledScreenKeepsAspectAndMapsClicksToTheScene) {
   auto& sys = engine().vars.sys;
   engine().page.windowState = 1;  // the panel is shown
-  sys[sys::kAutoSpeed] = 5;
-  for (int speed : {7, 1, 10}) {
-    SCOPED_TRACE(speed);
-    const int sceneY = 444 + 9 * (speed - 1) + 4;  // the middle of the speed's band
-    QTest::mouseClick(pb(), Qt::LeftButton, {}, pb()->fromScene(QPoint(760, sceneY)));
-    EXPECT_EQ(sys[sys::kAutoSpeed], speed);
+  for (Scaled s : {Scaled{0.75, 50}, Scaled{1, 30}, Scaled{1.5, 50}, Scaled{2, 20}}) {
+    SCOPED_TRACE(s.scale);
+    resizeWindow(windowFor(s));
+    const QRect picture = pb()->pictureRect();
+    EXPECT_EQ(picture,
+              QRect(s.bar, 0, static_cast<int>(800 * s.scale), static_cast<int>(600 * s.scale)));
+    EXPECT_EQ(pb()->toScene(QPointF(picture.center()) + QPointF(0.5, 0.5)), QPoint(400, 300));
+
+    // Through real clicks: the auto bar (x 750..773) picks the speed from the scene y,
+    // nine scene pixels a speed; 452 and 453 are the two sides of the first border.
+    // Shrunk, a screen pixel covers more than one scene pixel and only the middles of
+    // the bands are sure to be reached.
+    struct Click {
+      int sceneY;
+      int speed;
+    };
+    std::vector<Click> clicks = {{448, 1}, {511, 8}};
+    if (s.scale >= 1) clicks = {{448, 1}, {452, 1}, {453, 2}, {507, 8}, {533, 10}};
+    for (Click c : clicks) {
+      SCOPED_TRACE(c.sceneY);
+      sys[sys::kAutoSpeed] = 5;
+      QTest::mouseClick(pb(), Qt::LeftButton, {}, pb()->fromScene(QPoint(760, c.sceneY)));
+      EXPECT_EQ(sys[sys::kAutoSpeed], c.speed);
+    }
+    // A click on the bars beside the picture still reaches the scene, at its edge.
+    sys[sys::kAutoSpeed] = 5;
+    QTest::mouseClick(pb(), Qt::LeftButton, {}, QPoint(s.bar / 2, 200));
+    EXPECT_EQ(sys[sys::kAutoSpeed], 0);
   }
-  // A click on the bars beside the picture still reaches the scene.
-  QTest::mouseClick(pb(), Qt::LeftButton, {}, QPoint(5, 200));
-  EXPECT_EQ(sys[sys::kAutoSpeed], 0);
+}
+
+// Started as `torvan --scale 1.5 --filter smooth` would start it.
+class ScaledStartTest : public ShellTest {
+ protected:
+  ScaledStartTest() {
+    shell_.scale = 1.5;
+    shell_.filter = ScaleFilter::Smooth;
+  }
+};
+
+TEST_F(ScaledStartTest, WindowOpensAtTheScaleAndNeverBeyondTheDesktop) {
+  EXPECT_EQ(window().size(), QSize(1200, 900 + MainWindow::kToolStripHeight));
+  EXPECT_EQ(pb()->pictureRect(), QRect(0, 0, 1200, 900));
+  EXPECT_EQ(pb()->filter(), ScaleFilter::Smooth);
+
+  // Far larger than the desktop: as large as fits, with the aspect kept.
+  window().setSceneScale(16);
+  const QRect room = window().screen()->availableGeometry();
+  EXPECT_TRUE(room.contains(window().frameGeometry())) << window().frameGeometry().width();
+  const QRect picture = pb()->pictureRect();
+  EXPECT_TRUE(picture.width() == pb()->width() || picture.height() == pb()->height());
+  EXPECT_GT(picture.width(), 1200);
+}
+
+// A one-pixel checkerboard of red and white: every blended pixel shows as neither.
+Surface checkerboard() {
+  Surface board;
+  board.resize(800, 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      std::uint8_t* p = board.row(y) + 3 * x;
+      const bool white = (x + y) % 2 != 0;
+      p[0] = p[1] = white ? 255 : 0;
+      p[2] = 255;
+    }
+  return board;
+}
+
+TEST_F(ShellTest, FiltersDrawTheSceneOntoTheScreensPixels) {
+  session_->host().present(checkerboard(), Rect{0, 0, 800, 600});
+  const qreal dpr = pb()->devicePixelRatioF();
+  for (Scaled s : {Scaled{1, 40}, Scaled{1.5, 30}, Scaled{2, 10}}) {
+    for (ScaleFilter filter : {ScaleFilter::Sharp, ScaleFilter::Smooth}) {
+      const bool sharp = filter == ScaleFilter::Sharp;
+      SCOPED_TRACE(std::to_string(s.scale) + (sharp ? " sharp" : " smooth"));
+      resizeWindow(windowFor(s));
+      pb()->setFilter(filter);
+      // Grabbed at the screen's own resolution: one pixel of the image is one pixel
+      // of the screen, however large the device pixel ratio.
+      const QImage shown = pb()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QRect target = pb()->devicePictureRect();
+      ASSERT_EQ(shown.size(), deviceSize(pb()->size(), dpr));
+      const double factor = s.scale * dpr;
+      EXPECT_EQ(target.width(), std::lround(800 * factor));
+      // The bars stay black.
+      EXPECT_EQ(QColor(shown.pixel(target.left() - 1, target.center().y())), QColor(Qt::black));
+      EXPECT_EQ(QColor(shown.pixel(target.right() + 1, target.center().y())), QColor(Qt::black));
+      EXPECT_EQ(QColor(shown.pixel(target.left(), target.top())), QColor(255, 0, 0));
+      // The share of pixels that show one scene pixel unblended.
+      long pure = 0, all = 0;
+      for (int y = target.top() + 2; y < target.bottom() - 2; y += 3)
+        for (int x = target.left() + 2; x < target.right() - 2; ++x) {
+          const QRgb c = shown.pixel(x, y) & 0xFFFFFF;
+          pure += c == 0xFF0000 || c == 0xFFFFFF;
+          ++all;
+        }
+      const double share = double(pure) / double(all);
+      const bool whole = std::abs(factor - std::round(factor)) < 1e-9;
+      if (whole && (sharp || factor == 1)) {
+        EXPECT_EQ(share, 1.0);  // pixel for pixel: nothing blended, nothing scaled twice
+        // And in the right place: the scene pixel under each screen pixel.
+        for (QPoint d : {QPoint(0, 0), QPoint(3, 1), QPoint(17, 9)}) {
+          const QPoint scene(static_cast<int>(d.x() / factor), static_cast<int>(d.y() / factor));
+          const QRgb want = (scene.x() + scene.y()) % 2 ? 0xFFFFFF : 0xFF0000;
+          EXPECT_EQ(shown.pixel(target.topLeft() + d) & 0xFFFFFF, want) << d.x() << "," << d.y();
+        }
+      } else if (sharp) {
+        // Between whole factors only the edges of each enlarged pixel blend.
+        EXPECT_GT(share, 0.3);
+      } else {
+        EXPECT_LT(share, 0.1);  // bilinear blends nearly everything
+      }
+    }
+  }
 }
 
 // Finds a menu's action by its caption, or fails the test.
@@ -303,7 +410,25 @@ QAction* menuAction(QMenu* menu, const char* caption) {
 }
 
 TEST_F(ShellTest, RightClickMenuOpensBesideThePointerOnAScaledScreen) {
-  resizeWindow(QSize(700, 474));  // scale 0.75
+  // 16 scene pixels right of the pointer, through the scaling, at every size.
+  for (Scaled s : {Scaled{1.5, 50}, Scaled{2, 10}, Scaled{0.75, 50}}) {
+    SCOPED_TRACE(s.scale);
+    // A menu that would reach below the desktop is moved up by Qt: only windows that fit
+    // the desktop show the placement.
+    if (windowFor(s).height() + 400 > window().screen()->availableGeometry().height()) continue;
+    resizeWindow(windowFor(s));
+    QPoint menuAt;
+    bool gaveUp = false;
+    whenShown<QMenu>(
+        [&](QMenu* menu) {
+          menuAt = menu->pos();
+          menu->close();
+        },
+        &gaveUp);
+    QTest::mouseClick(pb(), Qt::RightButton, {}, pb()->fromScene(QPoint(100, 200)));
+    EXPECT_FALSE(gaveUp);
+    EXPECT_EQ(menuAt, pb()->mapToGlobal(pb()->fromScene(QPoint(116, 200))));
+  }
   const QPoint clicked = pb()->fromScene(QPoint(100, 200));
   QPoint menuAt;
   bool shownChecked = false, checkable = false, backlogEnabled = true, titleEnabled = false;
@@ -522,7 +647,14 @@ test::TempDir* DemoTest::folder_ = nullptr;
 bool DemoTest::built_ = false;
 
 TEST_F(DemoTest, ClicksAndKeysReadToTheFirstChoiceAndAClickTakesIt) {
+  // Played in a window resized to show the scene at 1.5 times, with bars at the sides.
+  session_->window().resize(QSize(1300, 900 + MainWindow::kToolStripHeight));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pb()->size() == QSize(1300, 900); }, 2000));
   ASSERT_TRUE(readToChoice(90000));
+  EXPECT_EQ(pb()->pictureRect(), QRect(50, 0, 1200, 900));
+  const QImage shown = pb()->grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(25, 450)), QColor(Qt::black));
+  EXPECT_EQ(QColor(shown.pixel(1275, 450)), QColor(Qt::black));
   ASSERT_EQ(engine().run.choiceState, kChoiceWindow);
   const ChoiceList& list = engine().script.choices;
   ASSERT_EQ(list.count, 2);
@@ -605,6 +737,43 @@ TEST(SceneMapping, MapsWidgetPixelsToScenePixels) {
   for (QPoint s : {QPoint(0, 0), QPoint(399, 299), QPoint(799, 599), QPoint(123, 456)})
     EXPECT_EQ(widgetToScene(sceneToWidget(s, QRect(240, 0, 1440, 1080)), QRect(240, 0, 1440, 1080)),
               s);
+}
+
+TEST(SceneMapping, PlansEachFilter) {
+  struct Case {
+    ScaleFilter filter;
+    QSize target;
+    int prescale;
+    bool smooth;
+  };
+  const auto sharp = ScaleFilter::Sharp, smooth = ScaleFilter::Smooth;
+  const Case cases[] = {
+      {sharp, {800, 600}, 1, false},   {smooth, {800, 600}, 1, false},  // a plain copy
+      {sharp, {1600, 1200}, 1, false}, {smooth, {1600, 1200}, 1, true},
+      {sharp, {1200, 900}, 2, true},   {smooth, {1200, 900}, 1, true},
+      {sharp, {2401, 1800}, 4, true},  {sharp, {1440, 1080}, 2, true},
+      {sharp, {600, 450}, 1, true},    {smooth, {600, 450}, 1, true},  // shrunk: bilinear
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.target.width()) + (c.filter == sharp ? " sharp" : " smooth"));
+    const ScalePlan plan = planScale(c.filter, c.target);
+    EXPECT_EQ(plan.prescale, c.prescale);
+    EXPECT_EQ(plan.smooth, c.smooth);
+  }
+  EXPECT_EQ(parseScaleFilter("sharp"), sharp);
+  EXPECT_EQ(parseScaleFilter("smooth"), smooth);
+  EXPECT_FALSE(parseScaleFilter("linear"));
+}
+
+TEST(SceneMapping, DevicePixelRatioMapsLogicalPositions) {
+  // A logical 800 x 600 widget at ratio 1.5 has 1200 x 900 device pixels; the scene
+  // fills them, and each logical pixel covers exactly one scene pixel again.
+  const QRect picture = fitScene(deviceSize(QSize(800, 600), 1.5));
+  EXPECT_EQ(picture, QRect(0, 0, 1200, 900));
+  for (QPoint s : {QPoint(0, 0), QPoint(452, 453), QPoint(799, 599)})
+    EXPECT_EQ(widgetToScene(sceneToWidget(s, picture, 1.5), picture, 1.5), s);
+  // At ratio 2 a scene of 1600 x 1200 device pixels is 800 x 600 logical.
+  EXPECT_EQ(widgetToScene(QPointF(10, 20), QRect(0, 0, 1600, 1200), 2.0), QPoint(10, 20));
 }
 
 TEST(KeyMapping, KeysAndCharacters) {

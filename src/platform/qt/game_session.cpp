@@ -3,10 +3,13 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "platform/qt/screen_widget.h"
+
 namespace torvan {
 
-GameSession::GameSession(const EngineOptions& options)
-    : window_(), host_(window_), engine_(host_, options) {
+GameSession::GameSession(const EngineOptions& options, const ShellOptions& shell)
+    : window_(), shell_(shell), host_(window_), engine_(host_, options) {
+  window_.gameScreen()->setFilter(shell.filter);
   window_.attach(&engine_);
 }
 
@@ -28,6 +31,8 @@ void GameSession::start() {
     window_.attach(nullptr);
     return;
   }
+  // After formCreate, which placed the window where the settings keep it.
+  if (shell_.scale > 0) window_.setSceneScale(shell_.scale);
   window_.show();
   window_.startLoop();
 }

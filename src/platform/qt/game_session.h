@@ -6,12 +6,20 @@
 #include "core/engine.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_host.h"
+#include "platform/qt/scene_filter.h"
 
 namespace torvan {
 
+// How the desktop shows the game, for this run only (nothing of it is stored).
+struct ShellOptions {
+  ScaleFilter filter = ScaleFilter::Sharp;
+  // The window at start-up shows the scene this many times its size; 0 keeps 1:1.
+  double scale = 0;
+};
+
 class GameSession {
  public:
-  explicit GameSession(const EngineOptions& options);
+  explicit GameSession(const EngineOptions& options, const ShellOptions& shell = {});
   ~GameSession();
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;
@@ -31,6 +39,7 @@ class GameSession {
 
  private:
   MainWindow window_;
+  ShellOptions shell_;
   QtHost host_;
   Engine engine_;
   bool started_ = false;

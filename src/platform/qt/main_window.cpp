@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "core/engine.h"
@@ -330,6 +331,33 @@ void MainWindow::setToolStrip(const ToolStripState& state) {
   toolButton(ToolButton::Settings)->setEnabled(state.settings);
   toolButton(ToolButton::SaveEdit)->setEnabled(state.saveEdit);
   toolButton(ToolButton::SaveEdit)->setVisible(state.saveEditVisible);
+}
+
+void MainWindow::setSceneScale(double scale) {
+  QSize scene(static_cast<int>(std::lround(kSceneWidth * scale)),
+              static_cast<int>(std::lround(kSceneHeight * scale)));
+  QScreen* display = QWidget::screen();
+  if (!display) display = QGuiApplication::primaryScreen();
+  if (display) {
+    const QRect room = display->availableGeometry();
+    // The frame is known only once the window has been shown; before that it is left
+    // out and the window manager moves what does not fit.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize fits = fitScene(QSize(room.width() - frame.width(),
+                                      room.height() - frame.height() - kToolStripHeight))
+                           .size();
+    if (!fits.isEmpty() && (scene.width() > fits.width() || scene.height() > fits.height()))
+      scene = fits;
+    resize(scene.width(), scene.height() + kToolStripHeight);
+    QRect g = frameGeometry();
+    g.moveRight(std::min(g.right(), room.right()));
+    g.moveBottom(std::min(g.bottom(), room.bottom()));
+    g.moveLeft(std::max(g.left(), room.left()));
+    g.moveTop(std::max(g.top(), room.top()));
+    move(g.topLeft());
+  } else {
+    resize(scene.width(), scene.height() + kToolStripHeight);
+  }
 }
 
 bool MainWindow::enterFullScreen(int mode) {

@@ -44,6 +44,9 @@ class MainWindow : public QWidget {
   QToolButton* toolButton(ToolButton which) const;
 
   void setToolStrip(const ToolStripState& state);
+  // Sizes the window so that it shows the scene at this scale, as far as the desktop
+  // has room, and keeps it on the desktop.
+  void setSceneScale(double scale);
   // 1: full screen with the picture scaled to fit; 2: borderless at the desktop origin.
   bool enterFullScreen(int mode);
   void leaveFullScreen();

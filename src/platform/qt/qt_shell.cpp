@@ -17,7 +17,7 @@ std::string instanceLockPath() {
   return QDir(QDir::tempPath()).filePath(QStringLiteral("TORVANENGINE.lock")).toStdString();
 }
 
-int runQtShell(int argc, char** argv, const EngineOptions& options,
+int runQtShell(int argc, char** argv, const EngineOptions& options, const ShellOptions& shell,
                const std::string& startupReport) {
   // Taken before the application connects to the display, so that a second copy ends
   // without showing anything.
@@ -36,7 +36,7 @@ int runQtShell(int argc, char** argv, const EngineOptions& options,
   // Only the desktop game opens a sound device; tests and the headless host never do.
   EngineOptions withSound = options;
   withSound.audio = std::make_shared<OpenAlDevice>();
-  GameSession session(withSound);
+  GameSession session(withSound, shell);
   QObject::connect(&session.window(), &MainWindow::finished, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   // SIGTERM and SIGINT (the desktop logging out, Ctrl+C in a terminal) take the close

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "platform/qt/game_session.h"
 
 namespace torvan {
 
@@ -11,7 +12,7 @@ namespace torvan {
 // another copy is already running (nothing is shown then) or the game failed. With a
 // `startupReport` file the player writes its start-up figures there at the first page
 // and ends (the start-up benchmark runs it so).
-int runQtShell(int argc, char** argv, const EngineOptions& options,
+int runQtShell(int argc, char** argv, const EngineOptions& options, const ShellOptions& shell = {},
                const std::string& startupReport = {});
 
 // The lock file that keeps a second copy from starting, in the temporary folder.

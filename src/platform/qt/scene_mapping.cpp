@@ -20,24 +20,33 @@ QRect fitScene(QSize area) {
   return QRect((area.width() - w) / 2, (area.height() - h) / 2, w, h);
 }
 
-QPoint widgetToScene(QPointF widget, const QRect& picture) {
+QSize deviceSize(QSize logical, qreal dpr) {
+  // Qt sizes the backing store the same way: a fractional ratio rounds to the nearest
+  // whole pixel.
+  return QSize(static_cast<int>(std::lround(logical.width() * dpr)),
+               static_cast<int>(std::lround(logical.height() * dpr)));
+}
+
+QPoint widgetToScene(QPointF widget, const QRect& picture, qreal dpr) {
   if (picture.isEmpty()) return {};
-  // Measure from the centre of the widget pixel, so that at 1:1 every pixel maps to
+  // Measure from the centre of the logical pixel, so that at 1:1 every pixel maps to
   // itself and at other scales the choice of scene pixel is not biased to one side.
-  double sx = (widget.x() + 0.5 - picture.x()) * kSceneWidth / picture.width();
-  double sy = (widget.y() + 0.5 - picture.y()) * kSceneHeight / picture.height();
+  double dx = (widget.x() + 0.5) * dpr;
+  double dy = (widget.y() + 0.5) * dpr;
+  double sx = (dx - picture.x()) * kSceneWidth / picture.width();
+  double sy = (dy - picture.y()) * kSceneHeight / picture.height();
   return QPoint(static_cast<int>(std::floor(sx)), static_cast<int>(std::floor(sy)));
 }
 
-QPoint widgetToSceneClamped(QPointF widget, const QRect& picture) {
-  QPoint p = widgetToScene(widget, picture);
+QPoint widgetToSceneClamped(QPointF widget, const QRect& picture, qreal dpr) {
+  QPoint p = widgetToScene(widget, picture, dpr);
   return QPoint(std::clamp(p.x(), 0, kSceneWidth - 1), std::clamp(p.y(), 0, kSceneHeight - 1));
 }
 
-QPoint sceneToWidget(QPoint scene, const QRect& picture) {
+QPoint sceneToWidget(QPoint scene, const QRect& picture, qreal dpr) {
   double x = picture.x() + (scene.x() + 0.5) * picture.width() / kSceneWidth;
   double y = picture.y() + (scene.y() + 0.5) * picture.height() / kSceneHeight;
-  return QPoint(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+  return QPoint(static_cast<int>(std::floor(x / dpr)), static_cast<int>(std::floor(y / dpr)));
 }
 
 }  // namespace torvan

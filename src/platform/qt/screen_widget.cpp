@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "base/surface.h"
@@ -27,6 +28,24 @@ Point toPoint(QPoint p) {
   return Point{p.x(), p.y()};
 }
 
+// The device-pixel rectangle covering a logical one, and the logical rectangle
+// covering a device one; both round outwards.
+QRect toDevice(const QRect& r, qreal dpr) {
+  const int x0 = static_cast<int>(std::floor(r.x() * dpr));
+  const int y0 = static_cast<int>(std::floor(r.y() * dpr));
+  const int x1 = static_cast<int>(std::ceil((r.x() + r.width()) * dpr));
+  const int y1 = static_cast<int>(std::ceil((r.y() + r.height()) * dpr));
+  return QRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+QRect toLogical(const QRect& r, qreal dpr) {
+  const int x0 = static_cast<int>(std::floor(r.x() / dpr));
+  const int y0 = static_cast<int>(std::floor(r.y() / dpr));
+  const int x1 = static_cast<int>(std::ceil((r.x() + r.width()) / dpr));
+  const int y1 = static_cast<int>(std::ceil((r.y() + r.height()) / dpr));
+  return QRect(x0, y0, x1 - x0, y1 - y0);
+}
+
 }  // namespace
 
 ScreenWidget::ScreenWidget(QWidget* parent)
@@ -41,6 +60,16 @@ ScreenWidget::ScreenWidget(QWidget* parent)
 
 QSize ScreenWidget::sizeHint() const {
   return QSize(kSceneWidth, kSceneHeight);
+}
+
+qreal ScreenWidget::ratio() const {
+  return devicePixelRatioF();
+}
+
+void ScreenWidget::setFilter(ScaleFilter filter) {
+  if (filter_ == filter) return;
+  filter_ = filter;
+  update();
 }
 
 void ScreenWidget::showPicture(const Surface& surface, const Rect& area) {
@@ -59,15 +88,27 @@ void ScreenWidget::showPicture(const Surface& surface, const Rect& area) {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(wanted.topLeft(), source, wanted);
   }
-  QRect shown = pictureRect();
-  if (shown.size() == QSize(kSceneWidth, kSceneHeight)) {
-    update(wanted.translated(shown.topLeft()));
+  if (enlargedFactor_ > 1) enlargeArea(picture_, wanted, enlargedFactor_, enlarged_);
+  updateScene(wanted);
+}
+
+void ScreenWidget::updateScene(const QRect& scene) {
+  const QRect target = devicePictureRect();
+  if (target.isEmpty()) return;
+  QRect device;
+  if (target.size() == picture_.size()) {
+    device = scene.translated(target.topLeft());
   } else {
-    // Scaled: the smoothing reaches a pixel beyond the mapped rectangle.
-    QPoint a = fromScene(wanted.topLeft());
-    QPoint b = fromScene(wanted.bottomRight());
-    update(QRect(a, b).adjusted(-2, -2, 2, 2));
+    // Scaled: bilinear smoothing reaches a pixel beyond the mapped rectangle.
+    const double sx = double(target.width()) / kSceneWidth;
+    const double sy = double(target.height()) / kSceneHeight;
+    const int x0 = target.x() + static_cast<int>(std::floor(scene.x() * sx));
+    const int y0 = target.y() + static_cast<int>(std::floor(scene.y() * sy));
+    const int x1 = target.x() + static_cast<int>(std::ceil((scene.x() + scene.width()) * sx));
+    const int y1 = target.y() + static_cast<int>(std::ceil((scene.y() + scene.height()) * sy));
+    device = QRect(x0, y0, x1 - x0, y1 - y0).adjusted(-2, -2, 2, 2);
   }
+  update(toLogical(device, ratio()));
 }
 
 void ScreenWidget::setOffset(int dx, int dy) {
@@ -76,37 +117,67 @@ void ScreenWidget::setOffset(int dx, int dy) {
   update();
 }
 
-QRect ScreenWidget::pictureRect() const {
-  QRect r = fitScene(size());
+QRect ScreenWidget::devicePictureRect() const {
+  QRect r = fitScene(deviceSize(size(), ratio()));
   if (r.isEmpty() || offset_.isNull()) return r;
   return r.translated(offset_.x() * r.width() / kSceneWidth,
                       offset_.y() * r.height() / kSceneHeight);
 }
 
+QRect ScreenWidget::pictureRect() const {
+  const QRect d = devicePictureRect();
+  const qreal dpr = ratio();
+  return QRect(static_cast<int>(std::lround(d.x() / dpr)),
+               static_cast<int>(std::lround(d.y() / dpr)),
+               static_cast<int>(std::lround(d.width() / dpr)),
+               static_cast<int>(std::lround(d.height() / dpr)));
+}
+
 QPoint ScreenWidget::toScene(QPointF widget) const {
-  return widgetToScene(widget, pictureRect());
+  return widgetToScene(widget, devicePictureRect(), ratio());
 }
 
 QPoint ScreenWidget::toSceneClamped(QPointF widget) const {
-  return widgetToSceneClamped(widget, pictureRect());
+  return widgetToSceneClamped(widget, devicePictureRect(), ratio());
 }
 
 QPoint ScreenWidget::fromScene(QPoint scene) const {
-  return sceneToWidget(scene, pictureRect());
+  return sceneToWidget(scene, devicePictureRect(), ratio());
+}
+
+const QImage& ScreenWidget::enlarged(int k) {
+  if (enlargedFactor_ != k) {
+    enlarged_ = QImage(kSceneWidth * k, kSceneHeight * k, QImage::Format_RGB32);
+    enlargeArea(picture_, picture_.rect(), k, enlarged_);
+    enlargedFactor_ = k;
+  }
+  return enlarged_;
 }
 
 void ScreenWidget::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  const QRect target = pictureRect();
+  const qreal dpr = ratio();
+  // Drawn in device pixels: the picture is placed on whole screen pixels and scaled
+  // once, straight from the scene's pixels to the screen's.
+  p.setWorldTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
+  const QRect target = devicePictureRect();
   // The bars around the picture, and the strip a shake uncovers.
-  QRegion bars = QRegion(event->rect()) - QRegion(target);
+  const QRegion bars = QRegion(toDevice(event->rect(), dpr)) - QRegion(target);
   for (const QRect& r : bars) p.fillRect(r, Qt::black);
+  if (target.isEmpty()) return;
   if (target.size() == picture_.size()) {
     p.drawImage(target.topLeft(), picture_);
-  } else {
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, picture_);
+    return;
   }
+  const ScalePlan plan = planScale(filter_, target.size());
+  if (plan.prescale <= 1 && enlargedFactor_ != 0) {
+    // Not needed at this size: stop keeping it up to date.
+    enlarged_ = QImage();
+    enlargedFactor_ = 0;
+  }
+  const QImage& source = plan.prescale > 1 ? enlarged(plan.prescale) : picture_;
+  p.setRenderHint(QPainter::SmoothPixmapTransform, plan.smooth);
+  p.drawImage(target, source);
 }
 
 void ScreenWidget::mousePressEvent(QMouseEvent* event) {

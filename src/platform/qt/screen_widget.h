@@ -1,5 +1,6 @@
 // The game screen `PB`: paints the last picture the engine presented, scaled to the
-// widget with its aspect kept, and reports mouse input in scene coordinates.
+// widget's device pixels with its aspect kept, and reports mouse input in scene
+// coordinates.
 #pragma once
 
 #include <QImage>
@@ -7,6 +8,7 @@
 
 #include "core/host.h"
 #include "core/input.h"
+#include "platform/qt/scene_filter.h"
 
 namespace torvan {
 
@@ -23,7 +25,12 @@ class ScreenWidget : public QWidget {
   // Shifts the picture by a scene offset (the shake); 0, 0 puts it back.
   void setOffset(int dx, int dy);
 
-  // The picture's rectangle in widget coordinates, offset included.
+  void setFilter(ScaleFilter filter);
+  ScaleFilter filter() const { return filter_; }
+
+  // The picture's rectangle in device pixels, offset included.
+  QRect devicePictureRect() const;
+  // The same in logical widget coordinates (rounded to whole logical pixels).
   QRect pictureRect() const;
   QPoint toScene(QPointF widget) const;         // off the picture: outside the scene
   QPoint toSceneClamped(QPointF widget) const;  // off the picture: the nearest edge
@@ -49,8 +56,18 @@ class ScreenWidget : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  qreal ratio() const;
+  // The enlarged copy of the picture for the sharp filter, k times its size, brought up
+  // to date area by area as pictures arrive.
+  const QImage& enlarged(int k);
+  // Asks for a repaint of the widget area that shows a scene rectangle.
+  void updateScene(const QRect& scene);
+
   QImage picture_;  // RGB32: painting it is a plain copy at 1:1
-  QPoint offset_;   // scene pixels
+  QImage enlarged_;
+  int enlargedFactor_ = 0;  // 0: enlarged_ is out of date
+  ScaleFilter filter_ = ScaleFilter::Sharp;
+  QPoint offset_;  // scene pixels
   int wheelRemainder_ = 0;
 };
 
