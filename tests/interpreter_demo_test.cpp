@@ -1,4 +1,5 @@
-// The demo game, built from its sources with the tool, played to its end in autoplay.
+// The demo game, built from its sources with the tool, played to its end in autoplay with
+// its text on standard output.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -20,7 +21,8 @@ TEST(Demo, AutoplayReachesTheEndThroughCallsAndTheFirstChoice) {
   const std::string state = dir.file("final.json");
   const std::string cmd = std::string(TORVAN_PLAYER) + " --headless --autoplay --game " + game +
                           " --save-dir " + dir.file("save") + " --settings " +
-                          dir.file("HOLVA.ini") + " --seed 3 --final-state " + state;
+                          dir.file("HOLVA.ini") + " --seed 3 --final-state " + state +
+                          " --text-out >" + dir.file("text.txt");
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   QJsonObject o =
       QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(state))).object();
@@ -34,6 +36,13 @@ TEST(Demo, AutoplayReachesTheEndThroughCallsAndTheFirstChoice) {
   ASSERT_FALSE(log.isEmpty());
   EXPECT_TRUE(log.contains(QString("　3歩ごとに、潮の香りが強くなる。")));
   EXPECT_TRUE(log.contains(QString("　今日のことは、きっと忘れない。")));
+  // The story's text on standard output as it was typed out, starting with the first page.
+  const std::string text = test::readText(dir.file("text.txt"));
+  EXPECT_TRUE(
+      text.starts_with("【蒼真】\n　春の終わり、町外れの坂道を上っていた。\n"
+                       "　振り返ると、遠くに海が光って見える。\n【少女】\n"))
+      << text.substr(0, 200);
+  EXPECT_NE(text.find("　今日のことは、きっと忘れない。\n"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <QStandardPaths>
+
 #include "app/game_folder.h"
 #include "base/log.h"
 #include "base/stop_signal.h"
@@ -31,13 +33,17 @@ constexpr const char* kUsage =
     "  --seed N              seed the random generator\n"
     "  --final-state FILE    headless: write a state dump when the run ends\n"
     "  --autoplay            headless: auto mode, first choices, a screenshot per page\n"
-    "  --screenshot-dir DIR  headless: where autoplay writes its screenshots\n"
+    "  --screenshot-dir DIR  where F12 writes screenshots (default:\n"
+    "                        $XDG_PICTURES_DIR/torvan/<game folder name>; headless:\n"
+    "                        none) and autoplay its page screenshots\n"
     "  --startup-report FILE window: write the start-up timings and peak memory to FILE\n"
     "                        when the first page waits, then end (used by make bench)\n"
     "  --fullscreen          start in full screen (this run only, instead of the setting)\n"
     "  --windowed            start in a window (this run only, instead of the setting)\n"
     "  --scale N             start with a window showing the scene N times its size\n"
     "  --filter smooth|sharp how the scene is scaled (default: sharp)\n"
+    "  --text-out            write the story's text to standard output as it is\n"
+    "                        typed out (UTF-8, a line per text line)\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
 
@@ -47,13 +53,33 @@ std::string dataHome() {
   return ".";
 }
 
-std::string defaultSaveDir(const std::string& gameDir) {
+// The game's folder name, which keeps the saves and screenshots of different games apart.
+std::string gameId(const std::string& gameDir) {
   std::error_code ec;
   auto game = std::filesystem::absolute(gameDir, ec).lexically_normal();
   std::string id = game.filename().string();
   if (id.empty()) id = game.parent_path().filename().string();
   if (id.empty()) id = "game";
-  return dataHome() + "/torvan/" + id;
+  return id;
+}
+
+std::string defaultSaveDir(const std::string& gameDir) {
+  return dataHome() + "/torvan/" + gameId(gameDir);
+}
+
+// The user's pictures folder: $XDG_PICTURES_DIR when set, else what the desktop's
+// user-dirs.dirs names (QStandardPaths reads it), else ~/Pictures.
+std::string defaultScreenshotDir(const std::string& gameDir) {
+  std::string pictures;
+  if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x)
+    pictures = x;
+  else
+    pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();
+  if (pictures.empty()) {
+    const char* h = std::getenv("HOME");
+    pictures = std::string(h && *h ? h : ".") + "/Pictures";
+  }
+  return pictures + "/torvan/" + gameId(gameDir);
 }
 
 int usageError(const std::string& why) {
@@ -106,6 +132,8 @@ int main(int argc, char** argv) {
       if (!value(startupReport)) return usageError("--startup-report takes a file");
     } else if (a == "--screenshot-dir") {
       if (!value(headless.screenshotDir)) return usageError("--screenshot-dir takes a folder");
+    } else if (a == "--text-out") {
+      engine.textOut = true;
     } else if (a == "--fullscreen") {
       engine.displayMode = 1;
     } else if (a == "--windowed") {
@@ -141,6 +169,10 @@ int main(int argc, char** argv) {
   torvan::InstallStopSignals();
   if (engine.saveDir.empty()) engine.saveDir = defaultSaveDir(engine.gameDir);
   if (engine.settingsFile.empty()) engine.settingsFile = torvan::SettingsStore::defaultFile();
+  // Headless runs write only where they are told to.
+  engine.screenshotDir = headless.screenshotDir;
+  if (engine.screenshotDir.empty() && !runHeadless)
+    engine.screenshotDir = defaultScreenshotDir(engine.gameDir);
 
   if (runHeadless) {
     if (!eventsFile.empty()) {

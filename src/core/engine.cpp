@@ -30,7 +30,9 @@ std::string absoluteFolder(const std::string& dir) {
 
 }  // namespace
 
-Engine::Engine(Host& h, EngineOptions o) : host(h), options(std::move(o)) {}
+Engine::Engine(Host& h, EngineOptions o) : host(h), options(std::move(o)) {
+  if (options.textOut) textOut.lines = stdout;
+}
 
 std::string Engine::savePath(std::string_view name) const {
   return options.saveDir + "/" + std::string(name);

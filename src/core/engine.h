@@ -32,6 +32,7 @@
 #include "text/message_window.h"
 #include "text/page_history.h"
 #include "text/text_log.h"
+#include "text/text_out.h"
 #include "text/text_page.h"
 
 namespace torvan {
@@ -45,6 +46,10 @@ struct EngineOptions {
   std::shared_ptr<AudioDevice> audio;
   // A display mode for this run instead of "SMode" (--windowed 0, --fullscreen 1).
   std::optional<std::int32_t> displayMode;
+  // Where F12 writes screenshots; empty takes none (headless runs without a folder).
+  std::string screenshotDir;
+  // Each text line to standard output in UTF-8 as it is typed out (--text-out).
+  bool textOut = false;
 };
 
 // The title of the game window and the application.
@@ -136,6 +141,7 @@ class Engine {
   Archives archives;
   Playlists playlists;
   TextLog log;
+  TextOut textOut;  // the page text beside the screen
   PageHistory history;
   SoundState sound;
   Mixer mixer;

@@ -5,6 +5,7 @@
 
 #include "core/engine.h"
 #include "core/main_loop.h"
+#include "core/screenshot.h"
 #include "dialogs/config_dialog.h"
 #include "dialogs/scene_preferences.h"
 #include "modes/scroll_roll.h"
@@ -130,6 +131,11 @@ KeyCode Engine::swapCtrlShift(KeyCode key) const {
 
 void Engine::keyDown(KeyCode key) {
   key = swapCtrlShift(key);
+  // A screenshot never changes the story, so it is taken whatever is on the screen.
+  if (key.key == Key::F12) {
+    TakeScreenshot(*this);
+    return;
+  }
   if (key.key == Key::F2 || run.promptCode || run.backlogOpen || run.cutAllowed || run.busy) return;
   if (run.gameMode != kStory) return;
   switch (key.key) {
@@ -298,7 +304,8 @@ void Engine::openRightClickMenu() {
     kSettings,
     kScenePreferences,
     kTitle,
-    kQuit
+    kQuit,
+    kScreenshot
   };
   // Items whose screen or dialog does not exist in this engine yet (quick and slot
   // saves) are shown but cannot be chosen.
@@ -318,6 +325,7 @@ void Engine::openRightClickMenu() {
       {kScenePreferences, "シーン設定"},
       {kTitle, "タイトルへ戻る"},
       {kQuit, "ゲーム終了"},
+      {kScreenshot, "スクリーンショット"},
   };
   const Point at = host.sceneToDesktop({cursor_.x + 16, cursor_.y});
   run.popupOpen = true;
@@ -353,6 +361,9 @@ void Engine::openRightClickMenu() {
       break;
     case kQuit:
       host.requestClose();
+      break;
+    case kScreenshot:
+      TakeScreenshot(*this);
       break;
     default:
       break;

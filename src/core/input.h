@@ -18,6 +18,7 @@ enum class Key {
   Left,
   Right,
   F2,
+  F12,
   Letter
 };
 

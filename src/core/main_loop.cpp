@@ -32,6 +32,7 @@ void StartWait(Engine& e, std::int32_t kind) {
   e.run.waitMode = kind;
   e.run.autoCountdown = autoCountdownTicks(e.run.charsOnPage, e.vars.sys[sys::kAutoSpeed]);
   e.run.textSkip = false;
+  if (isPageWait(kind)) TextOutPageWait(e);
 }
 
 void releaseWait(Engine& e) {

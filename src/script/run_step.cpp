@@ -50,6 +50,7 @@ void speakerLine(Engine& e) {
   LogChar(e, chosen);
   EndLogLine(e);
   RecordSpeaker(e, chosen);
+  TextOutSpeaker(e, chosen);
   DrawSpeakerName(e, chosen, 0);
 }
 

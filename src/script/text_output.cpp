@@ -117,6 +117,7 @@ bool continueTextLine(Engine& e) {
       std::string_view rest = restOfLine(s);
       if (rest.empty()) {
         EndLogLine(e);
+        TextOutEndLine(e);
         s.nextLine = true;
         s.column = 0;
         e.page.column = 0;
@@ -151,18 +152,21 @@ bool continueTextLine(Engine& e) {
       std::string_view two = rest.substr(0, 2);
       if (two == sjis::kPageMark) {
         EndLogLine(e);
+        TextOutEndLine(e);
         StartWait(e, kPageWait);
         s.nextLine = true;
         return true;
       }
       if (two == sjis::kClearMark) {
         EndLogLine(e);
+        TextOutEndLine(e);
         NewPage(e);
         s.nextLine = true;
         return true;
       }
       if (two == sjis::kLineMark) {
         EndLogLine(e);
+        TextOutEndLine(e);
         StartWait(e, kLineWait);
         s.nextLine = true;
         return true;
@@ -182,6 +186,7 @@ bool continueTextLine(Engine& e) {
     // Put before logging: a wrap ends the log line, so the log keeps the page's rows.
     PutChar(e, character);
     LogChar(e, character);
+    TextOutChar(e, character);
 
     if (e.run.charDelay == 0) continue;
     const bool paced = (!e.run.textSkip && e.settings.perCharacter() && e.run.skipState == 0) ||

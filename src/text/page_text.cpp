@@ -116,6 +116,7 @@ void ClearPageText(Engine& engine) {
 void NewPage(Engine& engine) {
   TextPage& p = engine.page;
   ClearPageText(engine);
+  TextOutNewPage(engine);
   DrawNewPage(engine);
   if (!fullScreenText(engine)) p.speaker.fill(0);
 }

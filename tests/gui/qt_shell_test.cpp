@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../test_support.h"
 #include "archive/archive_writer.h"
@@ -598,6 +599,7 @@ class DemoTest : public ::testing::Test {
     options.gameDir = folder_->file("game");
     options.saveDir = saves_.file("save");
     options.settingsFile = saves_.file("HOLVA.ini");
+    options.screenshotDir = saves_.file("shots");
     options.seed = 1;
     session_ = std::make_unique<GameSession>(options);
     session_->start();
@@ -663,6 +665,16 @@ TEST_F(DemoTest, ClicksAndKeysReadToTheFirstChoiceAndAClickTakesIt) {
   };
   EXPECT_EQ(text(0), "海へ向かう");
   EXPECT_EQ(text(1), "町へ戻る");
+
+  // F12 writes the scene as the window shows it, at 800 x 600 whatever the window's size.
+  QTest::keyClick(&session_->window(), Qt::Key_F12);
+  std::vector<std::filesystem::path> shots;
+  for (const auto& entry : std::filesystem::directory_iterator(saves_.file("shots")))
+    shots.push_back(entry.path());
+  ASSERT_EQ(shots.size(), 1u);
+  const QImage written(QString::fromStdString(shots[0].string()));
+  ASSERT_EQ(written.size(), QSize(800, 600));
+  EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), pb()->picture());
 
   // The pointer onto the first choice lights it; a click there takes it once the
   // click that showed the list has settled.
@@ -781,6 +793,7 @@ TEST(KeyMapping, KeysAndCharacters) {
   EXPECT_EQ(gameKey(Qt::Key_Backtab)->key, Key::Tab);
   EXPECT_EQ(gameKey(Qt::Key_Enter)->key, Key::Enter);
   EXPECT_EQ(gameKey(Qt::Key_F2)->key, Key::F2);
+  EXPECT_EQ(gameKey(Qt::Key_F12)->key, Key::F12);
   EXPECT_EQ(gameKey(Qt::Key_Q)->letter, 'Q');
   EXPECT_FALSE(gameKey(Qt::Key_F5));
 

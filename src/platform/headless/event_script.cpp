@@ -69,6 +69,7 @@ bool keyByName(std::string name, KeyCode& out) {
       {"enter", Key::Enter}, {"space", Key::Space}, {"backspace", Key::Backspace},
       {"esc", Key::Esc},     {"up", Key::Up},       {"down", Key::Down},
       {"left", Key::Left},   {"right", Key::Right}, {"f2", Key::F2},
+      {"f12", Key::F12},
   };
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const Named& n : kNames)

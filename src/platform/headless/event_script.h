@@ -9,7 +9,7 @@
 //   move X Y
 //   wheel up|down
 //   key NAME [down|up]           ctrl shift tab enter space backspace esc up down left
-//                                right f2, or a single letter; no direction: both
+//                                right f2 f12, or a single letter; no direction: both
 //   answer ok|cancel             the answer to the next message box
 //   menu ITEM                    choose the popup-menu or tool-strip item of that caption
 //   choose N                     take item N (from 1) of the next choice the story offers

@@ -30,6 +30,8 @@ std::optional<KeyCode> gameKey(int qtKey) {
       return KeyCode{Key::Right};
     case Qt::Key_F2:
       return KeyCode{Key::F2};
+    case Qt::Key_F12:
+      return KeyCode{Key::F12};
     default:
       break;
   }
