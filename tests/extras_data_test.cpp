@@ -115,12 +115,12 @@ TEST(ViewData, ReadsTheHeaderAndEachPageBlock) {
   EXPECT_EQ(b.pages[0].pictures[0], "P1A");
   EXPECT_EQ(b.pages[1].pictures[2], "P2C");
   EXPECT_EQ(b.pages[2].pictures[1], "P1B");  // no GRA of its own: the header's
-  EXPECT_EQ(b.pages[0].slots[0].pictures, (std::vector<std::string>{"A001", "A002"}));
-  EXPECT_TRUE(b.pages[0].slots[2].listed);
-  EXPECT_FALSE(b.pages[0].slots[1].listed);
+  EXPECT_EQ(b.pages[0].thumbs[0].pictures, (std::vector<std::string>{"A001", "A002"}));
+  EXPECT_TRUE(b.pages[0].thumbs[2].listed);
+  EXPECT_FALSE(b.pages[0].thumbs[1].listed);
   // The third page's block is cut short by the next label.
-  EXPECT_EQ(b.pages[2].slots[0].pictures, (std::vector<std::string>{"A006"}));
-  EXPECT_FALSE(b.pages[2].slots[1].listed);
+  EXPECT_EQ(b.pages[2].thumbs[0].pictures, (std::vector<std::string>{"A006"}));
+  EXPECT_FALSE(b.pages[2].thumbs[1].listed);
   // Slot 99 is no slot, but its picture still takes its place in the numbering.
   EXPECT_TRUE(anyFaultMentions(read.faults, "slot 99"));
   const auto list = GalleryPictureList(b);
@@ -138,19 +138,19 @@ TEST(ViewData, SlotsOfEachTypeAndTheFortyOneLineLimit) {
       dataOf(":S\nTYPE:1\nSET:2\n}\nGRA:g1,g2,g3\n" + pageLines + "1:5,over,flow\n2:2000,x,y\n}\n"),
       "S");
   ASSERT_EQ(scenes.block.pages.size(), 2u);
-  const ViewSlot& s = scenes.block.pages[0].slots[39];
+  const ViewSlot& s = scenes.block.pages[0].thumbs[39];
   EXPECT_EQ(s.flag, 140);
   EXPECT_EQ(s.scenario, "K_S");
   EXPECT_EQ(s.title, "T");
   // After 41 lines the first page's block ends: its last line opens the second page.
-  EXPECT_EQ(scenes.block.pages[1].slots[0].scenario, "OVER");
-  EXPECT_EQ(scenes.block.pages[1].slots[1].flag, -1);
+  EXPECT_EQ(scenes.block.pages[1].thumbs[0].scenario, "OVER");
+  EXPECT_EQ(scenes.block.pages[1].thumbs[1].flag, -1);
   EXPECT_TRUE(anyFaultMentions(scenes.faults, "E2000"));
 
   const auto songs = ReadViewBlock(dataOf(":M\nTYPE:2\n}\n1:first song\n"), "M");
   EXPECT_EQ(songs.block.pages.size(), 1u);
   EXPECT_TRUE(anyFaultMentions(songs.faults, "SET 0 is not"));
-  EXPECT_EQ(songs.block.pages[0].slots[0].title, "FIRST SONG");
+  EXPECT_EQ(songs.block.pages[0].thumbs[0].title, "FIRST SONG");
 
   const auto bad = ReadViewBlock(dataOf(":B\nTYPE:7\nSET:100000\nno colon\n}\n"), "B");
   EXPECT_EQ(bad.block.type, kPictureGallery);

@@ -118,7 +118,7 @@ class Engine {
   void leaveFullScreen();
 
   // True while the interpreter waits for the player: a page or line wait, a choice, a
-  // click-waiting sleep.
+  // click-waiting sleep, the gallery or the recollection screen.
   bool waitingForPlayer() const;
   // True when the story cannot move on by itself (nothing loaded, or it has ended).
   bool storyStandsStill() const;

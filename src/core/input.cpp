@@ -8,6 +8,8 @@
 #include "core/screenshot.h"
 #include "dialogs/config_dialog.h"
 #include "dialogs/scene_preferences.h"
+#include "modes/gallery_viewer.h"
+#include "modes/recollection.h"
 #include "modes/scroll_roll.h"
 #include "script/choices.h"
 #include "sound/sound_system.h"
@@ -23,6 +25,8 @@ void Engine::mouseMove(Point p) {
     return;
   }
   if (run.backlogOpen) return;
+  if (run.gameMode == kGallery) return ViewerMouseMove(*this, p);
+  if (run.gameMode == kRecollection) return RecollectionMouseMove(*this, p);
   if (run.gameMode == kStory && run.choiceState) UpdateChoiceHover(*this, p);
 }
 
@@ -49,6 +53,8 @@ void Engine::mouseDown(Point p, MouseButton button) {
     return;
   }
   if (run.gameMode == kCreditsScroll) StopScrollRoll(*this, false);
+  if (run.gameMode == kGallery) ViewerMouseDown(*this, p, button);
+  if (run.gameMode == kRecollection) RecollectionMouseDown(*this, p, button);
   if (run.gameMode != kStory) return;
 
   if (settings.perCharacter() && run.waitMode == 0 && run.choiceState == 0) run.textSkip = true;
@@ -100,8 +106,9 @@ void Engine::mouseDown(Point p, MouseButton button) {
   run.clickDebounce = 5;
 }
 
-void Engine::mouseUp(Point p, MouseButton) {
+void Engine::mouseUp(Point p, MouseButton button) {
   cursor_ = p;
+  if (run.gameMode == kRecollection && !run.backlogOpen) RecollectionMouseUp(*this, p, button);
 }
 
 void Engine::wheel(int steps) {
@@ -399,18 +406,27 @@ void Engine::openQuitMenu() {
   std::vector<MenuItem> items = {
       {kTitle, "タイトルへ戻る", true, false, true},
       {kQuit, "ゲーム終了", true, false, true},
-      {kSceneSkip, "シーンスキップ", false, false, false},
-      {kEndReplay, "回想モード終了", false, false, false},
+      {kSceneSkip, "シーンスキップ", true, false, extras.menu.sceneSkip},
+      {kEndReplay, "回想モード終了", true, false, extras.menu.endReplay},
   };
   // Just under the strip's "終了" button: above the scene while the strip sits over it,
   // inside the scene's top-left corner when the strip floats over a full-screen scene.
   const bool stripAbove = display.mode == 0 && display.fullScreen == 0;
   const Point at = host.sceneToDesktop(stripAbove ? Point{0, -3} : Point{4, 21});
   const int chosen = host.popupMenu(items, at);
-  if (chosen == kQuit)
+  if (chosen == kQuit) {
     host.requestClose();
-  else if (chosen == kTitle)
+  } else if (chosen == kTitle) {
     ShowPrompt(*this, "タイトルへ戻りますか？", kPromptReturnTitle);
+  } else if ((chosen == kSceneSkip && extras.menu.sceneSkip) ||
+             (chosen == kEndReplay && extras.menu.endReplay)) {
+    StopVoice(*this);
+    StopLoopSe(*this);
+    if (chosen == kSceneSkip)
+      SceneEnded(*this, false);
+    else
+      ReturnFromReplay(*this);
+  }
 }
 
 }  // namespace torvan

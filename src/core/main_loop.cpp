@@ -3,6 +3,8 @@
 #include "core/main_loop.h"
 
 #include "core/engine.h"
+#include "modes/gallery_viewer.h"
+#include "modes/recollection.h"
 #include "script/interpreter.h"
 #include "sound/sound_system.h"
 #include "text/message_window.h"
@@ -78,14 +80,15 @@ std::int64_t Engine::idlePass() {
     if (run.interpreterEnabled == 1) RunStep(*this);
     if (std::int32_t autoSpeed = vars.sys[sys::kAutoSpeed]) return until(t0 + 5 * autoSpeed + 15);
   }
-  // GameMode 6 runs one step of the gallery viewer here once that screen exists; the
-  // roll sequences of modes 3 and 5 run their own loops inside their commands.
+  // The roll sequences of modes 3 and 5 run their own loops inside their commands.
+  if (run.gameMode == kGallery) ViewerStep(*this);
   return until(pacing);
 }
 
 void Engine::timerTick() {
   ++run.tick;
   RefillBgmStream(*this);
+  if (run.gameMode == kRecollection) RecollectionTick(*this);
   if (run.gameMode == kRecollection || run.gameMode == 10) return;
   if (run.backlogOpen || run.busy || run.gameMode != kStory) return;
   if (run.choiceState && run.promptCode == 0) return;
@@ -113,7 +116,8 @@ void Engine::timerTick() {
 }
 
 bool Engine::waitingForPlayer() const {
-  return run.waitMode != kNoWait || run.choiceState != 0 || run.sleepTicks == -1;
+  return run.waitMode != kNoWait || run.choiceState != 0 || run.sleepTicks == -1 ||
+         run.gameMode == kGallery || run.gameMode == kRecollection;
 }
 
 bool Engine::storyStandsStill() const {

@@ -7,6 +7,7 @@
 #include "base/sjis.h"
 #include "core/dialog_dump.h"
 #include "core/engine.h"
+#include "core/extras_dump.h"
 
 namespace torvan {
 
@@ -197,6 +198,7 @@ std::string takeStateDump(Engine& e) {
   display["fullScreen"] = e.display.fullScreen;
   o["display"] = display;
   o["dialog"] = dialogJson(e.dialogs.open);
+  o["extras"] = extrasObject(e);
   e.sound.started.clear();
   e.messages.clear();
   return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();

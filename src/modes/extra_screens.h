@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "modes/gallery_viewer.h"
+#include "modes/recollection.h"
 #include "modes/recollection_list.h"
+#include "modes/replay.h"
 #include "modes/selection_tree.h"
 #include "modes/tree_data.h"
 
@@ -19,6 +22,9 @@ struct ExtraScreens {
   SelectionTrees trees;                      // "seltree"
 
   TreeState tree;
+  RecollectionState recollection;
+  ViewerState viewer;
+  ReplayMenu menu;  // the "終了" menu's entries for a replayed scene
 };
 
 // Start-up: reads "VIEW_1" of "view", the trees of "seltree" and the list of

@@ -117,6 +117,12 @@ void ReturnToTitle(Engine& e) {
   SetMusic(e, 0);
   sys[151] = 1;
   sys[152] = sys[153];
+  // Out of a replayed scene the title is the story again: its end must not lead back
+  // into the screen the scene came from.
+  e.extras.menu = ReplayMenu{};
+  e.run.origin = kFromStory;
+  e.extras.recollection.open = false;
+  e.extras.viewer.open = false;
   Surfaces& s = e.surfaces;
   if (e.run.choiceState == 1) {
     s.screen = s.previous;

@@ -133,7 +133,7 @@ class Reader {
       if (!p.empty()) b.pictureOrder.push_back(std::string(cutSjis(p, kViewNameBytes)));
     const int k = slotNumber(l.number, key);
     if (!k) return;
-    ViewSlot& s = page.slots[std::size_t(k - 1)];
+    ViewSlot& s = page.thumbs[std::size_t(k - 1)];
     s = ViewSlot{};
     s.listed = true;
     switch (b.type) {

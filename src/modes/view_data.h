@@ -55,8 +55,8 @@ struct ViewSlot {
 };
 
 struct ViewPage {
-  std::array<std::string, 3> pictures;  // the header's unless the page gives its own
-  std::array<ViewSlot, kViewSlots> slots;
+  std::array<std::string, 3> pictures;      // the header's unless the page gives its own
+  std::array<ViewSlot, kViewSlots> thumbs;  // slot k is thumbs[k - 1]
 };
 
 struct ViewBlock {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/engine.h"
+#include "modes/gallery_viewer.h"
+#include "modes/recollection.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/interpreter.h"
@@ -66,20 +68,6 @@ bool alternativeTaken(Engine& e, std::string_view afterBrace) {
   if (afterBrace.empty()) return true;  // a default
   if (afterBrace[0] != '(') return false;
   return TestCondition(e, afterBrace);
-}
-
-// The depth-0 end of a scenario: back to the screen that started it.
-void endAtTop(Engine& e) {
-  switch (e.run.origin) {
-    case 1:
-      // Back to the gallery viewer once that screen exists.
-      break;
-    case 2:
-      // The next scene of the recollection playlist once that screen exists.
-      break;
-    default:
-      break;
-  }
 }
 
 }  // namespace
@@ -157,6 +145,19 @@ void cmdChain(Engine& e, CommandCall& c) {
   if (t.hasLabel) GotoLabel(e, t.label);
 }
 
+void ReturnToOrigin(Engine& e) {
+  switch (e.run.origin) {
+    case kFromGallery:
+      ReturnFromReplay(e);
+      break;
+    case kFromRecollection:
+      SceneEnded(e, false);
+      break;
+    default:
+      break;
+  }
+}
+
 void ReturnFromCall(Engine& e) {
   ScriptState& s = e.script;
   --s.depth;
@@ -178,11 +179,11 @@ void cmdEnd(Engine& e, CommandCall&) {
   if (e.script.depth > 0)
     ReturnFromCall(e);
   else
-    endAtTop(e);
+    ReturnToOrigin(e);
 }
 
 void cmdExit(Engine& e, CommandCall&) {
-  endAtTop(e);
+  ReturnToOrigin(e);
 }
 
 void cmdReturn(Engine&, CommandCall&) {}

@@ -106,8 +106,8 @@ void cmdGameclr(Engine& e, CommandCall&) {
   UpdateGlobalData(e);
 }
 
-void cmdCgfull(Engine&, CommandCall&) {
-  // Marks every picture of the gallery list as seen once the gallery list is loaded.
+void cmdCgfull(Engine& e, CommandCall&) {
+  for (std::size_t i = 0; i < e.extras.galleryPictures.size(); ++i) e.vars.pictureSeen.set(i, true);
 }
 
 void cmdTitle(Engine& e, CommandCall& c) {

@@ -44,6 +44,9 @@ std::int32_t FindBlockEnd(const ScriptState& script, std::int32_t from, std::str
 
 // Pops the call stack: reloads the caller and continues after its "call " line.
 void ReturnFromCall(Engine& engine);
+// The end of a scenario at the top of the call stack: a scene replayed from the gallery
+// or the recollection screen goes back there; the story itself just stops.
+void ReturnToOrigin(Engine& engine);
 
 // Character delay 1, text skip off, no wait, no choice, the cursor at the page's start.
 void ResetPageState(Engine& engine);

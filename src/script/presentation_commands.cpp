@@ -11,6 +11,8 @@
 #include "graphics/screen_effects.h"
 #include "modes/credits_roll.h"
 #include "modes/ending_roll.h"
+#include "modes/gallery_viewer.h"
+#include "modes/recollection.h"
 #include "modes/scroll_roll.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
@@ -111,13 +113,15 @@ void cmdSroll(Engine& e, CommandCall&) {
   PlayScrollRoll(e);
 }
 
-void cmdViewer(Engine& e, CommandCall&) {
+void cmdViewer(Engine& e, CommandCall& c) {
   StopSkipAndAuto(e);
-  // The gallery viewer opens here once it exists.
+  e.script.nextLine = true;
+  OpenViewer(e, trimmed(c.argument));
 }
 
-void cmdKaisou(Engine&, CommandCall&) {
-  // The recollection screen opens here once it exists.
+void cmdKaisou(Engine& e, CommandCall&) {
+  e.script.nextLine = true;
+  EnterRecollection(e);
 }
 
 void cmdMap(Engine& e, CommandCall&) {

@@ -145,7 +145,12 @@ void RunStep(Engine& e) {
     s.lineStart = s.pc;
     s.column = 0;
     if (s.pc >= s.size) {
-      if (s.depth > 0) ReturnFromCall(e);
+      if (s.depth > 0)
+        ReturnFromCall(e);
+      else if (e.run.origin != 0)
+        // A replayed scene without a closing "end" still goes back to its screen rather
+        // than leaving the player in front of a scene that never moves again.
+        ReturnToOrigin(e);
       return;
     }
     readLine(e);

@@ -1,0 +1,153 @@
+// The gallery viewer run headless: which slots open and how far, the full-screen
+// pictures of the seen set, the completion, a scene replayed from the gallery and the
+// way back, a music room.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interpreter_support.h"
+#include "save/global_data.h"
+#include "script/variables.h"
+
+namespace torvan {
+namespace {
+
+using test::Game;
+using test::play;
+using test::readBytes;
+using test::readText;
+using test::stateOf;
+using test::writeBytes;
+
+// Slot 3 is listed on the page but has no corner in the header: it stands at (0, 0).
+const char* kView =
+    ":VIEW_1\nTYPE:0\nGRA:vw1,vw2,vw3\nPLATE:plate\nSET:1\nTHM_SIZE:100,75\n"
+    "NEXT:700,500,750,550\nPREV:600,500,650,550\nEXIT:700,0,800,50\n1:50,50\n2:200,50\n}\n"
+    "{\n1:A001,A002\n2:A003\n3:A004\n}\n"
+    ":SCENES\nTYPE:1\nSET:1\nTHM_SIZE:100,75\nEXIT:700,0,800,50\n1:50,50\n2:200,50\n}\n"
+    "{\n1:10,k_gal1,海の場面\n2:11,k_gal2,崖の場面\n}\n"
+    ":SONGS\nTYPE:3\nSET:1\nTHM_SIZE:50,50\nNEXT:700,500,750,550\nPREV:600,500,650,550\n"
+    "EXIT:700,0,800,50\n1:50,50\n2:150,50\n}\n{\n}\n";
+
+// A001 and A003 of the gallery list have been seen.
+void seen(Game& g) {
+  Variables v;
+  v.pictureSeen.set(0, true);
+  v.pictureSeen.set(2, true);
+  writeBytes(g.saveDir() + "/save0.dat", GlobalFlagsImage(v));
+}
+
+test::Scripts scripts(const std::string& main) {
+  return {{"main", main},
+          {"view", kView},
+          {"k_gal1", "!V001=50;S028=0\n=\n*end\n"},
+          {"k_gal2", "=\n*end\n"}};
+}
+
+// The first n slot states of the page.
+QJsonArray firstStates(const QJsonObject& v, int n) {
+  QJsonArray out;
+  for (int i = 0; i < n; ++i) out.append(v["states"].toArray()[i]);
+  return out;
+}
+
+QJsonObject viewer(const QJsonObject& state) {
+  return state["extras"].toObject()["viewer"].toObject();
+}
+
+QJsonObject dumped(const Game& g, const char* name) {
+  return QJsonDocument::fromJson(QByteArray::fromStdString(readText(g.dir.file(name)))).object();
+}
+
+std::string dump(const Game& g, const char* name) {
+  return "state " + g.dir.file(name) + "\n";
+}
+
+TEST(GalleryViewer, OpensOnlyTheSeenPicturesOfASlot) {
+  Game g;
+  seen(g);
+  auto r = play(g, scripts("*viewer VIEW_1\n!V002=7\n=\n"),
+                "wait 200\n" + dump(g, "page.json") +
+                    // Slot 3 (all unseen, at 0, 0) cannot be opened.
+                    "click 10 10\nmove 10 10\n" + dump(g, "locked.json") +
+                    // Slot 1 is half seen: only A001 shows, and shows again on the next click.
+                    "click 60 60\n" + dump(g, "first.json") + "click 60 60\n" +
+                    dump(g, "again.json") + "click 60 60 right\n" +
+                    // One page: NEXT stays on it.
+                    "click 710 510\n" + dump(g, "next.json") + "click 710 10\nwait 100\n");
+  const QJsonObject page = dumped(g, "page.json");
+  EXPECT_EQ(page["gameMode"].toInt(), 6);
+  EXPECT_EQ(page["sys"].toArray()[0].toInt(), 2);
+  const QJsonObject v = viewer(page);
+  EXPECT_EQ(firstStates(v, 4), (QJsonArray{2, 3, 1, 0}));
+  EXPECT_EQ(v["seen"].toInt(), 2);
+  EXPECT_EQ(v["total"].toInt(), 4);
+
+  const QJsonObject locked = viewer(dumped(g, "locked.json"));
+  EXPECT_FALSE(locked["fullScreen"].toBool());
+  EXPECT_EQ(locked["hovered"].toInt(), 0);
+  EXPECT_EQ(viewer(dumped(g, "first.json"))["fullPicture"].toString(), "A001");
+  EXPECT_EQ(viewer(dumped(g, "again.json"))["fullPicture"].toString(), "A001");
+  EXPECT_EQ(viewer(dumped(g, "next.json"))["page"].toInt(), 0);
+  EXPECT_FALSE(viewer(dumped(g, "next.json"))["fullScreen"].toBool());
+
+  // EXIT: the script that ran "viewer" goes on, with the menu level back at 1.
+  const QJsonObject s = stateOf(r);
+  EXPECT_EQ(s["gameMode"].toInt(), 0);
+  EXPECT_EQ(s["val"].toArray()[2].toInt(), 7);
+  EXPECT_EQ(s["sys"].toArray()[0].toInt(), 1);
+}
+
+TEST(GalleryViewer, CgfullMakesTheGalleryComplete) {
+  Game g;
+  seen(g);
+  auto r = play(g, scripts("*cgfull\n*viewer VIEW_1\n"), "wait 200\n");
+  const QJsonObject v = viewer(stateOf(r));
+  EXPECT_EQ(v["seen"].toInt(), 4);
+  EXPECT_EQ(firstStates(v, 3), (QJsonArray{3, 3, 3}));
+}
+
+TEST(GalleryViewer, ReplaysAnUnlockedSceneAndComesBackToThePage) {
+  Game g;
+  auto r =
+      play(g, scripts("!V001=1\n!E010=1\n*viewer SCENES\n!V002=7\n=\n"),
+           "wait 200\n"
+           "click 210 60\nwait 100\n" +
+               dump(g, "locked.json") +  // E011 clear
+               "click 60 60\nwait 100\n" + dump(g, "scene.json") + "click 400 300\nwait 200\n" +
+               dump(g, "back.json") + "click 710 10\nwait 100\n");
+  EXPECT_EQ(dumped(g, "locked.json")["gameMode"].toInt(), 6);
+  const QJsonObject scene = dumped(g, "scene.json");
+  EXPECT_EQ(scene["gameMode"].toInt(), 0);
+  EXPECT_EQ(scene["extras"].toObject()["origin"].toInt(), 1);
+  EXPECT_TRUE(scene["extras"].toObject()["endReplayShown"].toBool());
+  EXPECT_EQ(scene["val"].toArray()[1].toInt(), 50);
+
+  const QJsonObject back = dumped(g, "back.json");
+  EXPECT_EQ(back["gameMode"].toInt(), 6);
+  EXPECT_EQ(back["extras"].toObject()["origin"].toInt(), 0);
+  EXPECT_EQ(back["val"].toArray()[1].toInt(), 1);
+  EXPECT_EQ(back["sys"].toArray()[28].toInt(), 0);
+  EXPECT_EQ(back["music"].toObject()["requested"].toInt(), 1);
+  EXPECT_FALSE(back["extras"].toObject()["endReplayShown"].toBool());
+
+  const QJsonObject s = stateOf(r);
+  EXPECT_EQ(s["gameMode"].toInt(), 0);
+  EXPECT_EQ(s["val"].toArray()[2].toInt(), 7);
+}
+
+TEST(GalleryViewer, MusicRoomPlaysAndStopsSongs) {
+  Game g;
+  auto r =
+      play(g, scripts("*viewer SONGS\n"),
+           "wait 200\nclick 160 60\nwait 100\n" + dump(g, "playing.json") +
+               "click 610 510\nwait 200\n" + dump(g, "stopped.json") + "click 710 510\nwait 100\n");
+  EXPECT_EQ(dumped(g, "playing.json")["music"].toObject()["requested"].toInt(), 2);
+  EXPECT_EQ(viewer(dumped(g, "stopped.json"))["playing"].toInt(), 0);
+  EXPECT_EQ(dumped(g, "stopped.json")["music"].toObject()["requested"].toInt(), 0);
+  // NEXT with nothing playing plays the last song again.
+  EXPECT_EQ(viewer(stateOf(r))["playing"].toInt(), 2);
+}
+
+}  // namespace
+}  // namespace torvan
