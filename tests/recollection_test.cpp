@@ -205,6 +205,29 @@ TEST(Recollection, RightPressPreviewsTheScenesPictures) {
   EXPECT_EQ(r.engine->surfaces.layers.backgroundName, "");
 }
 
+TEST(Recollection, NamesASlotThroughItsDialog) {
+  Game g;
+  reach(g);
+  const std::string ascii37(37, 'a');
+  auto r = play(g, scripts(),
+                "wait 200\nclick 500 560\ndialog set 名前 " + ascii37 + "\ndialog press OK\n" +
+                    dump(g, "ascii.json") +
+                    // Cut at a character boundary: 1 + 17 full-width characters.
+                    "click 500 560\ndialog set 名前 aあいうえおかきくけこさしすせそたちつて\n"
+                    "dialog press OK\n" +
+                    dump(g, "wide.json") +
+                    "click 500 560\ndialog set 名前 消える名前\ndialog press キャンセル\n");
+  auto name = [](const QJsonObject& s) {
+    return recollection(s)["slots"].toArray()[0].toObject()["name"].toString();
+  };
+  EXPECT_EQ(name(dumped(g, "ascii.json")), QString(36, 'a'));
+  EXPECT_EQ(name(dumped(g, "wide.json")), "aあいうえおかきくけこさしすせそたち");
+  EXPECT_EQ(name(stateOf(r)), "aあいうえおかきくけこさしすせそたち");
+  Playlists onDisk;
+  ReadPlaylists(readBytes(g.saveDir() + "/kaiso.dat"), onDisk);
+  EXPECT_EQ(fieldString(onDisk.names[0]).size(), 35u);
+}
+
 TEST(Recollection, PlaylistEditRules) {
   std::array<std::int32_t, 50> list{};
   for (int i = 0; i < kPlaylistRowsShown; ++i) list[std::size_t(i)] = 100 + i;

@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
+#include "modes/slot_name_dialog.h"
 #include "save/global_update.h"
 #include "script/interpreter.h"
 #include "sound/sound_system.h"
@@ -413,9 +414,14 @@ void pressButton(Engine& e, int b) {
         play(e, one);
       }
       return;
-    case 7:
-      // The slot-naming dialog opens here once the engine has modal dialogs.
-      return;
+    case 7: {
+      const int slot = st.slot;
+      if (auto renamed = AskSlotName(e, slotName(e, slot))) {
+        setField(e.playlists.names[std::size_t(slot)], *renamed);
+        UpdateGlobalData(e);
+      }
+      break;
+    }
     default:
       return;
   }
