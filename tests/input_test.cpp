@@ -2,7 +2,10 @@
 // actions and their menu, the letter keys, and walking a choice list with Up and Down.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "interpreter_support.h"
+#include "save/slots.h"
 #include "script/choices.h"
 
 namespace torvan {
@@ -126,6 +129,18 @@ TEST(RightClickMenu, OffersEveryItemAtThePointerAndOnlyWorkingOnesEnabled) {
   auto r2 = play(g2, {{"main", ">A\nabc\n\\\n"}}, "until-idle\nclick 5 5 right\n", "Delay=1\n");
   ASSERT_EQ(r2.host->menusShown().size(), 1u);
   EXPECT_FALSE(item(r2.host->menusShown()[0].items, "テキストウィンドウ消去").enabled);
+
+  // Quick load as the key L (menu level 1 or below), quick save as Q (level 0).
+  for (const int level : {0, 1, 2}) {
+    SCOPED_TRACE(level);
+    Game g3;
+    auto r3 = play(g3, {{"main", "!S000=" + std::to_string(level) + "\n" + std::string(kPage)}},
+                   "until-idle\nclick 5 5 right\n", "Delay=1\n");
+    ASSERT_EQ(r3.host->menusShown().size(), 1u);
+    const auto& shown = r3.host->menusShown()[0].items;
+    EXPECT_EQ(item(shown, "クイックロード").enabled, level <= 1);
+    EXPECT_EQ(item(shown, "クイックセーブ").enabled, level == 0);
+  }
 }
 
 TEST(RightClickMenu, ChosenItemsAct) {
@@ -208,14 +223,18 @@ TEST(LetterKeys, WHidesAndRestoresTheWindowInEitherCase) {
   EXPECT_EQ(e.run.gameMode, kStory);
 }
 
-TEST(LetterKeys, LoadSaveAndQuickSaveDoNothingYet) {
-  Game g;
-  auto r = play(g, {{"main", "!S000=0\n" + std::string(kPage)}},
-                "until-idle\nkey l\nkey s\nkey q\nkey L\n", "Delay=1\n");
-  EXPECT_EQ(r.engine->run.gameMode, kStory);
-  EXPECT_EQ(r.engine->run.waitMode, 1);
-  EXPECT_EQ(r.engine->run.busy, 0);
-  EXPECT_TRUE(r.host->menusShown().empty());
+TEST(LetterKeys, QQuickSavesAtMenuLevelZeroLoadAndSaveDoNothingYet) {
+  for (const int level : {0, 1}) {
+    SCOPED_TRACE(level);
+    Game g;
+    auto r = play(g, {{"main", "!S000=" + std::to_string(level) + "\n" + std::string(kPage)}},
+                  "until-idle\nkey l\nkey s\nkey q\nkey L\n", "Delay=1\n");
+    EXPECT_EQ(r.engine->run.gameMode, kStory);
+    EXPECT_EQ(r.engine->run.waitMode, 1);
+    EXPECT_EQ(r.engine->run.busy, 0);
+    EXPECT_TRUE(r.host->menusShown().empty());
+    EXPECT_EQ(std::filesystem::exists(SlotPath(*r.engine, kQuickSaveSlot)), level == 0);
+  }
 }
 
 // Three choices in the choice window; each takes V001.

@@ -43,6 +43,11 @@ TEST(Demo, AutoplayReachesTheEndThroughCallsAndTheFirstChoice) {
                        "　振り返ると、遠くに海が光って見える。\n【少女】\n"))
       << text.substr(0, 200);
   EXPECT_NE(text.find("　今日のことは、きっと忘れない。\n"), std::string::npos);
+  // The progress a save carries: pages read, gallery backgrounds seen, scenes unlocked.
+  const QJsonObject global = o["global"].toObject();
+  EXPECT_TRUE(global["readMarks"].toArray().contains(1));
+  EXPECT_TRUE(global["picturesSeen"].toArray().contains(0));    // A001
+  EXPECT_TRUE(global["scenesUnlocked"].toArray().contains(2));  // walk
 }
 
 }  // namespace

@@ -14,5 +14,6 @@ int soundCommand(Args args);
 int scriptCommand(Args args);
 int pictureCommand(Args args);
 int movieCommand(Args args);
+int saveCommand(Args args);
 
 }  // namespace torvan::tool

@@ -20,6 +20,7 @@ constexpr Command kCommands[] = {
     {"script", torvan::tool::scriptCommand, "compile scenarios into script archives and back"},
     {"picture", torvan::tool::pictureCommand, "convert pictures between PNG and packed or JPEG"},
     {"movie", torvan::tool::movieCommand, "make movies from pictures and take them apart"},
+    {"save", torvan::tool::saveCommand, "show what a save slot or the global data holds"},
 };
 
 void usage(std::FILE* out) {

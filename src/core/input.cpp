@@ -11,6 +11,7 @@
 #include "modes/gallery_viewer.h"
 #include "modes/recollection.h"
 #include "modes/scroll_roll.h"
+#include "save/slots.h"
 #include "script/choices.h"
 #include "sound/sound_system.h"
 #include "text/message_window.h"
@@ -225,9 +226,11 @@ void Engine::keyPress(char ch) {
       else if (run.gameMode == kWindowHidden)
         RestoreWindow(*this);
       break;
-    // "L" (load, menu level 1 or below), "S" (save) and "Q" (quick save, both at level 0)
-    // open the save/load dialog or save at once; saving does not exist in this engine
-    // yet, so they do nothing rather than pretend.
+    case 'Q':
+      if (!limited && run.gameMode == kStory && vars.sys[sys::kMenuLevel] == 0) QuickSave(*this);
+      break;
+    // "L" (load, menu level 1 or below) and "S" (save, level 0) open the save/load list,
+    // which does not exist yet: they do nothing rather than pretend.
     default:
       break;
   }
@@ -314,17 +317,19 @@ void Engine::openRightClickMenu() {
     kQuit,
     kScreenshot
   };
-  // Items whose screen or dialog does not exist in this engine yet (quick and slot
-  // saves) are shown but cannot be chosen.
+  // Items whose screen or dialog does not exist in this engine yet (the backlog and the
+  // save/load list) are shown but cannot be chosen. Quick load and quick save follow the
+  // menu level as the keys L and Q do.
   const bool buttonsShown = vars.sys[sys::kButtonsHidden] == 0;
+  const std::int32_t level = vars.sys[sys::kMenuLevel];
   const std::vector<MenuItem> items = {
       {kAuto, "オートプレイ"},
       {kSkip, "メッセージスキップ"},
       {kBacklog, "バックログ", false},
       {kHideWindow, "テキストウィンドウ消去", vars.sys[sys::kWindowAllowed] != 0},
       {kReplayVoice, "直前の音声を再生"},
-      {kQuickLoad, "クイックロード", false},
-      {kQuickSave, "クイックセーブ", false},
+      {kQuickLoad, "クイックロード", level <= 1},
+      {kQuickSave, "クイックセーブ", level == 0},
       {kLoad, "ロード", false},
       {kSave, "セーブ", false},
       {kButtons, "ボタン表示", true, buttonsShown, true, true},
@@ -356,6 +361,12 @@ void Engine::openRightClickMenu() {
       break;
     case kButtons:
       vars.sys[sys::kButtonsHidden] = buttonsShown ? 1 : 0;
+      break;
+    case kQuickLoad:
+      ShowPrompt(*this, "クイックロードしますか？", kPromptQuickLoad);
+      break;
+    case kQuickSave:
+      QuickSave(*this);
       break;
     case kTitle:
       ShowPrompt(*this, "タイトルへ戻りますか？", kPromptReturnTitle);

@@ -71,8 +71,16 @@ bool SettingsStore::writeString(std::string_view name, std::string_view sjis) {
 }
 
 bool SettingsStore::writeInts(std::span<const std::pair<std::string, std::int32_t>> values) {
-  for (const auto& [name, value] : values) qs_->setValue(key(section_, name), value);
-  return flush();
+  // Values the file already holds are not written again: rewriting the whole file for
+  // nothing would only cost a flush to the disk.
+  bool changed = false;
+  for (const auto& [name, value] : values) {
+    const QVariant now = qs_->value(key(section_, name));
+    if (now.isValid() && now.toString() == QString::number(value)) continue;
+    qs_->setValue(key(section_, name), value);
+    changed = true;
+  }
+  return changed ? flush() : true;
 }
 
 bool SettingsStore::flush() {

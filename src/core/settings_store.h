@@ -34,7 +34,7 @@ class SettingsStore {
   // Writes create the file and its folder when missing; each write is flushed at once.
   bool writeInt(std::string_view name, std::int32_t value);
   bool writeString(std::string_view name, std::string_view sjis);
-  // Several integers in one write of the file.
+  // Several integers in one write of the file (none when it holds them all already).
   bool writeInts(std::span<const std::pair<std::string, std::int32_t>> values);
 
   // Where the stores live by default: $XDG_CONFIG_HOME (or ~/.config) on Linux.

@@ -4,10 +4,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "base/file_io.h"
 #include "base/sjis.h"
 #include "core/dialog_dump.h"
 #include "core/engine.h"
 #include "core/extras_dump.h"
+#include "save/slots.h"
 
 namespace torvan {
 
@@ -199,6 +201,16 @@ std::string takeStateDump(Engine& e) {
   o["display"] = display;
   o["dialog"] = dialogJson(e.dialogs.open);
   o["extras"] = extrasObject(e);
+  o["lastSaveSlot"] = e.settings.lastSaveSlot;
+  QJsonObject global;
+  global["picturesSeen"] = setBits(e.vars.pictureSeen, 2000);
+  global["scenesUnlocked"] = setBits(e.vars.sceneUnlocked, 2000);
+  global["readMarks"] = setBits(e.vars.readMarks, 80001);
+  o["global"] = global;
+  QJsonArray saveSlots;
+  for (int slot = 1; slot <= kQuickSaveSlot; ++slot)
+    if (fileExists(SlotPath(e, slot))) saveSlots.append(slot);
+  o["saveSlots"] = saveSlots;
   e.sound.started.clear();
   e.messages.clear();
   return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();

@@ -27,6 +27,10 @@ void warnAll(std::string_view scenario, const std::vector<std::string>& faults) 
 
 }  // namespace
 
+int ExtraScreens::pictureSeenIndex(std::string_view name) const {
+  return PictureSeenIndex(galleryPictures, name);
+}
+
 void LoadExtraScreenData(Engine& e) {
   ExtraScreens& x = e.extras;
   if (auto data = dataScenario(e, "view"); !data.empty()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modes/gallery_viewer.h"
@@ -25,6 +26,9 @@ struct ExtraScreens {
   RecollectionState recollection;
   ViewerState viewer;
   ReplayMenu menu;  // the "終了" menu's entries for a replayed scene
+
+  // The picture-seen flag a background picture sets, or -1 when "VIEW_1" does not list it.
+  int pictureSeenIndex(std::string_view name) const;
 };
 
 // Start-up: reads "VIEW_1" of "view", the trees of "seltree" and the list of

@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "frame/compose.h"
 #include "graphics/present.h"
+#include "save/slots.h"
 #include "script/interpreter.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
@@ -103,6 +104,9 @@ void ClosePrompt(Engine& e, MouseButton button) {
   e.run.promptCode = kPromptNone;
   if (!act) return;
   switch (code) {
+    case kPromptQuickLoad:
+      QuickLoad(e);
+      break;
     case kPromptReturnTitle:
       ReturnToTitle(e);
       break;

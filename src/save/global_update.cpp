@@ -20,6 +20,7 @@ constexpr std::uint64_t kReadLimit = 1 << 20;
 
 bool mergeFlagsFile(Engine& e) {
   const std::string path = e.savePath("save0.dat");
+  Bytes onDisk;
   if (!fileExists(path)) {
     e.vars.readMarks.clear();
   } else {
@@ -32,8 +33,12 @@ bool mergeFlagsFile(Engine& e) {
       warn(path + ": " + std::to_string(data->size()) + " bytes instead of " +
            std::to_string(kGlobalFlagsFileBytes) + "; merged as far as it goes");
     MergeGlobalFlags(*data, e.vars);
+    onDisk = std::move(*data);
   }
-  if (Status s = writeFileAtomic(path, GlobalFlagsImage(e.vars)); !s) {
+  // A file that holds exactly the merged flags already is left as it is.
+  const Bytes image = GlobalFlagsImage(e.vars);
+  if (image == onDisk) return true;
+  if (Status s = writeFileAtomic(path, image); !s) {
     warn(s.error());
     return false;
   }
@@ -54,7 +59,10 @@ bool writeGValues(Engine& e) {
 
 bool writePlaylists(Engine& e) {
   if (e.playlists.unreadable) return false;
-  if (Status s = savePlaylists(e.savePath("kaiso.dat"), e.playlists); !s) {
+  const std::string path = e.savePath("kaiso.dat");
+  if (auto now = readFile(path, kReadLimit); now && *now == PlaylistsImage(e.playlists))
+    return true;
+  if (Status s = savePlaylists(path, e.playlists); !s) {
     warn(s.error());
     return false;
   }

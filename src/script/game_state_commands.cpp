@@ -10,6 +10,7 @@
 #include "core/settings_store.h"
 #include "dialogs/name_entry.h"
 #include "save/global_update.h"
+#include "save/slots.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/interpreter.h"
@@ -43,7 +44,8 @@ int valueIndex(std::string_view& text) {
 // skipping stops there.
 void MarkRead(Engine& e, std::int32_t n) {
   if (n < 0 || n > kReadMarkLast) return;
-  if (e.vars.readMarks.get(static_cast<std::size_t>(n))) return;
+  e.run.textRead = e.vars.readMarks.get(static_cast<std::size_t>(n));
+  if (e.run.textRead) return;
   e.vars.readMarks.set(static_cast<std::size_t>(n), true);
   if (e.settings.seen == 1) {
     e.run.skipState = 0;
@@ -112,20 +114,27 @@ void cmdCgfull(Engine& e, CommandCall&) {
 
 void cmdTitle(Engine& e, CommandCall& c) {
   setField(e.page.chapterTitle, cutSjis(c.argument, kTitleMax));
+  // String variable 9 and the chapter title are one field (saves keep them so): "$9"
+  // reads the title.
+  e.vars.setString(9, fieldString(e.page.chapterTitle));
 }
 
 void cmdSetname(Engine& e, CommandCall&) {
   AskPlayerName(e);
 }
 
+// Until the save/load list exists, the script's offers to load and to save go to the
+// quick-save slot: loading asks first, as the menu's quick load does; saving shows its
+// notice.
 void cmdLoad(Engine& e, CommandCall&) {
   breakOnSelect(e);
-  // The save/load dialog opens for loading here once it exists.
+  if (ReadSlotHeader(e, kQuickSaveSlot))
+    ShowPrompt(e, "クイックロードしますか？", kPromptQuickLoad);
 }
 
 void cmdSave(Engine& e, CommandCall&) {
   breakOnSelect(e);
-  // The save/load dialog opens for saving here once it exists.
+  QuickSave(e);
 }
 
 void cmdBreak(Engine& e, CommandCall&) {

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/sjis.h"
 #include "core/engine.h"
+#include "modes/recollection_list.h"
 #include "script/interpreter.h"
 
 namespace torvan {
@@ -82,8 +83,8 @@ bool LoadScenario(Engine& e, std::string_view name, ScenarioTarget target) {
   ScriptState& s = e.script;
   if (s.scenario.size() < ScriptState::kBufferBytes) s.allocate();
   s.clearInsertion();
-  // A scenario that belongs to a recollection entry unlocks it; the recollection
-  // screen hooks in here once it exists.
+  // A scenario that belongs to a recollection entry unlocks it.
+  UnlockRecollection(e.extras.recollectionList, name, e.vars.sceneUnlocked);
   Bytes& buffer = target == ScenarioTarget::Story ? s.scenario : s.auxiliary;
   std::copy(data->begin(), data->end(), buffer.begin());
   const auto loadedSize = static_cast<std::int32_t>(data->size());

@@ -1,0 +1,85 @@
+// torvan-tool "save", run as the separate program players and authors run: a slot's
+// fields, its thumbnail, and the global data of a save folder.
+#include <gtest/gtest.h>
+
+#include "archive/png_io.h"
+#include "interpreter_support.h"
+#include "save/slots.h"
+
+namespace torvan {
+namespace {
+
+using test::Game;
+
+test::ProgramRun tool(const test::TempDir& dir, const std::string& args) {
+  return test::runProgram(dir, "'" TORVAN_TOOL "' save " + args);
+}
+
+QJsonObject json(const std::string& text) {
+  return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
+
+TEST(ToolSave, ShowThumbnailAndGlobal) {
+  Game g;
+  auto r = test::play(g,
+                      {{"main",
+                        "*title 序章\n*gra S0g0 0\n!V012=-5;S040=3;F007=1;E003=1\n*mark 44\n"
+                        ">語り手\n一行目\n\\\n"}},
+                      "until-idle\n");
+  Engine& e = *r.engine;
+  ASSERT_TRUE(QuickSave(e));
+  const std::string slot = SlotPath(e, 99);
+
+  auto shown = tool(g.dir, "show '" + slot + "'");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  const QJsonObject o = json(shown.out);
+  EXPECT_EQ(o["header"].toObject()["comment"].toString(), "Quick Save");
+  EXPECT_EQ(o["header"].toObject()["detail"].toString(), " 序章");
+  EXPECT_EQ(o["check"].toString(), "loads");
+  EXPECT_EQ(o["val"].toObject()["V012"].toInt(), -5);
+  EXPECT_EQ(o["sys"].toObject()["S040"].toInt(), 3);
+  EXPECT_EQ(o["flg"].toArray(), QJsonArray{7});
+  EXPECT_EQ(o["readMarks"].toArray(), QJsonArray{44});
+  EXPECT_EQ(o["resume"].toObject()["waitMode"].toInt(), 1);
+  EXPECT_EQ(o["names"].toObject()["loaded"].toString(), "main");
+  EXPECT_EQ(o["names"].toObject()["background"].toString(), "S0g0");
+  EXPECT_EQ(o["names"].toObject()["speaker"].toString(), "語り手");
+  EXPECT_EQ(o["strings"].toArray()[9].toString(), "序章");
+  EXPECT_EQ(o["log"].toObject()["lines"].toArray()[0].toString(), "語り手");
+
+  auto png = tool(g.dir, "thumbnail '" + slot + "' -o thumb.png");
+  ASSERT_EQ(png.status, 0) << png.err;
+  auto picture = readPng(g.dir.file("thumb.png"));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 160);
+  EXPECT_EQ(picture->height, 120);
+  EXPECT_EQ(picture->row(60)[80 * 3 + 1], 255);  // the green scene
+
+  auto global = tool(g.dir, "global '" + g.saveDir() + "'");
+  ASSERT_EQ(global.status, 0) << global.err;
+  const QJsonObject gl = json(global.out);
+  EXPECT_EQ(gl["save0"].toObject()["evr"].toArray(), QJsonArray{3});
+  EXPECT_EQ(gl["save0"].toObject()["readMarks"].toArray(), QJsonArray{44});
+  EXPECT_EQ(gl["playlists"].toArray().size(), 10);
+}
+
+TEST(ToolSave, DamagedFilesAreReportedNotShown) {
+  test::TempDir dir;
+  test::writeBytes(dir.file("short.dat"), Bytes(1000, 0));
+  auto shown = tool(dir, "show short.dat");
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_NE(shown.err.find("short.dat: 1000 bytes"), std::string::npos) << shown.err;
+  // A slot of the right size whose fields cannot be right is shown, with the reason
+  // the player would refuse it.
+  Bytes bad(kSlotFileBytes, 0);
+  bad[17570] = 42;  // call depth
+  test::writeBytes(dir.file("bad.dat"), bad);
+  shown = tool(dir, "show bad.dat");
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(json(shown.out)["check"].toString().indexOf("call depth"), -1);
+  EXPECT_EQ(tool(dir, "global nowhere").status, 1);
+  EXPECT_EQ(tool(dir, "show").status, 2);
+}
+
+}  // namespace
+}  // namespace torvan
