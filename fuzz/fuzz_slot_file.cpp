@@ -22,12 +22,12 @@
 namespace {
 
 struct World {
+  std::string dir = "/tmp/torvan-fuzz-slot-" + std::to_string(getpid());
   torvan::QuietHost host;
   std::unique_ptr<torvan::Engine> engine;
   torvan::Bytes base;
   World() {
     using namespace torvan;
-    const std::string dir = "/tmp/torvan-fuzz-slot-" + std::to_string(getpid());
     std::filesystem::create_directories(dir + "/game");
     std::string story = ">A\ntext\n\\\nmore\n\\\n";
     for (char& c : story)
@@ -44,6 +44,12 @@ struct World {
     engine->formCreate();
     for (int i = 0; i < 5; ++i) engine->idlePass();
     base = SlotBytes(*CaptureSlot(*engine));
+  }
+  // The game and its saves go with the process, so campaigns leave nothing in /tmp.
+  ~World() {
+    engine.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
   }
 };
 
