@@ -17,6 +17,8 @@ import sys
 import wave
 import zlib
 
+import extras_art
+
 RATE = 22050
 
 
@@ -796,6 +798,9 @@ def main():
     write_wav(os.path.join(out, "voice", "V0002.wav"), voice(180, "ouiea"))
     # The sample the settings dialog's voice button plays to judge the voice volume.
     write_wav(os.path.join(out, "voice", "SAMPLECV.wav"), voice(220, "aiueo"))
+
+    # The extra screens' pictures; their thumbnails are made from the backgrounds above.
+    extras_art.draw(out, Canvas, mix)
 
     gull().save_png(pic("O001"))
     sparkle().save_png(pic("O002"))
