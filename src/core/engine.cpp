@@ -99,6 +99,7 @@ void Engine::initialise() {
   archives.openScriptArchives(absoluteFolder(options.gameDir));
   archives.openArchives(absoluteFolder(options.gameDir), settings.cdDir);
   LoadSystemPictures(*this);
+  InstallQuickButtons(*this);
   RebuildGlyphCache(*this);
   BuildPanelSource(*this);
 

@@ -20,6 +20,7 @@
 #include "graphics/surfaces.h"
 #include "modes/extra_screens.h"
 #include "modes/prompt.h"
+#include "modes/quick_buttons.h"
 #include "modes/roll_state.h"
 #include "save/global_data.h"
 #include "script/script_state.h"
@@ -135,6 +136,7 @@ class Engine {
   ScriptObjects objects;
   FrameOverlays overlays;
   PromptState prompt;
+  QuickButtonState quickButtons;
   RunState run;
   DisplayState display;
   ScriptState script;

@@ -9,6 +9,7 @@
 #include "dialogs/config_dialog.h"
 #include "dialogs/scene_preferences.h"
 #include "modes/gallery_viewer.h"
+#include "modes/quick_buttons.h"
 #include "modes/recollection.h"
 #include "modes/scroll_roll.h"
 #include "save/slots.h"
@@ -28,7 +29,13 @@ void Engine::mouseMove(Point p) {
   if (run.backlogOpen) return;
   if (run.gameMode == kGallery) return ViewerMouseMove(*this, p);
   if (run.gameMode == kRecollection) return RecollectionMouseMove(*this, p);
-  if (run.gameMode == kStory && run.choiceState) UpdateChoiceHover(*this, p);
+  if (run.gameMode != kStory) return;
+  // The quick buttons light under the pointer with nothing but text or a choice list
+  // shown, and not while skip or auto runs (a click then only stops them).
+  const bool skipOrAuto = run.skipState != 0 || vars.sys[sys::kAutoSpeed] != 0;
+  if ((run.choiceState == 0 && !skipOrAuto) || run.choiceState == kChoiceWindow)
+    QuickButtonsHover(*this, p);
+  if (run.choiceState) UpdateChoiceHover(*this, p);
 }
 
 void Engine::mouseDown(Point p, MouseButton button) {
@@ -80,6 +87,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
         speed = speed < 10 ? speed + 1 : 10;
       vars.sys[sys::kAutoSpeed] = speed;
       vars.sys[sys::kLastAutoSpeed] = speed;
+      UpdateQuickButtons(*this);
       return;
     }
     if (style == 2 && p.x >= 673 && p.x <= 762 && p.y >= 578 && p.y <= 590) return;
@@ -93,6 +101,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
     vars.sys[sys::kSkipButton] = 0;
     return;
   }
+  if (button == MouseButton::Left && run.choiceState == 0 && QuickButtonsPress(*this, p)) return;
 
   if (button == MouseButton::Right) {
     if (run.choiceState == kClickMap || run.choiceState == kSelectionTree)
@@ -110,6 +119,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
 void Engine::mouseUp(Point p, MouseButton button) {
   cursor_ = p;
   if (run.gameMode == kRecollection && !run.backlogOpen) RecollectionMouseUp(*this, p, button);
+  if (run.gameMode == kStory && !run.backlogOpen && !run.promptCode) QuickButtonsRelease(*this);
 }
 
 void Engine::wheel(int steps) {

@@ -4,6 +4,7 @@
 
 #include "core/engine.h"
 #include "modes/gallery_viewer.h"
+#include "modes/quick_buttons.h"
 #include "modes/recollection.h"
 #include "script/interpreter.h"
 #include "sound/sound_system.h"
@@ -54,6 +55,9 @@ std::int64_t Engine::idlePass() {
   const std::int64_t pacing = t0 + kPassFloorMs;
 
   if (run.backlogOpen || run.promptCode != 0) return until(pacing);
+  // Skip, auto and the button states change from many places (keys, menus, scripts);
+  // the panel follows them here.
+  if (run.gameMode == kStory) UpdateQuickButtons(*this);
 
   if (run.gameMode == kStory) {
     if (run.firstStep) {

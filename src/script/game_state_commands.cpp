@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "core/settings_store.h"
 #include "dialogs/name_entry.h"
+#include "modes/quick_buttons.h"
 #include "save/global_update.h"
 #include "save/slots.h"
 #include "script/commands.h"
@@ -50,7 +51,7 @@ void MarkRead(Engine& e, std::int32_t n) {
   if (e.settings.seen == 1) {
     e.run.skipState = 0;
     e.vars.sys[sys::kSkipButton] = 0;
-    // The quick buttons are redrawn here once they exist.
+    UpdateQuickButtons(e);
   }
 }
 

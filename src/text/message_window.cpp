@@ -34,6 +34,14 @@ void presentWhole(Engine& e) {
   ShowSurface(e, e.surfaces.screen);
 }
 
+// What the frame draws over the window (the quick buttons at its right end first) is
+// drawn again whenever the panel is repainted outside a composed frame, so a new page
+// never shows the window without them.
+void drawOverlays(Engine& e) {
+  for (OverlayDraw draw : e.overlays.draw)
+    if (draw != nullptr) draw(e, e.surfaces.screen);
+}
+
 void darkenedScene(Engine& e) {
   Darken(e.surfaces.scene, e.surfaces.screen, std::clamp(e.vars.sys[8] * 16, 0, 256));
 }
@@ -94,6 +102,7 @@ void DrawWindow(Engine& e, bool present) {
   if (fullScreenText(e) || !e.page.windowShown) return;
   copyRows(e.surfaces.screen, kPanelTop, e.surfaces.panel[kPanelImage], 0, kPanelRows);
   RedrawPage(e, false);
+  drawOverlays(e);
   if (present) PresentArea(e, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
 }
 
@@ -155,6 +164,7 @@ void DrawNewPage(Engine& e) {
   } else {
     if (!e.messageWindow.panelBuilt) BuildPanel(e);
     copyRows(e.surfaces.screen, kPanelTop, e.surfaces.panel[kPanelImage], 0, kPanelRows);
+    drawOverlays(e);
     PresentArea(e, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
   }
   e.page.windowState = 1;
