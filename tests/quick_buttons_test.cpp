@@ -7,7 +7,9 @@
 #include "archive/archive_writer.h"
 #include "archive/packed_picture_encoder.h"
 #include "interpreter_support.h"
+#include "modes/prompt.h"
 #include "modes/quick_buttons.h"
+#include "save/slots.h"
 
 namespace torvan {
 namespace {
@@ -158,6 +160,31 @@ TEST(QuickButtons, SkipTogglesAndAKeyChangeRedrawsThePanel) {
   auto r2 = playPages(kPages, "key space\nwait 100\n");
   EXPECT_NE(r2.engine->vars.sys[sys::kAutoSpeed], 0);
   EXPECT_EQ(blueAt(r2, kBetween), throughMask(kBar));
+}
+
+TEST(QuickButtons, QuickSaveSavesAtOnceAndQuickLoadAsksFirst) {
+  constexpr Point kSaveAt{760, 524}, kLoadAt{760, 549};
+  Game g;
+  addPictures(g);
+  auto r = play(g, {{"main", std::string("!S000=0\n") + kPages}},
+                "until-idle\nclick 760 524\nwait 100\n", "Delay=1\nSeen=0\n");
+  EXPECT_TRUE(ReadSlotHeader(*r.engine, kQuickSaveSlot).has_value());
+  EXPECT_EQ(r.engine->run.promptCode, 0);
+  r.engine->mouseDown(kLoadAt, MouseButton::Left);
+  EXPECT_EQ(r.engine->run.promptCode, kPromptQuickLoad);
+  EXPECT_EQ(r.engine->vars.val[1], 0);
+  EXPECT_EQ(blueAt(r, kSaveAt), throughMask(kNormal + 3));
+
+  // Menu level 1 takes saving away, level 2 loading too: the buttons go and a press
+  // there is an ordinary click.
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    auto r2 = playPages("!S000=" + std::to_string(level) + "\n" + kPages, "click 760 524\n");
+    EXPECT_NE(blueAt(r2, kSaveAt), throughMask(kNormal + 3));
+    EXPECT_EQ(blueAt(r2, kLoadAt) == throughMask(kNormal + 4), level == 1);
+    EXPECT_FALSE(ReadSlotHeader(*r2.engine, kQuickSaveSlot).has_value());
+    EXPECT_EQ(r2.engine->run.waitMode, 0);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "graphics/present.h"
 #include "graphics/sprite_draw.h"
 #include "modes/prompt.h"
+#include "save/slots.h"
 #include "text/message_window.h"
 
 namespace torvan {
@@ -30,8 +31,8 @@ struct Button {
 };
 
 constexpr Button kButtons[] = {
-    {0, kQuickSkip, 25, 96, true},         {1, kQuickAuto, 50, 48, true},
-    {3, kQuickSaveButton, 75, 144, false}, {4, kQuickLoadButton, 100, 192, false},
+    {0, kQuickSkip, 25, 96, true},        {1, kQuickAuto, 50, 48, true},
+    {3, kQuickSaveButton, 75, 144, true}, {4, kQuickLoadButton, 100, 192, true},
     {5, kQuickBacklog, 0, 0, false},
 };
 
@@ -50,12 +51,16 @@ bool panelShown(const Engine& e) {
          e.vars.sys[sys::kButtonsHidden] == 0;
 }
 
-// Buttons that the current text or a replayed scene takes away: skipping unread text
-// while the player stops skipping there makes no sense, and a replayed scene is not the
-// story a save would hold.
+// Buttons that the current text, a replayed scene or the script's menu level take
+// away: skipping unread text while the player stops skipping there makes no sense, a
+// replayed scene is not the story a save would hold, and a script that locks saving
+// (level 1 and up) or loading (level 2 and up) is not to be got round by a button, as
+// it is not by the keys and the menu.
 bool takenAway(const Engine& e, std::int32_t code) {
+  const std::int32_t level = e.vars.sys[sys::kMenuLevel];
   if (code == kQuickSkip) return e.settings.seen == 1 && !e.run.textRead;
-  if (code == kQuickSaveButton || code == kQuickLoadButton) return e.run.origin != 0;
+  if (code == kQuickSaveButton) return e.run.origin != 0 || level != 0;
+  if (code == kQuickLoadButton) return e.run.origin != 0 || level > 1;
   return false;
 }
 
@@ -114,7 +119,8 @@ std::array<std::int32_t, 12> drawnFrom(const Engine& e) {
     v[static_cast<std::size_t>(i)] = e.vars.sys[static_cast<std::size_t>(kFirstState + i)];
   v[8] = e.vars.sys[sys::kAutoSpeed];
   v[9] = e.vars.sys[sys::kButtonsHidden];
-  v[10] = (e.settings.seen == 1 && !e.run.textRead ? 1 : 0) | (e.run.origin != 0 ? 2 : 0);
+  v[10] = (e.settings.seen == 1 && !e.run.textRead ? 1 : 0) | (e.run.origin != 0 ? 2 : 0) |
+          (e.vars.sys[sys::kMenuLevel] << 2);
   v[11] = panelPlace(e) ? 1 : 0;
   return v;
 }
@@ -203,6 +209,7 @@ bool QuickButtonsPress(Engine& e, Point p) {
       break;
     case kQuickSaveButton:
       state(e, 3) = 0;
+      QuickSave(e);
       break;
     case kQuickLoadButton:
       ShowPrompt(e, "クイックロードしますか？", kPromptQuickLoad);
