@@ -26,6 +26,8 @@ for png in "$work"/src/pictures/*.png; do
   "$tool" picture encode "$png" -o "$work/gra/$name" "${opts[@]}" >/dev/null
 done
 "$tool" archive pack -o "$out/qz_gra.tvn" "$work"/gra/* >/dev/null
+# The panic screen's picture is a plain file of the game folder.
+cp "$work/src/panic.bmp" "$out/panic.bmp"
 
 # Music: byte deltas, looping from the point the generator wrote down.
 mkdir -p "$work/bgm"

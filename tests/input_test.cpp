@@ -66,18 +66,6 @@ TEST(StoryInput, EdgeCasesOfClicksAndModifierKeys) {
   }
 }
 
-TEST(StoryInput, PanicModeAndTheWheelLeaveTheStoryAsItIs) {
-  // The panic screen and the screens the wheel opens do not exist: nothing may change,
-  // and above all the page wait must hold.
-  Game g;
-  auto r = play(g, {{"main", kPage}}, "until-idle\nclick 400 300 right\nwheel up\nwheel down\n",
-                "Delay=1\nRC_MODE=4\n");
-  EXPECT_EQ(r.engine->run.gameMode, kStory);
-  EXPECT_EQ(r.engine->run.waitMode, 1);
-  EXPECT_EQ(r.engine->vars.val[1], 0);
-  EXPECT_TRUE(r.host->menusShown().empty());
-}
-
 std::vector<std::string> captions(const std::vector<MenuItem>& items) {
   std::vector<std::string> out;
   for (const MenuItem& i : items) out.push_back(i.caption);
@@ -108,10 +96,11 @@ TEST(RightClickMenu, OffersEveryItemAtThePointerAndOnlyWorkingOnesEnabled) {
   for (const MenuItem& i : items) {
     SCOPED_TRACE(i.caption);
     const bool working = i.caption == "オートプレイ" || i.caption == "メッセージスキップ" ||
-                         i.caption == "テキストウィンドウ消去" || i.caption == "直前の音声を再生" ||
-                         i.caption == "ボタン表示" || i.caption == "タイトルへ戻る" ||
-                         i.caption == "設定" || i.caption == "シーン設定" ||
-                         i.caption == "ゲーム終了" || i.caption == "スクリーンショット";
+                         i.caption == "バックログ" || i.caption == "テキストウィンドウ消去" ||
+                         i.caption == "直前の音声を再生" || i.caption == "ボタン表示" ||
+                         i.caption == "タイトルへ戻る" || i.caption == "設定" ||
+                         i.caption == "シーン設定" || i.caption == "ゲーム終了" ||
+                         i.caption == "スクリーンショット";
     EXPECT_EQ(i.enabled, working);
     EXPECT_TRUE(i.visible);
     EXPECT_EQ(i.checkable, i.caption == "ボタン表示");
@@ -154,7 +143,7 @@ TEST(RightClickMenu, ChosenItemsAct) {
       {"オートプレイ", 5, 0, kStory},
       {"メッセージスキップ", 0, 1, kStory},
       {"テキストウィンドウ消去", 0, 0, kWindowHidden},
-      {"バックログ", 0, 0, kStory},  // disabled: choosing it does nothing
+      {"バックログ", 0, 0, kBacklog},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);

@@ -44,11 +44,12 @@ class Installed(unittest.TestCase):
         for f in ("bin/torvan", "bin/torvan-tool"):
             self.assertTrue(os.access(self.path(f), os.X_OK), f)
         for f in ("share/man/man6/torvan.6", "share/man/man1/torvan-tool.1",
-                  "share/applications/torvan.desktop", "share/torvan/demo/qz_data.tvn"):
+                  "share/applications/torvan.desktop", "share/torvan/demo/qz_data.tvn",
+                  "share/torvan/demo/panic.bmp"):
             self.assertTrue(os.path.isfile(self.path(f)), f)
         # Only the game's files: the build tree's own files stay behind.
         self.assertEqual([f for f in os.listdir(self.path("share/torvan/demo"))
-                          if not f.endswith(".tvn")], [])
+                          if not f.endswith(".tvn") and f != "panic.bmp"], [])
 
         r = run(["desktop-file-validate", self.path("share/applications/torvan.desktop")])
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)

@@ -8,7 +8,8 @@ Pictures are written as OUT_DIR/pictures/NAME.png, music as OUT_DIR/music/Mnn.wa
 effects as OUT_DIR/se/NAME.wav (looping ones as OUT_DIR/seloop/NAME.wav) and voices
 as OUT_DIR/voice/NAME.wav; NAME is the entry name the scripts use. Movies are frame
 pictures OUT_DIR/movies/NAME/fNNN.png with their sound track OUT_DIR/movies/NAME.wav and
-the options of "torvan-tool movie encode" in OUT_DIR/movies/NAME.opts.
+the options of "torvan-tool movie encode" in OUT_DIR/movies/NAME.opts. The panic screen's
+picture, which lives as a plain file in the game folder, is OUT_DIR/panic.bmp.
 """
 import math
 import os
@@ -90,6 +91,22 @@ class Canvas:
         for y in range(src.h):
             i = ((dy + y) * self.w + dx) * 3
             self.px[i:i + src.w * 3] = src.px[y * src.w * 3:(y + 1) * src.w * 3]
+
+    def save_bmp(self, path):
+        """A plain 24-bit BMP: bottom row first, blue-green-red, rows padded to 4 bytes."""
+        pad = (-self.w * 3) % 4
+        rows = []
+        for y in range(self.h - 1, -1, -1):
+            row = self.px[y * self.w * 3:(y + 1) * self.w * 3]
+            bgr = bytearray(len(row))
+            bgr[0::3], bgr[1::3], bgr[2::3] = row[2::3], row[1::3], row[0::3]
+            rows.append(bytes(bgr) + b"\0" * pad)
+        data = b"".join(rows)
+        with open(path, "wb") as f:
+            f.write(b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, 54))
+            f.write(struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 24, 0, len(data),
+                                2835, 2835, 0, 0))
+            f.write(data)
 
     def save_png(self, path):
         raw = b"".join(b"\0" + bytes(self.px[y * self.w * 3:(y + 1) * self.w * 3])
@@ -646,6 +663,80 @@ def name_plate():
     return c
 
 
+def backlog_bar():
+    """The backlog's scroll bar, 570 rows: columns 0..31 the bar with its arrows (up at rows
+    0..19, down at 552..569), 32..63 the arrows pressed, 96..127 the bar's alpha."""
+    c = Canvas(128, 570)
+    for y in range(570):
+        c.span(y, 6, 26, mix((40, 50, 80), (30, 35, 60), y / 569))
+        c.span(y, 96 + 6, 96 + 26, (150, 150, 150))
+    for top, rows, pointing_up in ((0, 20, True), (552, 18, False)):
+        for y in range(rows):
+            c.span(top + y, 0, 32, (70, 90, 150))
+            c.span(top + y, 32, 64, (130, 160, 240))
+            c.span(top + y, 96, 128, (235, 235, 235))
+            d = y - 4 if pointing_up else rows - 5 - y  # a triangle, its tip at the end
+            if 0 <= d < rows - 8:
+                for x0 in (0, 32):
+                    c.span(top + y, x0 + 16 - d, x0 + 16 + d, (255, 255, 255))
+    return c
+
+
+def backlog_thumb():
+    """The scroll thumb: a 24x40 rounded block, its mask in the right half."""
+    c = Canvas(48, 40)
+    for y in range(40):
+        inset = 3 if y in (0, 39) else 1 if y in (1, 38) else 0
+        c.span(y, inset, 24 - inset, mix((200, 215, 255), (120, 140, 210), y / 39))
+        c.span(y, 24 + inset, 48 - inset, (255, 255, 255))
+    return c
+
+
+def voice_marker(lit):
+    """The backlog's voice marker, 96x19: a loudspeaker with its sound waves on a
+    rounded plate; the mask in the right half."""
+    c = Canvas(192, 19)
+    plate = (70, 120, 200) if lit else (40, 60, 110)
+    ink = (255, 255, 255) if lit else (200, 215, 245)
+    for y in range(19):
+        inset = 3 if y in (0, 18) else 1 if y in (1, 17) else 0
+        c.span(y, inset, 96 - inset, plate)
+        c.span(y, 96 + inset, 192 - inset, (220, 220, 220))
+    c.rect(10, 7, 14, 12, ink)  # the speaker's body and cone
+    for dy in range(-5, 6):
+        c.span(9 + dy, 14, 14 + (6 - abs(dy)), ink)
+    for r in (4, 7, 10):  # the waves, arcs to the right of the cone
+        for dy in range(-(r * 2) // 3, (r * 2) // 3 + 1):
+            x = 16 + int(math.sqrt(r * r - dy * dy))
+            c.put(x, 9 + dy, ink)
+    for x in range(44, 88, 6):  # a dotted line standing for the replay
+        c.rect(x, 8, x + 3, 11, ink)
+    return c
+
+
+def panic_picture():
+    """The panic screen: a dull spreadsheet that would pass for work."""
+    c = Canvas(800, 600, (255, 255, 255))
+    c.rect(0, 0, 800, 24, (220, 220, 225))
+    c.rect(0, 24, 800, 48, (240, 240, 240))
+    c.rect(0, 48, 40, 600, (235, 235, 235))
+    for y in range(72, 600, 20):
+        c.span(y, 0, 800, (200, 200, 205))
+    for x in range(40, 800, 90):
+        c.rect(x, 48, x + 1, 600, (200, 200, 205))
+    rng = Rng(5)
+    for row in range(1, 27):
+        for col in range(7):
+            if rng.unit() < 0.8:
+                width = int(20 + rng.unit() * 50)
+                x = 40 + col * 90 + 84 - width
+                c.rect(x, 52 + row * 20 + 6, x + width, 52 + row * 20 + 12, (90, 90, 100))
+    c.rect(600, 110, 760, 320, (250, 250, 255))
+    for k, h in enumerate((60, 120, 90, 160, 140)):
+        c.rect(615 + k * 28, 300 - h, 635 + k * 28, 300, (70, 110, 190))
+    return c
+
+
 # ---------------------------------------------------------------- sounds
 
 def write_wav(path, samples):
@@ -726,6 +817,19 @@ def waves():
     return buf
 
 
+def page_turn():
+    """The backlog opening: a short swish of brightening noise."""
+    rng = Rng(31)
+    n = int(0.35 * RATE)
+    buf = [0.0] * n
+    low = 0.0
+    for i in range(n):
+        k = 0.2 + 0.6 * i / n
+        low = (1 - k) * low + k * (rng.unit() * 2 - 1)
+        buf[i] = 9000 * low * math.sin(math.pi * i / n) ** 2
+    return buf
+
+
 def voice(pitch, syllables):
     """Voice-like murmur: a pitched pulse shaped by two formants, one swell per syllable."""
     length = 0.22 * len(syllables) + 0.2
@@ -778,6 +882,11 @@ def main():
     auto_cursor().save_png(pic("AUTO_CR"))
     click_wait().save_png(pic("sys_clickw"))
     Canvas(8, 8).save_png(pic("sys_empty"))
+    backlog_bar().save_png(pic("sys_bl_bar"))
+    backlog_thumb().save_png(pic("sys_bl_cur"))
+    voice_marker(False).save_png(pic("sys_blVR"))
+    voice_marker(True).save_png(pic("sys_blVR2"))
+    panic_picture().save_bmp(os.path.join(out, "panic.bmp"))
 
     # Spring on the hill: C, Am, F, G; the loop starts after a four-beat arpeggio.
     m01, loop01 = music([(60, 64, 67), (57, 60, 64), (53, 57, 60), (55, 59, 62)],
@@ -798,6 +907,11 @@ def main():
     write_wav(os.path.join(out, "voice", "V0002.wav"), voice(180, "ouiea"))
     # The sample the settings dialog's voice button plays to judge the voice volume.
     write_wav(os.path.join(out, "voice", "SAMPLECV.wav"), voice(220, "aiueo"))
+    # The letter scene: the girl's lines, long enough to scroll back through.
+    for name, syllables in (("V0003", "oeaii"), ("V0004", "aueo"), ("V0005", "ooiua"),
+                            ("V0006", "eaaoai")):
+        write_wav(os.path.join(out, "voice", name + ".wav"), voice(255, syllables))
+    write_wav(os.path.join(out, "se", "SSE09.wav"), page_turn())
 
     # The extra screens' pictures; their thumbnails are made from the backgrounds above.
     extras_art.draw(out, Canvas, mix)

@@ -172,9 +172,11 @@ ToolStripState Engine::toolStripRules() const {
   ToolStripState s;
   std::int32_t level = vars.sys[sys::kMenuLevel];
   bool windowAllowed = vars.sys[sys::kWindowAllowed] != 0;
-  // The credits scroll disables the strip and a picture scroll (GameMode 7) locks it.
+  // The credits scroll disables the strip and a picture scroll (GameMode 7) locks it; so
+  // do the backlog, the page history and the panic screen.
   if (run.gameMode == kWindowHidden || run.gameMode == kPageHistory ||
-      run.gameMode == kCreditsScroll || run.gameMode == kScreenEffect) {
+      run.gameMode == kCreditsScroll || run.gameMode == kScreenEffect || run.backlogOpen ||
+      panic.up) {
     s.quit = s.load = s.save = s.settings = s.saveEdit = false;
   } else {
     s.quit = s.settings = true;

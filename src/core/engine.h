@@ -29,9 +29,12 @@
 #include "sound/mixer.h"
 #include "sound/sound_output.h"
 #include "sound/sound_state.h"
+#include "text/backlog.h"
 #include "text/glyph_font.h"
 #include "text/message_window.h"
 #include "text/page_history.h"
+#include "text/panic_screen.h"
+#include "text/scene_rewind.h"
 #include "text/text_log.h"
 #include "text/text_out.h"
 #include "text/text_page.h"
@@ -145,6 +148,9 @@ class Engine {
   TextLog log;
   TextOut textOut;  // the page text beside the screen
   PageHistory history;
+  BacklogViewer backlog;
+  SceneRewind rewind;
+  PanicScreen panic;
   SoundState sound;
   Mixer mixer;
   AudioOpening audioOpening;  // the device while a worker thread opens it
@@ -167,6 +173,7 @@ class Engine {
   void stopSkipAndAuto();
   void toggleAuto();
   void openQuitMenu();
+  void openBacklogLit();
 
   Point cursor_;
   bool closed_ = false;

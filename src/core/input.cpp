@@ -1,6 +1,7 @@
 // Routing of mouse, wheel, keyboard and tool-strip input, in order of precedence: a
-// sequence that may be cut, the prompt, the busy flag, the backlog, the game mode's
-// screen, a choice, and last the story itself.
+// sequence that may be cut, the prompt, the panic screen, the busy flag, the backlog, the
+// game mode's screen (the hidden window, the scene rewind), a choice, and last the story
+// itself.
 #include <algorithm>
 
 #include "core/engine.h"
@@ -15,7 +16,10 @@
 #include "save/slots.h"
 #include "script/choices.h"
 #include "sound/sound_system.h"
+#include "text/backlog.h"
 #include "text/message_window.h"
+#include "text/panic_screen.h"
+#include "text/scene_rewind.h"
 
 namespace torvan {
 
@@ -26,7 +30,10 @@ void Engine::mouseMove(Point p) {
     PromptHover(*this, p);
     return;
   }
-  if (run.backlogOpen) return;
+  if (run.backlogOpen) {
+    BacklogMouseMove(*this, p);
+    return;
+  }
   if (run.gameMode == kGallery) return ViewerMouseMove(*this, p);
   if (run.gameMode == kRecollection) return RecollectionMouseMove(*this, p);
   if (run.gameMode != kStory) return;
@@ -49,6 +56,11 @@ void Engine::mouseDown(Point p, MouseButton button) {
     ClosePrompt(*this, button);
     return;
   }
+  // The panic screen goes with the next click, whatever else is going on.
+  if (panic.up) {
+    ClosePanic(*this);
+    return;
+  }
   if (button == MouseButton::Left) run.popupOpen = false;
   if (run.busy) return;
   // A click cuts the voice, except on the page wait that keeps it and on a quick second
@@ -56,6 +68,13 @@ void Engine::mouseDown(Point p, MouseButton button) {
   if (button == MouseButton::Left && run.waitMode != kPageWaitKeepVoice && run.clickDebounce < 3 &&
       !settings.cvThrough)
     StopVoice(*this);
+  if (run.backlogOpen) {
+    if (button == MouseButton::Right)
+      CloseBacklog(*this);
+    else
+      BacklogMouseDown(*this, p, false);
+    return;
+  }
   if (run.gameMode == kWindowHidden) {
     RestoreWindow(*this);
     return;
@@ -63,6 +82,15 @@ void Engine::mouseDown(Point p, MouseButton button) {
   if (run.gameMode == kCreditsScroll) StopScrollRoll(*this, false);
   if (run.gameMode == kGallery) ViewerMouseDown(*this, p, button);
   if (run.gameMode == kRecollection) RecollectionMouseDown(*this, p, button);
+  if (run.gameMode == kPageHistory) {
+    // A left click goes one page newer (from the second newest back to the story), a
+    // right click straight back.
+    if (button == MouseButton::Right)
+      EndRewind(*this);
+    else
+      RewindStep(*this, -1);
+    return;
+  }
   if (run.gameMode != kStory) return;
 
   if (settings.perCharacter() && run.waitMode == 0 && run.choiceState == 0) run.textSkip = true;
@@ -118,23 +146,39 @@ void Engine::mouseDown(Point p, MouseButton button) {
 
 void Engine::mouseUp(Point p, MouseButton button) {
   cursor_ = p;
-  if (run.gameMode == kRecollection && !run.backlogOpen) RecollectionMouseUp(*this, p, button);
-  if (run.gameMode == kStory && !run.backlogOpen && !run.promptCode) QuickButtonsRelease(*this);
+  if (run.backlogOpen) {
+    BacklogMouseUp(*this);
+    return;
+  }
+  if (run.gameMode == kRecollection) RecollectionMouseUp(*this, p, button);
+  if (run.gameMode == kStory && !run.promptCode) QuickButtonsRelease(*this);
 }
 
 void Engine::wheel(int steps) {
   if (steps == 0) return;
-  // The backlog would take every turn while open, to scroll itself; it is not part of
-  // this engine yet, so it is never open and nothing is routed to it.
-  if (run.backlogOpen) return;
+  if (run.backlogOpen) {
+    BacklogWheel(*this, steps);
+    return;
+  }
   if (run.promptCode || run.busy || run.cutAllowed) return;
-  // The page history would show an older page on a turn up and a newer one on a turn
-  // down; it does not exist yet either.
-  if (run.gameMode == kPageHistory) return;
+  if (run.gameMode == kPageHistory) {
+    RewindStep(*this, steps > 0 ? +1 : -1);
+    return;
+  }
   if (run.gameMode != kStory || run.choiceState != 0) return;
-  // In the story a turn down does nothing. A turn up opens the backlog ("WHEEL_MODE" on)
-  // or the page history (off), neither of which is built: it does nothing for now rather
-  // than open a screen that cannot show anything.
+  // In the story a turn down does nothing.
+  if (steps < 0) return;
+  if (settings.wheelMode)
+    openBacklogLit();
+  else
+    StartRewind(*this);
+}
+
+// The wheel and Backspace light the quick buttons' backlog button while it opens.
+void Engine::openBacklogLit() {
+  vars.sys[sys::kBacklogButton] = 3;
+  OpenBacklog(*this);
+  vars.sys[sys::kBacklogButton] = 1;
 }
 
 // "CS_SWAP" exchanges the skip and auto keys before anything looks at them.
@@ -155,6 +199,11 @@ void Engine::keyDown(KeyCode key) {
     return;
   }
   if (key.key == Key::F2 || run.promptCode || run.backlogOpen || run.cutAllowed || run.busy) return;
+  if (run.gameMode == kPageHistory) {
+    if (key.key == Key::Left || key.key == Key::Right)
+      RewindStep(*this, key.key == Key::Left ? +1 : -1);
+    return;
+  }
   if (run.gameMode != kStory) return;
   switch (key.key) {
     case Key::Up:
@@ -162,7 +211,7 @@ void Engine::keyDown(KeyCode key) {
       if (run.choiceState == kChoiceWindow) pointAtChoice(key.key == Key::Up ? -1 : +1);
       break;
     case Key::Left:
-      // Opens the page history (while SYS 28 allows the window to go) once it exists.
+      if (run.choiceState == 0) StartRewind(*this);
       break;
     case Key::Tab:
       rightClickAction();
@@ -197,7 +246,10 @@ void Engine::keyPress(char ch) {
   if (run.promptCode) return;
   if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   const bool limited = run.cutAllowed || run.busy;
-  if (run.backlogOpen) return;
+  if (run.backlogOpen) {
+    if (ch == '\b') CloseBacklog(*this);
+    return;
+  }
   switch (ch) {
     case '\r':
     case 'Z':
@@ -222,12 +274,17 @@ void Engine::keyPress(char ch) {
       vars.sys[sys::kSkipButton] = 0;
       break;
     case 'X':
-      // The credit sequences take no input but a click; the menu would act on the story.
-      if (!limited && run.gameMode != kEndingRoll && run.gameMode != kCreditsScroll)
-        rightClickAction();
+      // The right-click action belongs to the story and its hidden window: the credit
+      // sequences take no input but a click, and over a page of the history the menu
+      // would act on the story under the rewind's feet.
+      if (!limited && (run.gameMode == kStory || run.gameMode == kWindowHidden)) rightClickAction();
       break;
     case 'V':
-      PlaySoundCue(*this, sound.lastVoice);
+      // Not over the panic screen: it is there to silence the game.
+      if (!panic.up) PlaySoundCue(*this, sound.lastVoice);
+      break;
+    case '\b':
+      if (!limited && run.gameMode == kStory) openBacklogLit();
       break;
     case 'W':
       if (limited) break;
@@ -275,9 +332,7 @@ void Engine::rightClickAction() {
       startAuto();
       break;
     case 4:
-      // The panic screen ("panic.bmp" over everything until the next click) belongs to
-      // the backlog's screens, which this engine does not have yet; showing a picture
-      // that nothing can take down again would lock the player out.
+      OpenPanic(*this);
       break;
     default:
       break;
@@ -335,7 +390,7 @@ void Engine::openRightClickMenu() {
   const std::vector<MenuItem> items = {
       {kAuto, "オートプレイ"},
       {kSkip, "メッセージスキップ"},
-      {kBacklog, "バックログ", false},
+      {kBacklog, "バックログ"},
       {kHideWindow, "テキストウィンドウ消去", vars.sys[sys::kWindowAllowed] != 0},
       {kReplayVoice, "直前の音声を再生"},
       {kQuickLoad, "クイックロード", level <= 1},
@@ -362,6 +417,9 @@ void Engine::openRightClickMenu() {
       break;
     case kSkip:
       startSkipping();
+      break;
+    case kBacklog:
+      OpenBacklog(*this);
       break;
     case kHideWindow:
       HideWindow(*this);

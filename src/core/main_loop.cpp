@@ -120,6 +120,9 @@ void Engine::timerTick() {
 }
 
 bool Engine::waitingForPlayer() const {
+  // The backlog, the scene rewind and the panic screen hold the story until the player
+  // leaves them.
+  if (run.backlogOpen || run.gameMode == kPageHistory || panic.up) return true;
   return run.waitMode != kNoWait || run.choiceState != 0 || run.sleepTicks == -1 ||
          run.gameMode == kGallery || run.gameMode == kRecollection;
 }

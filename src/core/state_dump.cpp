@@ -130,6 +130,41 @@ QJsonObject logObject(const TextLog& log) {
   return o;
 }
 
+// The page history: the counter, the voices of the page being read and per slot its
+// picture string, text mode, S023 and voices.
+QJsonObject historyObject(const PageHistory& h) {
+  QJsonArray ring;
+  for (int k = 0; k < PageHistory::kSlots; ++k) {
+    const std::size_t i = std::size_t(k);
+    QJsonObject slot;
+    slot["picture"] = fieldText(h.pictures[i].data(), h.pictures[i].size());
+    slot["textMode"] = h.textModes[i];
+    slot["sys23"] = h.sys23[i];
+    slot["voices"] = fieldText(h.voiceLists[i].data(), h.voiceLists[i].size());
+    ring.append(slot);
+  }
+  QJsonObject o;
+  o["counter"] = h.counter;
+  o["voices"] = fieldText(h.voices.data(), h.voices.size());
+  o["slots"] = ring;
+  return o;
+}
+
+QJsonObject backlogObject(const Engine& e) {
+  const BacklogViewer& v = e.backlog;
+  QJsonArray voices;
+  for (const std::string& name : v.rowVoices) voices.append(text(name));
+  QJsonObject o;
+  o["open"] = e.run.backlogOpen;
+  o["offset"] = v.offset;
+  o["first"] = BacklogFirstLine(e);
+  o["hoveredRow"] = v.hoveredRow;
+  o["highlight"] = v.highlight;
+  o["drag"] = v.drag;
+  o["rowVoices"] = voices;
+  return o;
+}
+
 }  // namespace
 
 std::string takeStateDump(Engine& e) {
@@ -164,6 +199,13 @@ std::string takeStateDump(Engine& e) {
   o["strings"] = strings;
   o["page"] = pageObject(e);
   o["log"] = logObject(e.log);
+  o["pageHistory"] = historyObject(e.history);
+  o["backlog"] = backlogObject(e);
+  o["rewindDepth"] = e.rewind.depth;
+  QJsonObject panic;
+  panic["up"] = e.panic.up;
+  panic["music"] = e.panic.music;
+  o["panic"] = panic;
   o["choices"] = choicesArray(e);
   QJsonObject choice;
   choice["hovered"] = e.script.choices.hovered;

@@ -58,6 +58,7 @@ constexpr int kWindowStyle = 51;
 constexpr int kButtonsHidden = 53;
 constexpr int kSkipButton = 60;
 constexpr int kAutoButton = 61;
+constexpr int kBacklogButton = 65;
 constexpr int kClearCount = 100;
 constexpr int kFullScreenText = 150;
 }  // namespace sys

@@ -113,22 +113,11 @@ void DrawRuby(Engine& e, std::string_view text) {
   PresentArea(e, x, y, w + 1, 12);
 }
 
-void RedrawPage(Engine& e, bool present) {
-  const TextPage& p = e.page;
-  if (p.empty) return;
-  const bool full = e.vars.sys[sys::kFullScreenText] != 0;
-  int firstRow = 1, lastRow = 3, columns = 44;
-  if (full) {
-    firstRow = 0;
-    lastRow = 15;
-    columns = 40;
-  } else {
-    DrawTextRun(e, untilNul(std::string_view(p.speaker.data(), p.speaker.size())), 48,
-                e.surfaces.screen, 0, 428);
-    if (present) PresentArea(e, 48, 428, 200, 32);
-  }
+void DrawGridText(Engine& e, const TextPage::Grid& grid, const TextPage::Grid* colours, int colour,
+                  bool full, bool present) {
+  const int firstRow = full ? 0 : 1, lastRow = full ? 15 : 3, columns = full ? 40 : 44;
   for (int row = firstRow; row <= lastRow; ++row) {
-    const auto& g = p.grid[std::size_t(row)];
+    const auto& g = grid[std::size_t(row)];
     for (int c = 0; c < columns; ++c) {
       const std::uint8_t b = g[std::size_t(c)];
       if (b == 0) continue;
@@ -136,11 +125,23 @@ void RedrawPage(Engine& e, bool present) {
       const std::string_view ch(reinterpret_cast<const char*>(&g[std::size_t(c)]), two ? 2 : 1);
       const Point cell = TextCellPosition(full, c, row);
       DrawCharacter(e, e.surfaces.screen, cell.x, cell.y, ch,
-                    p.colours[std::size_t(row)][std::size_t(c)]);
+                    colours ? (*colours)[std::size_t(row)][std::size_t(c)] : colour);
       if (present) PresentArea(e, cell.x, cell.y, kCellWidth + 1, kCellHeight);
       if (two) ++c;
     }
   }
+}
+
+void RedrawPage(Engine& e, bool present) {
+  const TextPage& p = e.page;
+  if (p.empty) return;
+  const bool full = e.vars.sys[sys::kFullScreenText] != 0;
+  if (!full) {
+    DrawTextRun(e, untilNul(std::string_view(p.speaker.data(), p.speaker.size())), 48,
+                e.surfaces.screen, 0, 428);
+    if (present) PresentArea(e, 48, 428, 200, 32);
+  }
+  DrawGridText(e, p.grid, &p.colours, 0, full, present);
 }
 
 int DrawPlainText(Engine& e, Surface& target, int x, int y, std::string_view sjis, int pixelHeight,

@@ -7,6 +7,7 @@
 
 #include "base/surface.h"
 #include "text/glyph_font.h"
+#include "text/text_page.h"
 
 namespace torvan {
 
@@ -35,6 +36,12 @@ void DrawRuby(Engine& e, std::string_view text);
 // Draws every character of the page again (after the scene behind it was repainted).
 // With present false only the back buffer is drawn, for frames still being composed.
 void RedrawPage(Engine& e, bool present = true);
+
+// The characters of a text grid at their layout places (rows 1..3 in window style, 0..15
+// in full-screen text) in the back buffer, each in its colour from `colours`, or all in
+// `colour` when colours is null; with present, each cell is also copied to the window.
+void DrawGridText(Engine& e, const TextPage::Grid& grid, const TextPage::Grid* colours, int colour,
+                  bool fullScreen, bool present);
 
 // Ordinary text output over the message face: Shift-JIS text, its top at (x, y), a
 // pixel height, a colour and a transparent background. Returns the width drawn.

@@ -155,6 +155,8 @@ GlyphFont::~GlyphFont() {
 }
 
 void GlyphFont::close() {
+  plain_.clear();
+  plainAscent_.clear();
   if (face_) FT_Done_Face(face(face_));
   if (library_) FT_Done_FreeType(lib(library_));
   face_ = library_ = nullptr;
@@ -237,50 +239,77 @@ void GlyphFont::renderCell(char32_t codePoint, GlyphMask& out) {
   }
 }
 
+int GlyphFont::plainAscent(int pixelHeight, bool& resized) {
+  if (auto it = plainAscent_.find(pixelHeight); it != plainAscent_.end()) return it->second;
+  FT_Face f = face(face_);
+  FT_Set_Pixel_Sizes(f, 0, FT_UInt(pixelHeight));
+  resized = true;
+  const int ascent = int((f->size->metrics.ascender + 63) >> 6);
+  plainAscent_[pixelHeight] = ascent;
+  return ascent;
+}
+
+const GlyphFont::PlainGlyph& GlyphFont::plainGlyph(char32_t c, int pixelHeight, bool& resized) {
+  const std::uint64_t key = std::uint64_t(pixelHeight) << 32 | std::uint32_t(c);
+  if (auto it = plain_.find(key); it != plain_.end()) return it->second;
+  if (plain_.size() >= kPlainCacheEntries) plain_.clear();
+  PlainGlyph& g = plain_[key];
+  FT_Face f = face(face_);
+  FT_Set_Pixel_Sizes(f, 0, FT_UInt(pixelHeight));
+  resized = true;
+  const FT_UInt index = FT_Get_Char_Index(f, FT_ULong(c));
+  if (FT_Load_Glyph(f, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
+  g.advance = int(f->glyph->advance.x >> 6);
+  if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0) return g;
+  const FT_Bitmap& bm = f->glyph->bitmap;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || !bm.buffer) return g;
+  g.left = f->glyph->bitmap_left;
+  g.top = f->glyph->bitmap_top;
+  g.width = int(bm.width);
+  g.rows = int(bm.rows);
+  g.coverage.resize(std::size_t(g.width) * std::size_t(g.rows));
+  for (int i = 0; i < g.rows; ++i)
+    std::memcpy(g.coverage.data() + std::size_t(i) * std::size_t(g.width),
+                bm.buffer + std::ptrdiff_t(i) * bm.pitch, std::size_t(g.width));
+  return g;
+}
+
 int GlyphFont::drawPlain(Surface& target, int x, int y, std::u32string_view text, int pixelHeight,
                          Rgb colour) {
   if (!face_ || pixelHeight <= 0) return 0;
-  FT_Face f = face(face_);
-  FT_Set_Pixel_Sizes(f, 0, FT_UInt(std::min(pixelHeight, 256)));
-  const int baseline = y + int((f->size->metrics.ascender + 63) >> 6);
+  pixelHeight = std::min(pixelHeight, 256);
+  bool resized = false;
+  const int baseline = y + plainAscent(pixelHeight, resized);
+  const std::uint8_t cs[3] = {colour.b, colour.g, colour.r};
   int pen = x;
   for (char32_t c : text) {
-    const FT_UInt index = FT_Get_Char_Index(f, FT_ULong(c));
-    if (FT_Load_Glyph(f, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) continue;
-    if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
-    const FT_Bitmap& bm = f->glyph->bitmap;
-    if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.buffer) {
-      for (int i = 0; i < int(bm.rows); ++i) {
-        const int ty = baseline - f->glyph->bitmap_top + i;
-        if (ty < 0 || ty >= target.height) continue;
-        const unsigned char* src = bm.buffer + std::ptrdiff_t(i) * bm.pitch;
-        for (int j = 0; j < int(bm.width); ++j) {
-          const int tx = pen + f->glyph->bitmap_left + j;
-          const int a = src[j];
-          if (tx < 0 || tx >= target.width || a == 0) continue;
-          std::uint8_t* p = target.row(ty) + tx * 3;
-          const std::uint8_t cs[3] = {colour.b, colour.g, colour.r};
-          for (int k = 0; k < 3; ++k)
-            p[k] = std::uint8_t(((p[k] * (255 - a)) >> 8) + ((cs[k] * a) >> 8));
-        }
+    const PlainGlyph& g = plainGlyph(c, pixelHeight, resized);
+    for (int i = 0; i < g.rows; ++i) {
+      const int ty = baseline - g.top + i;
+      if (ty < 0 || ty >= target.height) continue;
+      const std::uint8_t* src = g.coverage.data() + std::size_t(i) * std::size_t(g.width);
+      for (int j = 0; j < g.width; ++j) {
+        const int tx = pen + g.left + j;
+        const int a = src[j];
+        if (tx < 0 || tx >= target.width || a == 0) continue;
+        std::uint8_t* p = target.row(ty) + tx * 3;
+        for (int k = 0; k < 3; ++k)
+          p[k] = std::uint8_t(((p[k] * (255 - a)) >> 8) + ((cs[k] * a) >> 8));
       }
     }
-    pen += int(f->glyph->advance.x >> 6);
+    pen += g.advance;
   }
-  applyCellSize();
+  if (resized) applyCellSize();
   return pen - x;
 }
 
 int GlyphFont::measurePlain(std::u32string_view text, int pixelHeight) {
   if (!face_ || pixelHeight <= 0) return 0;
-  FT_Face f = face(face_);
-  FT_Set_Pixel_Sizes(f, 0, FT_UInt(std::min(pixelHeight, 256)));
+  pixelHeight = std::min(pixelHeight, 256);
+  bool resized = false;
   int width = 0;
-  for (char32_t c : text)
-    if (FT_Load_Glyph(f, FT_Get_Char_Index(f, FT_ULong(c)), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) ==
-        0)
-      width += int(f->glyph->advance.x >> 6);
-  applyCellSize();
+  for (char32_t c : text) width += plainGlyph(c, pixelHeight, resized).advance;
+  if (resized) applyCellSize();
   return width;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/surface.h"
@@ -79,9 +80,23 @@ class GlyphFont {
   int measurePlain(std::u32string_view text, int pixelHeight);
 
  private:
+  // A glyph of the ordinary text output, rendered once per pixel height: screens such as
+  // the backlog redraw the same few hundred characters many times.
+  struct PlainGlyph {
+    int left = 0, top = 0, width = 0, rows = 0, advance = 0;
+    std::vector<std::uint8_t> coverage;  // rows x width
+  };
+  static constexpr std::size_t kPlainCacheEntries = 4096;
+
   void close();
   void applyCellSize();
+  // The cached glyph of c at pixelHeight, rendering it on a miss (which leaves the face
+  // at that pixel size: the caller puts the cell size back).
+  const PlainGlyph& plainGlyph(char32_t c, int pixelHeight, bool& resized);
+  int plainAscent(int pixelHeight, bool& resized);
 
+  std::unordered_map<std::uint64_t, PlainGlyph> plain_;
+  std::unordered_map<int, int> plainAscent_;
   void* library_ = nullptr;  // FT_Library
   void* face_ = nullptr;     // FT_Face
   std::string file_;

@@ -23,7 +23,7 @@ struct PageHistory {
   static constexpr int kSlots = 20;
   static constexpr std::size_t kPictureBytes = 128;
   static constexpr std::size_t kVoiceBytes = 256;
-  using Grid = std::array<std::array<std::uint8_t, TextPage::kColumns>, TextPage::kRows>;
+  using Grid = TextPage::Grid;
 
   // Pages committed since the game started.
   std::int32_t counter = 0;

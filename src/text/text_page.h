@@ -11,8 +11,10 @@ struct TextPage {
   static constexpr int kRows = 20;
   static constexpr int kColumns = 100;
 
-  std::array<std::array<std::uint8_t, kColumns>, kRows> grid{};     // TextGrid
-  std::array<std::array<std::uint8_t, kColumns>, kRows> colours{};  // ColourGrid
+  using Grid = std::array<std::array<std::uint8_t, kColumns>, kRows>;
+
+  Grid grid{};     // TextGrid
+  Grid colours{};  // ColourGrid
   std::int32_t column = 0;
   std::int32_t row = 0;
   std::int32_t colour = 0;

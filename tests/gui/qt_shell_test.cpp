@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -432,7 +433,7 @@ TEST_F(ShellTest, RightClickMenuOpensBesideThePointerOnAScaledScreen) {
   }
   const QPoint clicked = pb()->fromScene(QPoint(100, 200));
   QPoint menuAt;
-  bool shownChecked = false, checkable = false, backlogEnabled = true, titleEnabled = false;
+  bool shownChecked = false, checkable = false, backlogEnabled = false, titleEnabled = false;
   bool gaveUp = false;
   whenShown<QMenu>(
       [&](QMenu* menu) {
@@ -458,7 +459,7 @@ TEST_F(ShellTest, RightClickMenuOpensBesideThePointerOnAScaledScreen) {
   EXPECT_EQ(menuAt, pb()->mapToGlobal(pb()->fromScene(QPoint(116, 200))));
   EXPECT_TRUE(checkable);
   EXPECT_TRUE(shownChecked);
-  EXPECT_FALSE(backlogEnabled);
+  EXPECT_TRUE(backlogEnabled);
   EXPECT_TRUE(titleEnabled);  // it asks through the in-scene prompt
   EXPECT_EQ(engine().vars.sys[sys::kAutoSpeed], 5);
   EXPECT_FALSE(engine().run.popupOpen);
@@ -707,6 +708,65 @@ TEST_F(DemoTest, ClicksAndKeysReadToTheFirstChoiceAndAClickTakesIt) {
   EXPECT_FALSE(gaveUp);
   EXPECT_NE(engine().vars.sys[sys::kAutoSpeed], 0);
   EXPECT_FALSE(engine().closed());
+}
+
+TEST_F(DemoTest, AWheelNotchOpensTheBacklogAndAVoiceMarkerReplaysItsVoice) {
+  engine().settings.wheelMode = 1;
+  // Reads on to the first voiced page.
+  auto voiced = [&] {
+    for (int i = 0; i < engine().log.count; ++i)
+      if (engine().log.line(i) == "@V0001") return true;
+    return false;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  while (!(voiced() && waitsForPlayer()) && clock.elapsed() < 60000) {
+    if (waitsForPlayer())
+      QTest::mouseClick(pb(), Qt::LeftButton, {}, pb()->fromScene(QPoint(400, 300)));
+    QTest::qWait(30);
+  }
+  ASSERT_TRUE(voiced() && waitsForPlayer());
+  ASSERT_EQ(engine().run.choiceState, 0);
+
+  // A trackpad's two half notches make one notch up.
+  auto wheel = [&](int delta) {
+    const QPointF at = pb()->fromScene(QPoint(400, 300));
+    QWheelEvent event(at, pb()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pb(), &event);
+  };
+  wheel(60);
+  EXPECT_FALSE(engine().run.backlogOpen);
+  wheel(60);
+  ASSERT_TRUE(engine().run.backlogOpen);
+  EXPECT_EQ(engine().run.gameMode, kBacklog);
+
+  // White text stands over the darkened scene.
+  const QImage shown = pb()->grab().toImage();
+  const QRect list(pb()->fromScene(QPoint(150, 10)), pb()->fromScene(QPoint(405, 560)));
+  int white = 0;
+  for (int y = list.top(); y <= list.bottom(); ++y)
+    for (int x = list.left(); x <= list.right(); ++x) {
+      const QRgb p = shown.pixel(x, y);
+      white += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+    }
+  EXPECT_GT(white, 300);
+
+  // The voice's marker replays it.
+  int row = -1;
+  for (int i = 0; i < BacklogViewer::kRows; ++i)
+    if (engine().backlog.rowVoices[std::size_t(i)] == "V0001") row = i;
+  ASSERT_GE(row, 1);
+  engine().sound.started.clear();
+  QTest::mouseClick(pb(), Qt::LeftButton, {}, pb()->fromScene(QPoint(170, 10 + 19 * row + 9)));
+  bool replayed = false;
+  for (const SoundStart& s : engine().sound.started) replayed = replayed || s.name == "V0001";
+  EXPECT_TRUE(replayed);
+
+  // A right click closes it; the story waits where it was.
+  QTest::mouseClick(pb(), Qt::RightButton, {}, pb()->fromScene(QPoint(400, 300)));
+  EXPECT_FALSE(engine().run.backlogOpen);
+  EXPECT_TRUE(waitsForPlayer());
 }
 
 TEST(SceneMapping, FitsTheSceneWithItsAspectKept) {

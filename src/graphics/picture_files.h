@@ -1,0 +1,26 @@
+// Pictures the screens over the story load when they open: interface pictures from the
+// picture archives by name, and whole-screen bitmaps from files of the game folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "base/surface.h"
+
+namespace torvan {
+
+class Engine;
+
+// The picture archives' picture called `name` into `target`; false (target unchanged,
+// a warning when the entry is damaged) when there is none.
+bool LoadNamedPicture(Engine& e, std::string_view name, Surface& target);
+
+// A BMP file made 800 x 600 into `target` (stretched when it has another size). On
+// failure `target` is unchanged and the Error names the file.
+Status LoadScreenBitmap(const std::string& path, Surface& target);
+
+// Nearest-pixel stretch of the whole of src over the whole of dst.
+void StretchSurface(const Surface& src, Surface& dst);
+
+}  // namespace torvan

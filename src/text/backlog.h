@@ -1,0 +1,56 @@
+// The backlog viewer: the text log as a scrollable list over a darkened copy of the
+// scene, where a click on a voice marker plays that voice again.
+//
+// Screen layout (scene coordinates):
+//   list       29 rows from (150, 10), 19 pixels apart, the newest line at the bottom;
+//              text in the message face 18 pixels high, white
+//   voice      "sys_blVR" at the row's start, "sys_blVR2" under the pointer; a click
+//              on x 150..245 of the row plays the voice
+//   bar        "sys_bl_bar" at (690, 10): columns 0..31 the bar, 32..63 the pressed
+//              arrows, 96..127 the bar's alpha; up arrow rows 0..19, down arrow 552..569
+//   thumb      "sys_bl_cur" at (694, 530 - offset * 500 / (n - 29)) once n >= 30
+// The voice markers and the thumb carry their mask in their right half. The viewer is a
+// screen of its own: it draws the whole frame into the back buffer and presents it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "base/geometry.h"
+#include "base/surface.h"
+
+namespace torvan {
+
+class Engine;
+
+// Open while the engine's backlog-open flag is set (GameMode 2).
+struct BacklogViewer {
+  static constexpr int kRows = 29;
+
+  // Lines from the newest; 0 shows the newest line at the bottom.
+  std::int32_t offset = 0;
+  // The voice entry of each row's voice line, empty for other rows.
+  std::array<std::string, kRows> rowVoices;
+  std::int32_t hoveredRow = -1;  // -1: the pointer is not over the list
+  std::int32_t highlight = 0;    // 0 none, 1 up arrow, 2 down arrow
+  std::int32_t drag = 0;         // 0 none, 1 up arrow held, 2 down arrow held, 3 the bar
+  Surface savedScreen;           // the back buffer as it was when the viewer opened
+  Surface backdrop;              // the darkened scene with the bar
+  Surface bar, thumb, voiceMark, voiceMarkHovered;
+};
+
+// The log line in the top row of the list.
+int BacklogFirstLine(const Engine& e);
+
+// Opens the viewer (only while S028 allows it). Returns false when it did not open.
+bool OpenBacklog(Engine& e);
+void DrawBacklog(Engine& e);
+void BacklogMouseMove(Engine& e, Point p);
+void BacklogMouseDown(Engine& e, Point p, bool rightButton);
+void BacklogMouseUp(Engine& e);
+// delta > 0 turned up: older lines; otherwise newer ones.
+void BacklogWheel(Engine& e, int delta);
+void CloseBacklog(Engine& e);
+
+}  // namespace torvan
