@@ -161,6 +161,15 @@ TEST(Backlog, ArrowsBarAndWheelScrollTheListAndMoveTheThumb) {
     EXPECT_FALSE(isRed(pixelAt(r, 700, (c.thumbY == 530 ? 30 : 530) + 10)));
   }
 
+  // The pointer over an arrow shows it pressed; moving away takes that back.
+  for (const bool away : {false, true}) {
+    auto h = playGame(logScript(99), std::string("wheel up\nmove 700 15\nmove 700 570\n") +
+                                         (away ? "move 400 300\n" : ""));
+    EXPECT_EQ(backlogOf(stateOf(h))["highlight"].toInt(), away ? 0 : 2);
+    EXPECT_EQ(pixelAt(h, 700, 570)[0], away ? 127 : 255);
+    EXPECT_EQ(pixelAt(h, 700, 15)[0], 127);  // the up arrow was let go
+  }
+
   // With fewer than 30 lines there is no thumb and nothing to scroll.
   auto r = playGame(logScript(10), "wheel up\nclick 700 15\nwheel up\n");
   QJsonObject b = backlogOf(stateOf(r));

@@ -43,12 +43,9 @@ int rowAt(int y) {
   return (y - kListTop) / kRowHeight;
 }
 
-bool overUpArrow(Point p) {
-  return p.x > kBarX && p.x < kBarX + kBarWidth && p.y > 9 && p.y < 30;
-}
-
-bool overDownArrow(Point p) {
-  return p.x > kBarX && p.x < kBarX + kBarWidth && p.y >= 560 && p.y < 580;
+// The bar's columns; the arrows and the bar itself differ by y only.
+bool onBar(Point p) {
+  return p.x > kBarX && p.x < kBarX + kBarWidth;
 }
 
 bool overList(Point p) {
@@ -142,10 +139,15 @@ void BacklogMouseMove(Engine& e, Point p) {
     return;
   }
   if (v.drag != 0) return;
-  if (overUpArrow(p)) {
+  const int arrow = onBar(p) && p.y >= 10 && p.y < 30    ? 1
+                    : onBar(p) && p.y > 561 && p.y < 580 ? 2
+                                                         : 0;
+  // Straight from one arrow to the other the first one is let go too.
+  if (arrow != 0 && v.highlight != 0 && v.highlight != arrow) DrawBacklog(e);
+  if (arrow == 1) {
     showBarPart(e, 32, 0, 32, 20, kBarTop);
     v.highlight = 1;
-  } else if (p.x > kBarX && p.x < kBarX + kBarWidth && p.y > 561 && p.y < 580) {
+  } else if (arrow == 2) {
     showBarPart(e, 32, 552, 32, 18, 562);
     v.highlight = 2;
   } else if (v.highlight != 0) {
@@ -174,7 +176,7 @@ void BacklogMouseDown(Engine& e, Point p, bool rightButton) {
     CloseBacklog(e);
     return;
   }
-  if (p.x > kBarX && p.x < kBarX + kBarWidth) {
+  if (onBar(p)) {
     if (p.y > 9 && p.y < 30) {
       setOffset(e, v.offset + 2);
       v.drag = 1;
