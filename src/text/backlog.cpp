@@ -88,6 +88,18 @@ void drawList(Engine& e, Surface& back) {
     DrawSideMasked(back, kThumbX, 530 - v.offset * 500 / (n - BacklogViewer::kRows), v.thumb);
 }
 
+// In or out of the backlog's screen mode, with nothing under the pointer; the tool strip
+// is off while the viewer is open.
+void setScreenMode(Engine& e, bool open) {
+  BacklogViewer& v = e.backlog;
+  v.drag = 0;
+  v.highlight = 0;
+  v.hoveredRow = -1;
+  e.run.backlogOpen = open;
+  e.run.gameMode = open ? kBacklog : kStory;
+  e.applyToolStrip();
+}
+
 }  // namespace
 
 int BacklogFirstLine(const Engine& e) {
@@ -115,12 +127,7 @@ bool OpenBacklog(Engine& e) {
     }
   }
   v.offset = 0;
-  v.drag = 0;
-  v.highlight = 0;
-  v.hoveredRow = -1;
-  e.run.backlogOpen = true;
-  e.run.gameMode = kBacklog;
-  e.applyToolStrip();
+  setScreenMode(e, true);
   DrawBacklog(e);
   return true;
 }
@@ -216,12 +223,7 @@ void CloseBacklog(Engine& e) {
   v.savedScreen = Surface{};
   v.backdrop = Surface{};
   v.bar = v.thumb = v.voiceMark = v.voiceMarkHovered = Surface{};
-  v.drag = 0;
-  v.highlight = 0;
-  v.hoveredRow = -1;
-  e.run.backlogOpen = false;
-  e.run.gameMode = kStory;
-  e.applyToolStrip();
+  setScreenMode(e, false);
 }
 
 }  // namespace torvan
