@@ -712,6 +712,8 @@ TEST_F(DemoTest, ClicksAndKeysReadToTheFirstChoiceAndAClickTakesIt) {
 
 TEST_F(DemoTest, AWheelNotchOpensTheBacklogAndAVoiceMarkerReplaysItsVoice) {
   engine().settings.wheelMode = 1;
+  // The demo first asks for the hero's name: Enter takes the one offered.
+  whenShown<QDialog>([](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
   // Reads on to the first voiced page.
   auto voiced = [&] {
     for (int i = 0; i < engine().log.count; ++i)
