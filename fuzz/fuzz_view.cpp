@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ViewPage& page : b.pages) {
     for (const std::string& p : page.pictures)
       if (p.size() > kViewNameBytes) __builtin_trap();
-    for (const ViewSlot& s : page.slots) {
+    for (const ViewSlot& s : page.thumbs) {
       if (s.pictures.size() > kMaxSlotPictures || s.title.size() > kViewTitleBytes ||
           s.scenario.size() > kViewScenarioBytes || s.flag < -1 || s.flag >= 1024)
         __builtin_trap();
