@@ -120,5 +120,54 @@ TEST(Pacing, CharDelayAddsTicksPerCharacter) {
   EXPECT_EQ(pageRow(stateOf(r2), 1), "  abc");
 }
 
+// A host may stop making idle passes while the engine says it may rest, and hand it the
+// count later: that must come to exactly what the passes would have done, and resting
+// must never stall anything the passes drive.
+TEST(IdleRest, RestsOnlyWhereAPassChangesNothingButItsCountAndTheRandomNumbers) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* events;
+    void (*adjust)(Engine&);
+    bool rests;
+    const char* settings = "Delay=1\n";  // whole lines at once
+  };
+  const Case cases[] = {
+      {"page wait", ">A\nabc\n\\\n!V001=1\n", "until-idle\n", nullptr, true},
+      {"line wait", "abc\n=\n!V001=1\n", "until-idle\n", nullptr, true},
+      {"choice", "*select\n{Left\n!V001=1\n{Right\n!V001=2\n}\n=\n", "until-idle\n", nullptr, true},
+      {"sleep until a click", "*sleep 20\n!V001=1\n=\n", "until-idle\n", nullptr, true},
+      {"ticks of %", "%\n!V001=1\n=\n", "wait 45\n", nullptr, true},
+      {"backlog open", "abc\n=\n", "until-idle\n", [](Engine& e) { e.run.backlogOpen = true; },
+       true},
+      {"busy", "abc\n=\n", "until-idle\n", [](Engine& e) { e.run.busy = 1; }, true},
+      {"counted sleep", "*sleep 3000\n!V001=1\n=\n", "wait 100\n", nullptr, false},
+      // Per-character display: the passes type the line.
+      {"text being typed", "abcdefghij\n=\n", "wait 75\n", nullptr, false, ""},
+      {"click settling", ">A\nabc\n\\\n=\n", "until-idle\nclick 5 5\nwait 35\n", nullptr, false},
+      {"skipping", "abc\n\\\n!V001=1\n=\n", "until-idle\n", [](Engine& e) { e.run.skipState = 1; },
+       false},
+      {"quit asked", "abc\n=\n", "until-idle\n", [](Engine& e) { e.run.quit = true; }, false},
+      {"gallery", "abc\n=\n", "until-idle\n", [](Engine& e) { e.run.gameMode = kGallery; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game passed, rested;
+    auto a = play(passed, {{"main", c.script}}, c.events, c.settings);
+    auto b = play(rested, {{"main", c.script}}, c.events, c.settings);
+    if (c.adjust) {
+      c.adjust(*a.engine);
+      c.adjust(*b.engine);
+    }
+    EXPECT_EQ(a.engine->idleMayRest(), c.rests);
+    if (!c.rests) continue;
+    for (int i = 0; i < 4; ++i) a.engine->idlePass();
+    b.engine->idleRested(4);
+    EXPECT_EQ(takeStateDump(*a.engine), takeStateDump(*b.engine));
+    EXPECT_EQ(a.engine->rng.state(), b.engine->rng.state());
+    EXPECT_TRUE(b.engine->idleMayRest());
+  }
+}
+
 }  // namespace
 }  // namespace torvan

@@ -75,6 +75,13 @@ class Engine {
   void formCreate();
   // One pass of the idle handler. Returns the host time at which the next pass is due.
   std::int64_t idlePass();
+  // True while an idle pass would do nothing but count itself and draw a random number:
+  // the story waits for the player or the timer. A host may then stop making passes
+  // until a tick or an input has run, and account for the ones it left out with
+  // idleRested.
+  bool idleMayRest() const;
+  // Does what `passes` idle passes in the present state would have done.
+  void idleRested(std::int64_t passes);
   // The 55 ms timer.
   void timerTick();
   // The window is asked to close. Returns true when it may close.

@@ -15,8 +15,6 @@ namespace torvan {
 
 namespace {
 
-constexpr int kPassFloorMs = 30;
-
 bool windowOrFullScreenText(const Engine& e) {
   return e.page.windowShown || e.vars.sys[sys::kFullScreenText] != 0;
 }
@@ -52,7 +50,7 @@ std::int64_t Engine::idlePass() {
     std::int64_t now = host.tickCount();
     return due > now ? due : now;
   };
-  const std::int64_t pacing = t0 + kPassFloorMs;
+  const std::int64_t pacing = t0 + kIdlePassFloorMs;
 
   if (run.backlogOpen || run.promptCode != 0) return until(pacing);
   // Skip, auto and the button states change from many places (keys, menus, scripts);
@@ -87,6 +85,28 @@ std::int64_t Engine::idlePass() {
   // The roll sequences of modes 3 and 5 run their own loops inside their commands.
   if (run.gameMode == kGallery) ViewerStep(*this);
   return until(pacing);
+}
+
+bool Engine::idleMayRest() const {
+  // The tests of idlePass, in its order: rest only where a pass goes straight to pacing.
+  if (run.clickDebounce > 0) return false;
+  if (run.backlogOpen || run.promptCode != 0) return true;
+  // A screen that steps in the idle pass (the gallery viewer) needs every pass.
+  if (run.gameMode != kStory) return run.gameMode != kGallery;
+  if (run.firstStep) return false;
+  if (run.busy) return true;
+  if (run.quit || run.skipState) return false;
+  if (run.choiceState || run.waitTicks || run.waitMode || run.voiceWait) return true;
+  // Counted sleeps are counted by the passes themselves; only a click ends -1.
+  return run.sleepTicks == -1;
+}
+
+void Engine::idleRested(std::int64_t passes) {
+  if (passes <= 0) return;
+  run.frame += passes;
+  // The random sequence keeps depending on how long the player took.
+  if (!run.backlogOpen && run.promptCode == 0 && run.gameMode == kStory && !run.busy)
+    for (std::int64_t i = 0; i < passes; ++i) rng.discard();
 }
 
 void Engine::timerTick() {

@@ -7,6 +7,9 @@ namespace torvan {
 
 class Engine;
 
+// The shortest an idle pass lasts: the passes pace per-character text and count sleeps.
+inline constexpr int kIdlePassFloorMs = 30;
+
 enum WaitKind : std::int32_t {
   kNoWait = 0,
   kPageWait = 1,

@@ -3,8 +3,10 @@
 // keys, the single-instance lock, and the demo game played with real clicks and keys.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLockFile>
@@ -16,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -27,6 +31,7 @@
 #include "archive/archive_writer.h"
 #include "base/sjis.h"
 #include "base/surface.h"
+#include "core/main_loop.h"
 #include "platform/qt/game_session.h"
 #include "platform/qt/key_mapping.h"
 #include "platform/qt/qt_shell.h"
@@ -769,6 +774,62 @@ TEST_F(DemoTest, AWheelNotchOpensTheBacklogAndAVoiceMarkerReplaysItsVoice) {
   QTest::mouseClick(pb(), Qt::RightButton, {}, pb()->fromScene(QPoint(400, 300)));
   EXPECT_FALSE(engine().run.backlogOpen);
   EXPECT_TRUE(waitsForPlayer());
+}
+
+// Waiting at a page costs next to nothing: the click-wait icon animates on Timer1, but
+// the idle passes rest until a tick or an input needs one, and the passes they skip are
+// still counted. Run alone (ctest's idle_cpu) so that no other test's work is measured.
+TEST_F(DemoTest, IdleCpuWaitingAtAPageStaysUnderOnePercentOfACore) {
+  whenShown<QDialog>([](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); });  // the name
+  QElapsedTimer clock;
+  clock.start();
+  while (!(waitsForPlayer() && engine().run.waitMode == kPageWait)) {
+    ASSERT_LT(clock.elapsed(), 30000) << "no page wait came";
+    ASSERT_EQ(engine().run.choiceState, 0) << "read to a choice without a page wait";
+    if (waitsForPlayer()) QTest::mouseClick(pb(), Qt::LeftButton, {}, pb()->fromScene({400, 300}));
+    QTest::qWait(30);
+  }
+  ASSERT_EQ(engine().vars.sys[sys::kAutoSpeed], 0);
+  // Let the click settle (its debounce runs on idle passes), then measure the real
+  // event loop, blocked in its poll as in the player, for ten seconds.
+  QTest::qWait(500);
+  auto cpuMs = [] {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000.0 +
+           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000.0;
+  };
+  const auto frame = engine().run.frame;
+  const auto icon = engine().messageWindow.clickFrame;
+  // Every half second: is an idle pass scheduled? Between ticks none should be.
+  const QTimer* idleTimer = session_->window().findChild<QTimer*>("IdleTimer");
+  ASSERT_NE(idleTimer, nullptr);
+  int samples = 0, scheduled = 0;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    ++samples;
+    if (idleTimer->isActive()) ++scheduled;
+  });
+  sampler.start(500);
+  const double cpu0 = cpuMs();
+  QElapsedTimer wall;
+  wall.start();
+  QEventLoop loop;
+  QTimer::singleShot(10000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+  const double cpu = cpuMs() - cpu0;
+  const double wallMs = double(wall.elapsed());
+  sampler.stop();
+  std::printf("idle: %.1f ms of CPU in %.0f ms waiting at a page (%.2f %% of a core)\n", cpu,
+              wallMs, 100.0 * cpu / wallMs);
+
+  EXPECT_EQ(engine().run.waitMode, kPageWait);
+  // The icon moved on every tick (55 ms), and the frame counter kept pace with the
+  // 30 ms passes as if every one had run.
+  EXPECT_GE(engine().messageWindow.clickFrame - icon, int(wallMs / 55) - 20);
+  EXPECT_GE(engine().run.frame - frame, std::int64_t(wallMs / 30) - 20);
+  EXPECT_EQ(scheduled, 0) << "of " << samples << " samples";
+  EXPECT_LT(cpu, wallMs / 100);
 }
 
 TEST(SceneMapping, FitsTheSceneWithItsAspectKept) {

@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "core/engine.h"
+#include "core/main_loop.h"
 #include "platform/qt/first_paint.h"
 #include "platform/qt/key_mapping.h"
 #include "platform/qt/scene_mapping.h"
@@ -98,6 +99,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), timer1_(this), idleTi
   timer1_.setInterval(kTimerMs);
   timer1_.setTimerType(Qt::PreciseTimer);
   connect(&timer1_, &QTimer::timeout, this, &MainWindow::runTimerTick);
+  idleTimer_.setObjectName("IdleTimer");
   idleTimer_.setSingleShot(true);
   idleTimer_.setTimerType(Qt::PreciseTimer);
   connect(&idleTimer_, &QTimer::timeout, this, &MainWindow::runIdlePass);
@@ -142,6 +144,7 @@ void MainWindow::startFirstPass() {
 void MainWindow::stopLoop() {
   running_ = false;
   idlePending_ = false;
+  resting_ = false;
   timer1_.stop();
   idleTimer_.stop();
 }
@@ -153,6 +156,7 @@ QToolButton* MainWindow::toolButton(ToolButton which) const {
 template <class F>
 bool MainWindow::call(F&& f) {
   if (!engine_ || failed_) return false;
+  if (depth_ == 0) accountRestedPasses();
   ++depth_;
   try {
     f();
@@ -162,6 +166,7 @@ bool MainWindow::call(F&& f) {
     fail(QStringLiteral("unknown error"));
   }
   --depth_;
+  if (depth_ == 0 && resting_) afterCallWhileResting();
   // A pass that fell due while the engine was busy elsewhere runs as soon as it is free.
   if (depth_ == 0 && idlePending_ && running_) {
     idlePending_ = false;
@@ -190,10 +195,46 @@ void MainWindow::runIdlePass() {
     idlePending_ = true;
     return;
   }
+  const std::int64_t start = engine_->host.tickCount();
   std::int64_t due = 0;
   if (!call([&] { due = engine_->idlePass(); })) return;
   if (!running_ || engine_->closed()) return;
+  if (engine_->idleMayRest()) {
+    // Waiting for the player or the timer: the process sleeps until an event comes
+    // instead of waking every 30 ms for a pass with nothing to do.
+    resting_ = true;
+    lastPass_ = start;
+    return;
+  }
   scheduleIdle(due);
+}
+
+void MainWindow::accountRestedPasses() {
+  if (!resting_) return;
+  const std::int64_t passes = (engine_->host.tickCount() - lastPass_) / kIdlePassFloorMs;
+  if (passes <= 0) return;
+  engine_->idleRested(passes);
+  lastPass_ += passes * kIdlePassFloorMs;
+}
+
+void MainWindow::afterCallWhileResting() {
+  if (!running_ || failed_ || engine_->closed()) {
+    resting_ = false;
+    return;
+  }
+  if (!engine_->idleMayRest()) {
+    // The passes go on from the last one: at once when one fell due during the call.
+    resting_ = false;
+    scheduleIdle(lastPass_ + kIdlePassFloorMs);
+    return;
+  }
+  // Passes that fell due during the call are not nested in it; they would have made one
+  // pass right after it, in the state the call left.
+  const std::int64_t now = engine_->host.tickCount();
+  if (now - lastPass_ >= kIdlePassFloorMs) {
+    engine_->idleRested(1);
+    lastPass_ = now;
+  }
 }
 
 void MainWindow::scheduleIdle(std::int64_t due) {

@@ -86,6 +86,11 @@ class MainWindow : public QWidget {
   void runIdlePass();
   void runTimerTick();
   void scheduleIdle(std::int64_t due);
+  // While the engine may rest, no idle timer runs: the passes due since the last one are
+  // handed to the engine before each engine call, and a call that leaves the engine with
+  // something to do starts the passes again.
+  void accountRestedPasses();
+  void afterCallWhileResting();
   void layoutChildren();
   // In full screen the tool strip shows only while the pointer is in the top-left strip.
   void updateToolStripHover(QPoint scene);
@@ -111,6 +116,8 @@ class MainWindow : public QWidget {
   bool firstPassWaits_ = false;  // the first idle pass waits for that paint
   int depth_ = 0;                // engine calls on the stack
   bool idlePending_ = false;     // an idle pass fell due inside another engine call
+  bool resting_ = false;         // no idle pass is scheduled until an engine call needs one
+  std::int64_t lastPass_ = 0;    // host time of the last pass, run or accounted for
   bool inTick_ = false;
   bool closeQuery_ = false;
   bool failed_ = false;
