@@ -120,7 +120,9 @@ TEST(QuickButtons, ExistOnlyWhereTheyMayBeHit) {
     EXPECT_EQ(shown, c.drawn);
     // A press where no button can be hit is an ordinary click: it turns the page.
     EXPECT_EQ(r.engine->run.skipState != 0, c.drawn);
-    if (!c.drawn) EXPECT_EQ(r.engine->vars.val[1], 1);
+    if (!c.drawn) {
+      EXPECT_EQ(r.engine->vars.val[1], 1);
+    }
   }
 }
 

@@ -81,7 +81,7 @@ void shadowText(Engine& e, Surface& s, int x, int y, std::string_view text, int 
 }
 
 std::string categoryLabel(const RecollectionState& st) {
-  char text[16];
+  char text[32];
   switch (st.tab) {
     case 0:
       std::snprintf(text, sizeof text, ":VAL%d_%d", st.subTab[0] + 1,
