@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "dialog_support.h"
 #include "interpreter_support.h"
 #include "save/slots.h"
 #include "script/choices.h"
@@ -14,6 +15,7 @@ namespace {
 using test::Game;
 using test::pageRow;
 using test::play;
+using test::playDialogs;
 using test::stateOf;
 
 // One page waiting for a click in the message window, with hiding the window allowed.
@@ -212,17 +214,39 @@ TEST(LetterKeys, WHidesAndRestoresTheWindowInEitherCase) {
   EXPECT_EQ(e.run.gameMode, kStory);
 }
 
-TEST(LetterKeys, QQuickSavesAtMenuLevelZeroLoadAndSaveDoNothingYet) {
-  for (const int level : {0, 1}) {
-    SCOPED_TRACE(level);
+TEST(LetterKeys, LoadSaveAndQuickSaveFollowTheMenuLevel) {
+  // L opens the load list up to level 1; S and Q save at level 0 only.
+  const struct {
+    int level;
+    const char* events;
+    const char* afterL;
+    const char* afterS;
+  } cases[] = {
+      {0, "key l\nstate l\ndialog key esc\nkey s\nstate s\ndialog key esc\nkey q\n", "ロード",
+       "セーブ"},
+      {1, "key l\nstate l\ndialog key esc\nkey s\nstate s\nkey q\n", "ロード", nullptr},
+      {2, "key l\nstate l\nkey s\nstate s\nkey q\n", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
     Game g;
-    auto r = play(g, {{"main", "!S000=" + std::to_string(level) + "\n" + std::string(kPage)}},
-                  "until-idle\nkey l\nkey s\nkey q\nkey L\n", "Delay=1\n");
-    EXPECT_EQ(r.engine->run.gameMode, kStory);
-    EXPECT_EQ(r.engine->run.waitMode, 1);
-    EXPECT_EQ(r.engine->run.busy, 0);
-    EXPECT_TRUE(r.host->menusShown().empty());
-    EXPECT_EQ(std::filesystem::exists(SlotPath(*r.engine, kQuickSaveSlot)), level == 0);
+    g.addScripts({{"main", "!S000=" + std::to_string(c.level) + "\n" + std::string(kPage)}});
+    g.setSettings("[KANOVELLA]\nDelay=1\n");
+    auto r = playDialogs(g, std::string("until-idle\n") + c.events);
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
+    for (auto [name, caption] : {std::pair{"l", c.afterL}, std::pair{"s", c.afterS}}) {
+      const QJsonValue dialog = r[name]["dialog"];
+      if (caption)
+        EXPECT_EQ(dialog.toObject()["caption"].toString(), QString::fromUtf8(caption)) << name;
+      else
+        EXPECT_TRUE(dialog.isNull()) << name;
+    }
+    Engine& e = *r.run.engine;
+    EXPECT_EQ(e.run.gameMode, kStory);
+    EXPECT_EQ(e.run.waitMode, 1);
+    EXPECT_EQ(e.run.busy, 0);
+    EXPECT_TRUE(r.run.host->menusShown().empty());
+    EXPECT_EQ(std::filesystem::exists(SlotPath(e, kQuickSaveSlot)), c.level == 0);
   }
 }
 

@@ -188,9 +188,8 @@ ToolStripState Engine::toolStripRules() const {
 
 void Engine::applyToolStrip() {
   ToolStripState s = toolStripRules();
-  // The save and load list is not part of the engine yet: its buttons stay greyed
-  // rather than doing nothing when pressed.
-  s.load = s.save = s.saveEdit = false;
+  // The editing role of the save list is not part of the engine.
+  s.saveEdit = false;
   // A prompt or a notice across the scene locks the whole strip until it is gone.
   if (run.barLock) s.quit = s.settings = false;
   host.setToolStrip(s);

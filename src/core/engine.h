@@ -181,6 +181,8 @@ class Engine {
   void toggleAuto();
   void openQuitMenu();
   void openBacklogLit();
+  // Plays the cue of the direction and opens the save/load list.
+  void openSaveList(int mode);
 
   Point cursor_;
   bool closed_ = false;

@@ -13,6 +13,7 @@
 #include "modes/quick_buttons.h"
 #include "modes/recollection.h"
 #include "modes/scroll_roll.h"
+#include "save/save_list.h"
 #include "save/slots.h"
 #include "script/choices.h"
 #include "sound/sound_system.h"
@@ -296,8 +297,14 @@ void Engine::keyPress(char ch) {
     case 'Q':
       if (!limited && run.gameMode == kStory && vars.sys[sys::kMenuLevel] == 0) QuickSave(*this);
       break;
-    // "L" (load, menu level 1 or below) and "S" (save, level 0) open the save/load list,
-    // which does not exist yet: they do nothing rather than pretend.
+    case 'L':
+      if (!limited && run.gameMode == kStory && vars.sys[sys::kMenuLevel] <= 1)
+        openSaveList(kSaveListLoad);
+      break;
+    case 'S':
+      if (!limited && run.gameMode == kStory && vars.sys[sys::kMenuLevel] == 0)
+        openSaveList(kSaveListSave);
+      break;
     default:
       break;
   }
@@ -310,7 +317,16 @@ void Engine::toolButton(ToolButton button) {
     openQuitMenu();
   } else if (button == ToolButton::Settings) {
     ShowConfigDialog(*this, ConfigOpenedFrom::ToolStrip);
+  } else if ((button == ToolButton::Load || button == ToolButton::Save) && !run.cutAllowed) {
+    const ToolStripState allowed = toolStripRules();
+    if (button == ToolButton::Load ? allowed.load : allowed.save)
+      openSaveList(button == ToolButton::Load ? kSaveListLoad : kSaveListSave);
   }
+}
+
+void Engine::openSaveList(int mode) {
+  PlaySoundCue(*this, mode == kSaveListLoad ? "SSE06" : "SSE05");
+  OpenSaveLoadDialog(*this, mode);
 }
 
 void Engine::rightClickAction() {
@@ -395,8 +411,8 @@ void Engine::openRightClickMenu() {
       {kReplayVoice, "直前の音声を再生"},
       {kQuickLoad, "クイックロード", level <= 1},
       {kQuickSave, "クイックセーブ", level == 0},
-      {kLoad, "ロード", false},
-      {kSave, "セーブ", false},
+      {kLoad, "ロード", level <= 1},
+      {kSave, "セーブ", level == 0},
       {kButtons, "ボタン表示", true, buttonsShown, true, true},
       {kSettings, "設定"},
       {kScenePreferences, "シーン設定"},
@@ -435,6 +451,12 @@ void Engine::openRightClickMenu() {
       break;
     case kQuickSave:
       QuickSave(*this);
+      break;
+    case kLoad:
+      openSaveList(kSaveListLoad);
+      break;
+    case kSave:
+      openSaveList(kSaveListSave);
       break;
     case kTitle:
       ShowPrompt(*this, "タイトルへ戻りますか？", kPromptReturnTitle);

@@ -13,6 +13,10 @@ struct DialogState {
   bool textSettingsChanged = false;
   // The configuration dialog's page last shown; -1 before its first showing.
   int configPage = -1;
+  // The save/load list: the row selected last (a list position) and the last sort.
+  int saveListRow = 0;
+  int saveListSortColumn = 0;
+  bool saveListSortAscending = false;
 };
 
 }  // namespace torvan

@@ -1,0 +1,144 @@
+// The save/load list driven headless: saving into an empty slot with a comment, the
+// comment cut at a character boundary, loading an empty slot doing nothing, deleting
+// after the question, sorting by date, the remembered row and damaged slot files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/sjis.h"
+#include "dialog_support.h"
+#include "interpreter_support.h"
+#include "save/save_list.h"
+#include "save/slots.h"
+
+namespace torvan {
+namespace {
+
+using test::controlOf;
+using test::dialogOf;
+using test::Game;
+using test::playDialogs;
+using test::writeText;
+
+constexpr const char* kPages = "!S000=0\n!S028=1\n>A\none\n\\\n!V001=1\ntwo\n\\\n=\n";
+
+// A slot file of the right size whose header holds a date and a comment.
+void writeSlot(const Game& g, int slot, const std::string& date, const std::string& comment) {
+  std::string bytes(kSlotFileBytes, '\0');
+  bytes.replace(0, date.size(), date);
+  bytes.replace(96, comment.size(), comment);
+  writeText(g.saveDir() + "/save/save" + (slot < 10 ? "0" : "") + std::to_string(slot) + ".dat",
+            bytes);
+}
+
+const QJsonArray rowOf(const QJsonObject& state, int row) {
+  return controlOf(state, "スロット一覧")["rows"].toArray().at(row).toArray();
+}
+
+TEST(SaveList, SavesIntoAnEmptySlotWithItsCommentCutAtFifteenCharacters) {
+  Game g;
+  g.addScripts({{"main", kPages}});
+  auto r = playDialogs(g,
+                       "until-idle\nkey s\ndialog row 2\nstate empty\n"
+                       "dialog set コメント ０１２３４５６７８９０１２３４５\n"
+                       "dialog press セーブ\nstate closed\n");
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
+  // An empty slot has no comment to set yet: the comment goes with the save.
+  EXPECT_EQ(dialogOf(r["empty"])["kind"].toString(), "savelist");
+  EXPECT_FALSE(controlOf(r["empty"], "コメント登録(最大全角15文字)")["enabled"].toBool());
+  EXPECT_EQ(rowOf(r["empty"], 2)[1].toString(), " 未登録");
+  EXPECT_TRUE(r["closed"]["dialog"].isNull());
+
+  Engine& e = *r.run.engine;
+  auto header = ReadSlotHeader(e, 3);
+  ASSERT_TRUE(header.has_value());
+  EXPECT_EQ(sjisToUtf8(header->comment()), "０１２３４５６７８９０１２３４");
+  EXPECT_EQ(e.dialogs.saveListRow, 2);
+}
+
+TEST(SaveList, LoadingAnEmptyOrDeletedSlotDoesNothingAndStaysOpen) {
+  Game g;
+  g.addScripts({{"main", kPages}});
+  auto r = playDialogs(g,
+                       "until-idle\nkey s\ndialog row 0\ndialog press セーブ\n"
+                       "key l\ndialog row 1\ndialog press ロード\nstate empty\n"
+                       "dialog row 0\ndialog press 削除\nanswer cancel\nstate kept\n"
+                       "dialog press 削除\nanswer ok\ndialog press ロード\nstate deleted\n"
+                       "dialog key esc\nstate closed\n");
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
+  EXPECT_EQ(dialogOf(r["empty"])["caption"].toString(), "ロード");
+  // Cancel keeps the save; OK deletes it, and the row then has nothing to load.
+  EXPECT_EQ(rowOf(r["kept"], 0)[2].toString().trimmed(), "");
+  EXPECT_NE(rowOf(r["kept"], 0)[1].toString(), " 未登録");
+  EXPECT_EQ(rowOf(r["deleted"], 0)[1].toString(), " 未登録");
+  EXPECT_EQ(dialogOf(r["deleted"])["caption"].toString(), "ロード");
+  EXPECT_TRUE(r["closed"]["dialog"].isNull());
+  EXPECT_FALSE(ReadSlotHeader(*r.run.engine, 1).has_value());
+}
+
+TEST(SaveList, LoadsTheSelectedSlotAndTheStoryGoesOnFromIt) {
+  Game g;
+  g.addScripts({{"main", kPages}});
+  // Saved on the first page, loaded after the second has set V001.
+  auto r =
+      playDialogs(g,
+                  "until-idle\nkey s\ndialog row 4\ndialog press セーブ\n"
+                  "click 10 10\nuntil-idle\nkey l\ndialog open-row 4\nwait 1000\nstate loaded\n");
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
+  EXPECT_TRUE(r["loaded"]["dialog"].isNull());
+  EXPECT_EQ(r.run.engine->vars.val[1], 0);
+}
+
+TEST(SaveList, SortAlternatesAndTheRememberedRowIsAPosition) {
+  Game g;
+  g.addScripts({{"main", kPages}});
+  // Slot 3 saved before slot 1: by date, 3 comes first of the two.
+  writeSlot(g, 1, "2026/01/02 08:00:00", "b");
+  writeSlot(g, 3, "2025/12/31 23:59:59", "a");
+  auto r = playDialogs(
+      g,
+      "until-idle\nkey l\ndialog sort 更新日時\nstate up\ndialog sort 更新日時\nstate down\n"
+      "dialog row 5\ndialog key esc\nkey l\nstate again\ndialog key esc\n");
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
+  // " 未登録" sorts as text: before the digits of a date.
+  const QJsonObject up = r["up"];
+  EXPECT_EQ(rowOf(up, 97)[0].toString(), "03");
+  EXPECT_EQ(rowOf(up, 98)[0].toString(), "01");
+  EXPECT_TRUE(controlOf(up, "スロット一覧")["sortAscending"].toBool());
+  EXPECT_EQ(rowOf(r["down"], 0)[0].toString(), "01");
+  EXPECT_EQ(rowOf(r["down"], 1)[0].toString(), "03");
+  // Reopened: the rows come in slot order again, the sixth row selected.
+  const QJsonObject again = r["again"];
+  EXPECT_EQ(rowOf(again, 0)[0].toString(), "01");
+  EXPECT_EQ(controlOf(again, "スロット一覧")["value"].toInt(), 5);
+}
+
+TEST(SaveList, ADamagedSlotIsListedAndCannotBeLoaded) {
+  Game g;
+  g.addScripts({{"main", kPages}});
+  writeText(g.saveDir() + "/save/save07.dat", "2026/01/01");
+  auto r = playDialogs(g, "until-idle\nkey l\ndialog row 6\ndialog press ロード\nstate tried\n");
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
+  EXPECT_EQ(rowOf(r["tried"], 6)[1].toString(), "破損");
+  EXPECT_EQ(dialogOf(r["tried"])["kind"].toString(), "savelist");
+  EXPECT_FALSE(controlOf(r["tried"], "コメント登録(最大全角15文字)")["enabled"].toBool());
+}
+
+TEST(SaveList, RowTextsFromAnyHeaderBytes) {
+  std::string bytes(128, '\0');
+  bytes.replace(0, 19, "2026/12/13 10:11:12");
+  bytes.replace(19, 3, "  x");
+  bytes.replace(96, 4, "memo");
+  const SlotListRow row = SlotListRowFromHeader(
+      ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_EQ(row.date, "2026/12/13 10:11:12");
+  EXPECT_EQ(row.detail, " x");
+  EXPECT_EQ(row.comment, "memo");
+  // Short input never reads past its end.
+  EXPECT_EQ(
+      SlotListRowFromHeader(ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()), 5)).date,
+      "2026/");
+}
+
+}  // namespace
+}  // namespace torvan
