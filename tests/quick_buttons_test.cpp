@@ -177,6 +177,15 @@ TEST(QuickButtons, QuickSaveSavesAtOnceAndQuickLoadAsksFirst) {
   EXPECT_EQ(r.engine->vars.val[1], 0);
   EXPECT_EQ(blueAt(r, kSaveAt), throughMask(kNormal + 3));
 
+  // Through the events file: a click while the save's notice is up is lost, as all input
+  // is while a save runs; once the notice has gone the load button asks again.
+  for (const auto& [gap, asks] : {std::pair{"wait 100\n", false}, std::pair{"wait 2000\n", true}}) {
+    SCOPED_TRACE(gap);
+    auto r3 = playPages(std::string("!S000=0\n") + kPages,
+                        std::string("click 760 524\n") + gap + "click 760 549\nwait 100\n");
+    EXPECT_EQ(r3.engine->run.promptCode, asks ? kPromptQuickLoad : 0);
+  }
+
   // Menu level 1 takes saving away, level 2 loading too: the buttons go and a press
   // there is an ordinary click.
   for (int level : {1, 2}) {
@@ -186,6 +195,17 @@ TEST(QuickButtons, QuickSaveSavesAtOnceAndQuickLoadAsksFirst) {
     EXPECT_EQ(blueAt(r2, kLoadAt) == throughMask(kNormal + 4), level == 1);
     EXPECT_FALSE(ReadSlotHeader(*r2.engine, kQuickSaveSlot).has_value());
     EXPECT_EQ(r2.engine->run.waitMode, 0);
+  }
+}
+
+TEST(QuickButtons, TheBacklogButtonOpensTheBacklogLitUnlessTheScriptForbidsIt) {
+  for (const int allowed : {1, 0}) {
+    SCOPED_TRACE(allowed);
+    auto r = playPages("!S028=" + std::to_string(allowed) + "\n" + kPages, "click 760 448\n");
+    EXPECT_EQ(r.engine->run.backlogOpen, allowed == 1);
+    EXPECT_EQ(r.engine->vars.sys[sys::kBacklogButton], allowed);
+    // The press is the button's either way: the page stays.
+    EXPECT_EQ(r.engine->vars.val[1], 0);
   }
 }
 

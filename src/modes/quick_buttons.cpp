@@ -9,6 +9,7 @@
 #include "graphics/sprite_draw.h"
 #include "modes/prompt.h"
 #include "save/slots.h"
+#include "text/backlog.h"
 #include "text/message_window.h"
 
 namespace torvan {
@@ -25,15 +26,12 @@ struct Button {
   std::int32_t code;
   int y;       // in the panel
   int sheetX;  // the button's column in "sys_qbtn"
-  // Absent buttons are neither drawn nor hit: those whose screen or file work the engine
-  // does not have yet.
-  bool present;
 };
 
+// Slots 2, 6 and 7 have no button.
 constexpr Button kButtons[] = {
-    {0, kQuickSkip, 25, 96, true},        {1, kQuickAuto, 50, 48, true},
-    {3, kQuickSaveButton, 75, 144, true}, {4, kQuickLoadButton, 100, 192, true},
-    {5, kQuickBacklog, 0, 0, false},
+    {0, kQuickSkip, 25, 96},         {1, kQuickAuto, 50, 48},  {3, kQuickSaveButton, 75, 144},
+    {4, kQuickLoadButton, 100, 192}, {5, kQuickBacklog, 0, 0},
 };
 
 std::int32_t& state(Engine& e, int slot) {
@@ -102,7 +100,7 @@ bool buildPanel(Engine& e) {
   }
   for (const Button& b : kButtons) {
     const std::int32_t s = state(e, b.slot);
-    if (!b.present || (s & 8) != 0 || takenAway(e, b.code)) continue;
+    if ((s & 8) != 0 || takenAway(e, b.code)) continue;
     drawButton(e, panel, b, lit(s));
   }
   return true;
@@ -165,7 +163,7 @@ std::int32_t QuickButtonAt(const Engine& e, Point p) {
   const int x = p.x - kQuickPanelAt.x, y = p.y - kQuickPanelAt.y;
   if (x < 0 || x >= kQuickPanelWidth) return kQuickNone;
   for (const Button& b : kButtons)
-    if (b.present && y >= b.y && y < b.y + kButtonHeight && !takenAway(e, b.code)) return b.code;
+    if (y >= b.y && y < b.y + kButtonHeight && !takenAway(e, b.code)) return b.code;
   return kQuickNone;
 }
 
@@ -215,6 +213,9 @@ bool QuickButtonsPress(Engine& e, Point p) {
       ShowPrompt(e, "クイックロードしますか？", kPromptQuickLoad);
       break;
     case kQuickBacklog:
+      // Lit while the backlog is up; the release of the press puts the normal look back.
+      state(e, 5) = 1;
+      if (!OpenBacklog(e)) state(e, 5) = 0;
       break;
     default:
       break;
