@@ -89,6 +89,25 @@ TEST(SaveList, LoadsTheSelectedSlotAndTheStoryGoesOnFromIt) {
   EXPECT_EQ(r.run.engine->vars.val[1], 0);
 }
 
+TEST(SaveList, TheScriptsSaveAndLoadGoThroughTheList) {
+  Game g;
+  g.addScripts({{"main",
+                 "!S000=0\n!S028=1\n>A\none\n\\\n*save\n!V001=1\ntwo\n\\\n"
+                 "*load\n!V001=2\nthree\n\\\n=\n"}});
+  auto r = playDialogs(
+      g,
+      "until-idle\nclick 10 10\nwait 200\nstate saving\ndialog row 3\ndialog press セーブ\n"
+      "until-idle\nclick 10 10\nwait 200\nstate loading\ndialog open-row 3\nwait 1000\n"
+      "until-idle\nstate loaded\n");
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
+  EXPECT_EQ(dialogOf(r["saving"])["caption"].toString(), "セーブ");
+  EXPECT_EQ(dialogOf(r["loading"])["caption"].toString(), "ロード");
+  // The story goes on from the line after "save": its second page again.
+  EXPECT_TRUE(r["loaded"]["dialog"].isNull());
+  EXPECT_EQ(test::pageRow(r["loaded"], 1).trimmed(), "two");
+  EXPECT_EQ(r.run.engine->vars.val[1], 1);
+}
+
 TEST(SaveList, SortAlternatesAndTheRememberedRowIsAPosition) {
   Game g;
   g.addScripts({{"main", kPages}});

@@ -11,6 +11,7 @@
 #include "dialogs/name_entry.h"
 #include "modes/quick_buttons.h"
 #include "save/global_update.h"
+#include "save/save_list.h"
 #include "save/slots.h"
 #include "script/commands.h"
 #include "script/expression.h"
@@ -124,18 +125,16 @@ void cmdSetname(Engine& e, CommandCall&) {
   AskPlayerName(e);
 }
 
-// Until the save/load list exists, the script's offers to load and to save go to the
-// quick-save slot: loading asks first, as the menu's quick load does; saving shows its
-// notice.
+// The script's offers to load and to save open the save/load list; the story goes on
+// after it closes (from the loaded slot's line when one was loaded).
 void cmdLoad(Engine& e, CommandCall&) {
   breakOnSelect(e);
-  if (ReadSlotHeader(e, kQuickSaveSlot))
-    ShowPrompt(e, "クイックロードしますか？", kPromptQuickLoad);
+  OpenSaveLoadDialog(e, kSaveListLoad);
 }
 
 void cmdSave(Engine& e, CommandCall&) {
   breakOnSelect(e);
-  QuickSave(e);
+  OpenSaveLoadDialog(e, kSaveListSave);
 }
 
 void cmdBreak(Engine& e, CommandCall&) {
