@@ -41,13 +41,17 @@ TEST(SaveList, SavesIntoAnEmptySlotWithItsCommentCutAtFifteenCharacters) {
   auto r = playDialogs(g,
                        "until-idle\nkey s\ndialog row 2\nstate empty\n"
                        "dialog set コメント ０１２３４５６７８９０１２３４５\n"
-                       "dialog press セーブ\nstate closed\n");
+                       "dialog press セーブ\nstate closed\nkey l\nstate reopened\n");
   ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
   // An empty slot has no comment to set yet: the comment goes with the save.
   EXPECT_EQ(dialogOf(r["empty"])["kind"].toString(), "savelist");
   EXPECT_FALSE(controlOf(r["empty"], "コメント登録(最大全角15文字)")["enabled"].toBool());
   EXPECT_EQ(rowOf(r["empty"], 2)[1].toString(), " 未登録");
   EXPECT_TRUE(r["closed"]["dialog"].isNull());
+  // Reopened on the same row: the scene saved there is shown beside the list.
+  EXPECT_TRUE(controlOf(r["empty"], "サムネイル")["value"].isNull());
+  EXPECT_EQ(controlOf(r["reopened"], "サムネイル")["value"].toString(), "160x120");
+  EXPECT_TRUE(controlOf(r["reopened"], "コメント登録(最大全角15文字)")["enabled"].toBool());
 
   Engine& e = *r.run.engine;
   auto header = ReadSlotHeader(e, 3);
@@ -141,6 +145,7 @@ TEST(SaveList, ADamagedSlotIsListedAndCannotBeLoaded) {
   EXPECT_EQ(rowOf(r["tried"], 6)[1].toString(), "破損");
   EXPECT_EQ(dialogOf(r["tried"])["kind"].toString(), "savelist");
   EXPECT_FALSE(controlOf(r["tried"], "コメント登録(最大全角15文字)")["enabled"].toBool());
+  EXPECT_TRUE(controlOf(r["tried"], "サムネイル")["value"].isNull());
 }
 
 TEST(SaveList, RowTextsFromAnyHeaderBytes) {

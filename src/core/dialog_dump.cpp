@@ -42,6 +42,8 @@ const char* kindName(ControlKind k) {
       return "swatch";
     case ControlKind::List:
       return "list";
+    case ControlKind::Picture:
+      return "picture";
   }
   return "";
 }
@@ -94,6 +96,12 @@ QJsonObject controlJson(const Control& c) {
       o["sortAscending"] = c.sortAscending;
       break;
     }
+    case ControlKind::Picture:
+      // The size tells a picture from none; the pixels are the screenshot's business.
+      o["value"] = c.picture.empty() ? QJsonValue(QJsonValue::Null)
+                                     : QJsonValue(QString::number(c.picture.width) + "x" +
+                                                  QString::number(c.picture.height));
+      break;
   }
   return o;
 }

@@ -149,6 +149,11 @@ void Dialog::setText(Control& c, std::string utf8) {
   touch();
 }
 
+void Dialog::setPicture(Control& c, Surface picture) {
+  c.picture = std::move(picture);
+  touch();
+}
+
 void Dialog::setEnabled(Control& c, bool enabled) {
   c.enabled = enabled;
   touch();

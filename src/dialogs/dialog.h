@@ -20,19 +20,22 @@
 #include <string_view>
 #include <vector>
 
+#include "base/surface.h"
+
 namespace torvan {
 
 enum class ControlKind {
-  Button,  // push button: caption
-  Check,   // check box: value 0 or 1
-  Radio,   // radio group: caption is the group's, items its choices, value the index
-  Slider,  // value in minimum..maximum
-  Spin,    // spin box: value in minimum..maximum
-  Combo,   // drop-down list: items, value the index or -1 for none
-  Edit,    // one-line edit box: text (UTF-8)
-  Label,   // static text: text
-  Swatch,  // a box filled with a colour: value 0xRRGGBB
-  List,    // list view: items are the column headers, rows the cells, value the selection
+  Button,   // push button: caption
+  Check,    // check box: value 0 or 1
+  Radio,    // radio group: caption is the group's, items its choices, value the index
+  Slider,   // value in minimum..maximum
+  Spin,     // spin box: value in minimum..maximum
+  Combo,    // drop-down list: items, value the index or -1 for none
+  Edit,     // one-line edit box: text (UTF-8)
+  Label,    // static text: text
+  Swatch,   // a box filled with a colour: value 0xRRGGBB
+  List,     // list view: items are the column headers, rows the cells, value the selection
+  Picture,  // a picture shown as it is: picture (none while empty), in a box of width x height
 };
 
 enum class DialogKey { Esc, Enter, Up, Down };
@@ -78,6 +81,9 @@ struct Control {
   int sortColumn = -1;  // -1 while unsorted
   bool sortAscending = true;
 
+  // Pictures: the pixels shown (blue, green, red), empty for none.
+  Surface picture;
+
   // After the player changed the value, text or selection.
   ControlHandler onChange;
   // A button was pressed, or a list row opened (double click, Enter).
@@ -120,8 +126,11 @@ class Dialog {
   void finish();
 
   // How it behaves as a window.
-  bool escapeCloses = true;     // Esc (and the title bar's close button) closes it
-  std::string defaultButton;    // Enter presses this button; empty: none
+  bool escapeCloses = true;   // Esc (and the title bar's close button) closes it
+  std::string defaultButton;  // Enter presses this button; empty: none
+  // The control that has the keyboard when the dialog shows; empty: the first edit box,
+  // else the first list.
+  std::string initialFocus;
   bool stayOnTop = false;       // above the game window even when it loses focus
   bool titleBarButtons = true;  // false: no close button in the title bar
   // Runs before the usual handling of a key; returns true when it took the key.
@@ -162,6 +171,7 @@ class Dialog {
   void setEnabled(Control& c, bool enabled);
   void setVisible(Control& c, bool visible);
   void setRows(Control& list, std::vector<std::vector<std::string>> rows, std::vector<int> ids);
+  void setPicture(Control& c, Surface picture);
   void showPage(int page);
 
   // The player's actions, as a window or the events file delivers them. Each returns

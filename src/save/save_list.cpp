@@ -23,6 +23,7 @@ constexpr const char* kCommentName = "コメント";
 constexpr const char* kCommentButton = "コメント登録(最大全角15文字)";
 constexpr const char* kDeleteButton = "削除";
 constexpr const char* kCloseButton = "閉じる";
+constexpr const char* kThumbnailName = "サムネイル";
 // Every slot is listed, the quick-save slot last.
 constexpr int kListedSlots = kQuickSaveSlot;
 enum Column { kSlotColumn, kDateColumn, kDetailColumn, kCommentColumn };
@@ -42,6 +43,16 @@ std::string slotCaption(int slot) {
 // A row that has nothing to load: no file, or one too short for its header.
 bool nothingToLoad(const std::string& date) {
   return date == kEmptySlotText || date == kDamagedSlotText;
+}
+
+// The scene the slot was saved at, or nothing for a file that is not a whole slot.
+Surface thumbnailOf(const Engine& e, int slot) {
+  const std::string path = SlotPath(e, slot);
+  auto data = readFile(path, kSlotFileBytes);
+  if (!data) return {};
+  auto image = ParseSlot(*data, path);
+  if (!image) return {};
+  return ThumbnailSurface(**image);
 }
 
 std::vector<std::string> rowOf(const Engine& e, int slot) {
@@ -92,11 +103,14 @@ struct SaveList {
     Control& button = d.at(kCommentButton);
     const int slot = selectedSlot(d);
     auto header = slot && !nothingToLoad(selectedDate(d)) ? ReadSlotHeader(e, slot) : std::nullopt;
+    Control& thumbnail = d.at(kThumbnailName);
     if (!header) {
       d.setText(comment, "");
       d.setEnabled(button, false);
+      d.setPicture(thumbnail, {});
       return;
     }
+    d.setPicture(thumbnail, thumbnailOf(e, slot));
     d.setEnabled(button, true);
     d.setText(comment, SlotListRowFromHeader(
                            ByteSpan(reinterpret_cast<const std::uint8_t*>(header->bytes.data()),
@@ -208,6 +222,12 @@ Dialog BuildSaveLoadDialog(Engine& e, int mode) {
   list.value = std::clamp(e.dialogs.saveListRow, 0, kListedSlots - 1);
   list.onChange = [state](Dialog& dlg, Control&) { state->selectionChanged(dlg); };
   list.onPress = [state](Dialog& dlg, Control&) { state->mainAction(dlg); };
+  // Beside the list, so that a player finds a save by its scene.
+  Control& thumbnail = d.add(ControlKind::Picture, "", top, 1, 1);
+  thumbnail.name = kThumbnailName;
+  thumbnail.width = kThumbnailWidth + 4;
+  thumbnail.height = kThumbnailHeight + 4;
+  thumbnail.align = Align::Centre;
 
   const int bottom = d.addBox(-1, 1, 0);
   Control& commentButton = d.add(ControlKind::Button, kCommentButton, bottom, 0, 0);
@@ -225,6 +245,8 @@ Dialog BuildSaveLoadDialog(Engine& e, int mode) {
   d.add(ControlKind::Button, caption, bottom, 0, 3).onPress = [state](Dialog& dlg, Control&) {
     state->mainAction(dlg);
   };
+  // Up, Down and Enter work the list at once.
+  d.initialFocus = kListName;
   d.finish();
   state->selectionChanged(d);
   return d;

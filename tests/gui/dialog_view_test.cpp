@@ -1,12 +1,14 @@
 // Engine dialogs as real widgets under an X server: the configuration dialog opened from
 // the tool strip and worked with the mouse and keys, the name entry of "setname" with
-// Japanese input and the input method's Enter, and a list view sorted by its headers.
+// Japanese input and the input method's Enter, the save/load list saving, and loading
+// after the player started again, and a list view sorted by its headers.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHeaderView>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +30,8 @@
 #include "dialogs/dialog.h"
 #include "platform/qt/dialog_view.h"
 #include "platform/qt/game_session.h"
+#include "platform/qt/screen_widget.h"
+#include "save/slots.h"
 
 namespace torvan {
 namespace {
@@ -91,6 +95,14 @@ class GameWindow : public ::testing::Test {
     ArchiveSource main{"main", Bytes(script.begin(), script.end())};
     ASSERT_TRUE(writeArchive(dir_.file("qz_data.tvn"), std::span(&main, 1), ArchiveLayout::Script));
     std::filesystem::create_directories(dir_.file("save"));
+    start();
+  }
+  // The player quits and starts the game again: a new session on the same folders.
+  void restart() {
+    session_.reset();
+    start();
+  }
+  void start() {
     EngineOptions options;
     options.gameDir = dir_.path();
     options.saveDir = dir_.file("save");
@@ -104,6 +116,15 @@ class GameWindow : public ::testing::Test {
 
   Engine& engine() { return session_->engine(); }
   MainWindow& window() { return session_->window(); }
+  // The story waits for a click and nothing runs that the click would cut.
+  bool waitsForPlayer() {
+    return !engine().run.firstStep && engine().waitingForPlayer() && !engine().run.cutAllowed &&
+           !engine().run.busy;
+  }
+  void clickScene() {
+    ScreenWidget* pb = window().gameScreen();
+    QTest::mouseClick(pb, Qt::LeftButton, {}, pb->fromScene(QPoint(400, 300)));
+  }
   SettingsStore store() { return SettingsStore(dir_.file("HOLVA.ini"), "KANOVELLA"); }
 
   test::TempDir dir_;
@@ -202,6 +223,69 @@ TEST_F(GameWindow, NameEntryTakesJapaneseTextAndAnEnterThatCommitsItPressesNothi
   EXPECT_EQ(sjisToUtf8(engine().vars.string(0)), "ゆうき");
   EXPECT_EQ(engine().vars.sys[6], 1);
   EXPECT_EQ(sjisToUtf8(store().readString("PlayerName", "")), "ゆうき");
+}
+
+TEST_F(GameWindow, SavesThroughTheListAndAfterARestartLoadsThereAndTheStoryGoesOn) {
+  open(
+      {"!S000=0;S028=1", ">A", "one", "\\", "!V001=1", "two", "\\", "!V001=2", "three", "\\", "="});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return waitsForPlayer(); }, 5000));
+  clickScene();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine().vars.val[1] == 1 && waitsForPlayer(); }, 5000));
+
+  auto rowRect = [](QTreeWidget* tree, int row) {
+    tree->scrollToItem(tree->topLevelItem(row));
+    return tree->visualItemRect(tree->topLevelItem(row));
+  };
+  bool shown = false;
+  onDialog(
+      [&](DialogView* view) {
+        EXPECT_EQ(view->windowTitle(), utf8("セーブ"));
+        auto* tree = child<QTreeWidget>(view, "スロット一覧");
+        auto* comment = child<QLineEdit>(view, "コメント");
+        ASSERT_TRUE(tree && comment);
+        EXPECT_EQ(view->focusWidget(), tree);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, 4).center());
+        EXPECT_EQ(tree->topLevelItem(4)->text(1), utf8(" 未登録"));
+        EXPECT_FALSE(child<QPushButton>(view, "コメント登録(最大全角15文字)")->isEnabled());
+        // Typed through the input method, as Japanese is.
+        comment->setFocus();
+        QInputMethodEvent typed;
+        typed.setCommitString(utf8("二頁目"));
+        QApplication::sendEvent(comment, &typed);
+        QTest::mouseClick(child<QPushButton>(view, "セーブ"), Qt::LeftButton);
+      },
+      &shown);
+  QTest::mouseClick(window().toolButton(ToolButton::Save), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown && !engine().run.busy; }, 5000));
+  auto header = ReadSlotHeader(engine(), 5);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(sjisToUtf8(header->comment()), "二頁目");
+
+  restart();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return waitsForPlayer(); }, 5000));
+  EXPECT_EQ(engine().vars.val[1], 0);
+  shown = false;
+  onDialog(
+      [&](DialogView* view) {
+        EXPECT_EQ(view->windowTitle(), utf8("ロード"));
+        auto* tree = child<QTreeWidget>(view, "スロット一覧");
+        auto* thumbnail = child<QLabel>(view, "サムネイル");
+        ASSERT_TRUE(tree && thumbnail);
+        EXPECT_TRUE(thumbnail->pixmap().isNull());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, 4).center());
+        EXPECT_EQ(tree->topLevelItem(4)->text(3), utf8("二頁目"));
+        EXPECT_EQ(child<QLineEdit>(view, "コメント")->text(), utf8("二頁目"));
+        EXPECT_EQ(thumbnail->pixmap().size(), QSize(160, 120));
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, 4).center());
+      },
+      &shown);
+  QTest::keyClick(&window(), Qt::Key_L);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown && !engine().run.busy; }, 5000));
+  // Back on the second page; a click reads on to the third.
+  EXPECT_EQ(engine().vars.val[1], 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return waitsForPlayer(); }, 5000));
+  clickScene();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return engine().vars.val[1] == 2; }, 5000));
 }
 
 TEST(DialogView, ListSortsByItsHeadersAndOpensADoubleClickedRow) {

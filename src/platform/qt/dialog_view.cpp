@@ -9,10 +9,12 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -264,6 +266,13 @@ QWidget* DialogView::makeWidget(Bound& b) {
       swatch->setFrameShape(QFrame::Box);
       return swatch;
     }
+    case ControlKind::Picture: {
+      auto* picture = new QLabel(this);
+      picture->setFrameShape(QFrame::Panel);
+      picture->setFrameShadow(QFrame::Sunken);
+      picture->setAlignment(Qt::AlignCenter);
+      return picture;
+    }
     case ControlKind::List: {
       auto* list = new QTreeWidget(this);
       list->setRootIsDecorated(false);
@@ -354,6 +363,9 @@ void DialogView::sync() {
       case ControlKind::List:
         syncList(b);
         break;
+      case ControlKind::Picture:
+        syncPicture(b);
+        break;
       case ControlKind::Button:
         break;
     }
@@ -386,8 +398,28 @@ void DialogView::syncList(Bound& b) {
   }
 }
 
+void DialogView::syncPicture(Bound& b) {
+  const Surface& shown = b.control->picture;
+  if (shown.width == b.shownPicture.width && shown.pixels == b.shownPicture.pixels) return;
+  b.shownPicture = shown;
+  auto* label = static_cast<QLabel*>(b.widget);
+  if (shown.empty()) {
+    label->clear();
+    return;
+  }
+  // The engine's pixels are blue, green, red with rows padded to four bytes.
+  const QImage image(shown.pixels.data(), shown.width, shown.height, shown.stride,
+                     QImage::Format_BGR888);
+  label->setPixmap(QPixmap::fromImage(image.copy()));
+}
+
 void DialogView::focusFirst() {
   auto reachable = [this](const Bound& b) { return model_.reachable(*b.control); };
+  for (const Bound& b : bound_)
+    if (!model_.initialFocus.empty() && b.control->name == model_.initialFocus && reachable(b)) {
+      b.widget->setFocus();
+      return;
+    }
   for (const Bound& b : bound_)
     if (b.control->kind == ControlKind::Edit && reachable(b)) {
       b.widget->setFocus();

@@ -1,6 +1,6 @@
 // Any engine dialog as real Qt widgets: tabs, group boxes, push buttons, check boxes,
 // radio groups (QButtonGroup), sliders, spin boxes, drop-down lists, edit boxes with the
-// platform's input method, colour boxes and sortable list views. The widgets follow
+// platform's input method, colour boxes, pictures and sortable list views. The widgets follow
 // the dialog model and hand every player action to it; after each action they are set
 // again from the model, which may have changed other controls or closed itself. Every
 // widget carries its control's name as its object name.
@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <string_view>
 #include <vector>
+
+#include "base/surface.h"
 
 class QButtonGroup;
 class QLabel;
@@ -52,6 +54,7 @@ class DialogView : public QDialog {
     QLabel* caption = nullptr;
     QButtonGroup* group = nullptr;
     std::vector<std::vector<std::string>> shownRows;  // lists: what the widget holds
+    Surface shownPicture;                             // pictures: what the label shows
   };
 
   void build();
@@ -61,6 +64,7 @@ class DialogView : public QDialog {
   void after();
   void sync();
   void syncList(Bound& b);
+  void syncPicture(Bound& b);
   void focusFirst();
 
   Dialog& model_;
