@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "archive/archive_writer.h"
 #include "base/sjis.h"
 #include "dialog_support.h"
 #include "interpreter_support.h"
@@ -33,6 +34,36 @@ void writeSlot(const Game& g, int slot, const std::string& date, const std::stri
 
 const QJsonArray rowOf(const QJsonObject& state, int row) {
   return controlOf(state, "スロット一覧")["rows"].toArray().at(row).toArray();
+}
+
+TEST(SaveList, OpensFromTheToolStripTheMenuAndTheKeysAfterItsCue) {
+  const struct {
+    const char* events;
+    const char* caption;
+    const char* cue;
+  } cases[] = {
+      {"menu セーブ\n", "セーブ", "SSE05"},
+      {"menu ロード\n", "ロード", "SSE06"},
+      {"click 400 300 right\nmenu セーブ\n", "セーブ", "SSE05"},
+      {"click 400 300 right\nmenu ロード\n", "ロード", "SSE06"},
+      {"key s\n", "セーブ", "SSE05"},
+      {"key l\n", "ロード", "SSE06"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events);
+    Game g;
+    g.addScripts({{"main", kPages}});
+    std::vector<ArchiveSource> cues;
+    for (const char* name : {"SSE05", "SSE06"}) cues.push_back({name, Bytes{'x'}});
+    ASSERT_TRUE(writeArchive(g.gameDir() + "/qz_se0.tvn", cues, ArchiveLayout::General));
+    auto r = playDialogs(g, std::string("until-idle\n") + c.events + "state open\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
+    EXPECT_EQ(dialogOf(r["open"])["caption"].toString(), QString::fromUtf8(c.caption));
+    QStringList started;
+    for (const QJsonValue s : r["open"]["sounds"].toArray())
+      started << s.toObject()["name"].toString();
+    EXPECT_EQ(started, QStringList{c.cue});
+  }
 }
 
 TEST(SaveList, SavesIntoAnEmptySlotWithItsCommentCutAtFifteenCharacters) {
