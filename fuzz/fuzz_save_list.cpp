@@ -3,60 +3,20 @@
 // reads the header, converts its texts, shows the thumbnail of a whole slot, sorts by
 // every column and stores a comment, and never crashes; a file shorter than a header
 // is listed as damaged, and every row keeps its four columns.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "archive/archive_writer.h"
 #include "base/file_io.h"
-#include "core/engine.h"
-#include "core/quiet_host.h"
 #include "dialogs/dialog.h"
+#include "process_game.h"
 #include "save/save_list.h"
 #include "save/slots.h"
 
-namespace {
-
-struct World {
-  std::string dir = "/tmp/torvan-fuzz-savelist-" + std::to_string(getpid());
-  torvan::QuietHost host;
-  std::unique_ptr<torvan::Engine> engine;
-  World() {
-    using namespace torvan;
-    std::filesystem::create_directories(dir + "/game");
-    std::filesystem::create_directories(dir + "/save/save");
-    std::string story = ">A\ntext\n\\\n";
-    for (char& c : story)
-      if (c == '\n') c = 0;
-    Bytes plain(story.begin(), story.end());
-    const std::vector<ArchiveSource> entries = {{"main", plain}};
-    if (!writeArchive(dir + "/game/qz_data.tvn", entries, ArchiveLayout::Script)) std::abort();
-    EngineOptions o;
-    o.gameDir = dir + "/game";
-    o.saveDir = dir + "/save";
-    o.settingsFile = dir + "/HOLVA.ini";
-    o.seed = 1;
-    engine = std::make_unique<Engine>(host, o);
-    engine->formCreate();
-  }
-  // The game and its saves go with the process, so campaigns leave nothing in /tmp.
-  ~World() {
-    engine.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;
-  static World world;
-  Engine& e = *world.engine;
+  static ProcessGame game("savelist", ">A\ntext\n\\\n");
+  Engine& e = *game.engine;
 
   if (size == 0) return 0;
   const int slot = data[0] % kQuickSaveSlot + 1;

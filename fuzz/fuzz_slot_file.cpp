@@ -3,53 +3,23 @@
 // inputs far smaller than a slot reach every field). A slot is refused or loaded, never
 // a crash, and a loaded game has a call depth, a text log and a position inside their
 // bounds.
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "archive/archive_writer.h"
 #include "base/file_io.h"
-#include "base/log.h"
-#include "core/engine.h"
-#include "core/quiet_host.h"
+#include "process_game.h"
 #include "save/slot_file.h"
 #include "save/slots.h"
 
 namespace {
 
+// The game with a slot of its own state to edit.
 struct World {
-  std::string dir = "/tmp/torvan-fuzz-slot-" + std::to_string(getpid());
-  torvan::QuietHost host;
-  std::unique_ptr<torvan::Engine> engine;
+  torvan::ProcessGame game{"slot", ">A\ntext\n\\\nmore\n\\\n"};
   torvan::Bytes base;
   World() {
     using namespace torvan;
-    std::filesystem::create_directories(dir + "/game");
-    std::string story = ">A\ntext\n\\\nmore\n\\\n";
-    for (char& c : story)
-      if (c == '\n') c = 0;
-    Bytes plain(story.begin(), story.end());
-    const std::vector<ArchiveSource> entries = {{"main", plain}};
-    if (!writeArchive(dir + "/game/qz_data.tvn", entries, ArchiveLayout::Script)) std::abort();
-    EngineOptions o;
-    o.gameDir = dir + "/game";
-    o.saveDir = dir + "/save";
-    o.settingsFile = dir + "/HOLVA.ini";
-    o.seed = 1;
-    engine = std::make_unique<Engine>(host, o);
-    engine->formCreate();
-    for (int i = 0; i < 5; ++i) engine->idlePass();
-    base = SlotBytes(*CaptureSlot(*engine));
-  }
-  // The game and its saves go with the process, so campaigns leave nothing in /tmp.
-  ~World() {
-    engine.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    for (int i = 0; i < 5; ++i) game.engine->idlePass();
+    base = SlotBytes(*CaptureSlot(*game.engine));
   }
 };
 
@@ -58,7 +28,7 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;
   static World world;
-  Engine& e = *world.engine;
+  Engine& e = *world.game.engine;
 
   if (size == 0) return 0;
   Bytes slot;
