@@ -9,6 +9,7 @@
 #include "base/sjis.h"
 #include "dialog_support.h"
 #include "interpreter_support.h"
+#include "modes/prompt.h"
 #include "save/save_list.h"
 #include "save/slots.h"
 
@@ -66,13 +67,28 @@ TEST(SaveList, OpensFromTheToolStripTheMenuAndTheKeysAfterItsCue) {
   }
 }
 
+TEST(SaveList, TheToolStripOffersItButNotWhileAQuestionIsAcrossTheScene) {
+  Game g;
+  auto r = test::play(g, {{"main", kPages}},
+                      "until-idle\nkey q\nwait 2000\nclick 400 300 right\nmenu クイックロード\n");
+  ASSERT_EQ(r.engine->run.promptCode, kPromptQuickLoad);
+  EXPECT_FALSE(r.host->toolStrip().load);
+  EXPECT_FALSE(r.host->toolStrip().save);
+  r.engine->run.barLock = false;
+  r.engine->applyToolStrip();
+  EXPECT_TRUE(r.host->toolStrip().load);
+  EXPECT_TRUE(r.host->toolStrip().save);
+}
+
 TEST(SaveList, SavesIntoAnEmptySlotWithItsCommentCutAtFifteenCharacters) {
   Game g;
   g.addScripts({{"main", kPages}});
   auto r = playDialogs(g,
                        "until-idle\nkey s\ndialog row 2\nstate empty\n"
                        "dialog set コメント ０１２３４５６７８９０１２３４５\n"
-                       "dialog press セーブ\nstate closed\nkey l\nstate reopened\n");
+                       "dialog press セーブ\nstate closed\nkey l\nstate reopened\n"
+                       "dialog set コメント 書き直し\ndialog press コメント登録(最大全角15文字)\n"
+                       "state commented\n");
   ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
   // An empty slot has no comment to set yet: the comment goes with the save.
   EXPECT_EQ(dialogOf(r["empty"])["kind"].toString(), "savelist");
@@ -83,11 +99,13 @@ TEST(SaveList, SavesIntoAnEmptySlotWithItsCommentCutAtFifteenCharacters) {
   EXPECT_TRUE(controlOf(r["empty"], "サムネイル")["value"].isNull());
   EXPECT_EQ(controlOf(r["reopened"], "サムネイル")["value"].toString(), "160x120");
   EXPECT_TRUE(controlOf(r["reopened"], "コメント登録(最大全角15文字)")["enabled"].toBool());
+  // The comment button rewrites a saved slot's comment, and the row shows it at once.
+  EXPECT_EQ(rowOf(r["commented"], 2)[3].toString(), "書き直し");
+  EXPECT_EQ(sjisToUtf8(ReadSlotHeader(*r.run.engine, 3)->comment()), "書き直し");
 
   Engine& e = *r.run.engine;
-  auto header = ReadSlotHeader(e, 3);
-  ASSERT_TRUE(header.has_value());
-  EXPECT_EQ(sjisToUtf8(header->comment()), "０１２３４５６７８９０１２３４");
+  EXPECT_EQ(controlOf(r["reopened"], "コメント")["value"].toString(),
+            "０１２３４５６７８９０１２３４");
   EXPECT_EQ(e.dialogs.saveListRow, 2);
 }
 

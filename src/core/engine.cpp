@@ -191,7 +191,7 @@ void Engine::applyToolStrip() {
   // The editing role of the save list is not part of the engine.
   s.saveEdit = false;
   // A prompt or a notice across the scene locks the whole strip until it is gone.
-  if (run.barLock) s.quit = s.settings = false;
+  if (run.barLock) s.quit = s.settings = s.load = s.save = false;
   host.setToolStrip(s);
 }
 

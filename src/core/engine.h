@@ -115,8 +115,8 @@ class Engine {
   // The tool strip's enabled states from the menu level and the window permission,
   // sent to the host.
   void applyToolStrip();
-  // What the menu level and the window permission allow, before buttons whose screens
-  // the engine does not have yet are taken away.
+  // What the menu level, the window permission and the game mode allow, before a
+  // question or notice across the scene locks the strip.
   ToolStripState toolStripRules() const;
   // A file of the engine's own (saves, global data) in the save folder.
   std::string savePath(std::string_view name) const;
