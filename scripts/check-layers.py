@@ -31,12 +31,14 @@ CORE_LIBRARY = set(ALLOWED) | UPPER
 for folder in UPPER:
     ALLOWED[folder] = CORE_LIBRARY - {folder}
 ALLOWED["platform/headless"] = CORE_LIBRARY
-ALLOWED["platform/qt"] = CORE_LIBRARY
-ALLOWED["app"] = CORE_LIBRARY | {"platform/headless", "platform/qt"}
+ALLOWED["platform/gamepad"] = CORE_LIBRARY
+ALLOWED["platform/qt"] = CORE_LIBRARY | {"platform/gamepad"}
+ALLOWED["app"] = CORE_LIBRARY | {"platform/headless", "platform/qt", "platform/gamepad"}
 # Headers of the engine object every floor above the foundation may include.
 ENGINE_HEADERS = {"core/engine.h", "core/host.h"}
 # Where Qt Gui and Qt Widgets may be used, relative to the root.
 QT_GUI_PLACES = ("src/platform/qt/", "tests/gui/", "bench/startup/")
+SDL_PLACES = ("src/platform/gamepad/", "tests/")
 # Trees outside src/ checked for Qt Gui and Widgets only.
 OTHER_TREES = ("src", "tools", "bench", "fuzz", "tests")
 
@@ -94,6 +96,12 @@ def check(root):
                         where = f"{rel_root}:{number}"
                         if kind == "<":
                             module = name.split("/")[0]
+                            if (module == "SDL2" or name.startswith("SDL")) and not rel_root.startswith(
+                                    SDL_PLACES):
+                                problems.append(
+                                    f"{where}: <{name}> is SDL, which only src/platform/gamepad "
+                                    f"may use")
+                                continue
                             is_gui = module in ("QtGui", "QtWidgets", "QtOpenGLWidgets") or (
                                 "/" not in name and name in gui)
                             if is_gui and not rel_root.startswith(QT_GUI_PLACES):

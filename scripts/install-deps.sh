@@ -9,6 +9,9 @@ packages=(
   # libraries
   qt6-base-dev qt6-qpa-plugins libopenal-dev libasound2-dev libjpeg62-turbo-dev libpng-dev
   libvorbis-dev libsndfile1-dev libfreetype-dev libfontconfig-dev
+  # gamepads (SDL2's game-controller API) and reading pages aloud (Qt TextToSpeech through
+  # speech-dispatcher; its headers include Qt Qml's, from qt6-declarative-dev)
+  libsdl2-dev qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev
   # Japanese fonts for the message window
   fonts-ipafont-gothic fonts-ipafont-mincho
   # tests and benchmarks (the font test plays with a Latin font only)

@@ -28,12 +28,14 @@ class LayerCheck(unittest.TestCase):
             "src/core/planted.cpp": "#include <QImage>\n",
             "tools/planted.cpp": "#include <QtWidgets/QWidget>\n",
             "src/platform/headless/planted.cpp": '#include "platform/qt/qt_host.h"\n',
+            "src/core/planted_pad.cpp": "#include <SDL.h>\n",
         }
         allowed = {
             "src/graphics/fine.cpp": '#include "core/engine.h"\n#include "base/log.h"\n',
             "src/core/fine.cpp": "#include <QSettings>\n",
             "src/platform/qt/fine.cpp": "#include <QWidget>\n",
             "tests/gui/fine_test.cpp": "#include <QApplication>\n",
+            "src/platform/gamepad/fine.cpp": '#include <SDL.h>\n#include "core/input.h"\n',
         }
         with tempfile.TemporaryDirectory() as tmp:
             for rel, text in {**plants, **allowed}.items():

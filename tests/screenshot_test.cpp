@@ -1,5 +1,5 @@
 // Screenshots taken by F12 and the right-click menu, and the page text handed out beside
-// the screen (standard output, listeners).
+// the screen (standard output, listeners, the reader that reads pages aloud).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +7,8 @@
 
 #include "archive/png_io.h"
 #include "base/surface.h"
+#include "core/read_aloud.h"
+#include "core/settings_store.h"
 #include "headless_support.h"
 #include "text/text_out.h"
 
@@ -130,6 +132,62 @@ TEST(TextOut, LinesAsTheyAreTypedAndPagesWhenTheyWait) {
   for (int c; (c = std::fgetc(out)) != EOF;) written.push_back(static_cast<char>(c));
   std::fclose(out);
   EXPECT_EQ(written, "【少女】\nねえ\nどっち？\n" + wide + "\nつぎ\n");
+}
+
+// A speech engine that is there or not, and remembers the pages it was given to read.
+struct FakeReader : PageReader {
+  bool present = true;
+  bool reading = false;
+  std::vector<std::string> read;
+  bool available() override { return present; }
+  void setReading(bool on) override { reading = on; }
+  void pageFinished(const std::vector<std::string>& lines) override {
+    if (reading) read.push_back(lines.front());
+  }
+};
+
+TEST(ReadAloud, TheTKeySwitchesReadingAndTheSettingKeepsItForTheNextRun) {
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present);
+    test::Game g;
+    g.addScripts({{"main", "いち\n\\\nに\n\\\nさん\n\\\n"}});
+    g.setSettings("[KANOVELLA]\nDelay=1\n");
+    // Each T waits for its notice to go before the next input.
+    auto parsed = parseEventScript(
+        "until-idle\nkey t\nwait 2500\nclick 400 300\nuntil-idle\nkey t\nwait 2500\n"
+        "click 400 300\nuntil-idle\n",
+        "events");
+    ASSERT_TRUE(parsed.ok());
+    HeadlessOptions ho;
+    ho.events = *parsed;
+    HeadlessHost host(std::move(ho));
+    Engine engine(host, g.options());
+    FakeReader reader;
+    reader.present = present;
+    engine.textOut.reader = &reader;
+    engine.textOut.listeners.push_back(&reader);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host.run(engine), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    // Read: the page finished while reading was on, and not the ones before or after.
+    EXPECT_EQ(reader.read, present ? std::vector<std::string>{"に"} : std::vector<std::string>{});
+    EXPECT_FALSE(reader.reading);
+    EXPECT_EQ(err.find("no speech engine") != std::string::npos, !present);
+    EXPECT_EQ(engine.history.counter, 3);  // the story went on
+
+    // Switched off last, the setting says so; without a speech engine nothing is stored.
+    SettingsStore store(g.settingsFile(), kPlayerSettingsSection);
+    EXPECT_EQ(store.readInt("ReadAloud", -1), present ? 0 : -1);
+    // Left on, the next run starts reading as soon as its reader is attached.
+    store.writeInt("ReadAloud", 1);
+    Engine next(host, g.options());
+    FakeReader nextReader;
+    nextReader.present = present;
+    next.textOut.reader = &nextReader;
+    ApplyReadAloudSetting(next);
+    EXPECT_EQ(nextReader.reading, present);
+  }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ constexpr const char* kUsage =
     "  --filter smooth|sharp how the scene is scaled (default: sharp)\n"
     "  --text-out            write the story's text to standard output as it is\n"
     "                        typed out (UTF-8, a line per text line)\n"
+    "  --text-out-clipboard  window: put each finished page on the clipboard\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
 
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
   std::string startupReport;
   std::string filter = "sharp";
   double scale = 0;
+  bool textOutClipboard = false;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -132,6 +134,8 @@ int main(int argc, char** argv) {
       if (!value(startupReport)) return usageError("--startup-report takes a file");
     } else if (a == "--screenshot-dir") {
       if (!value(headless.screenshotDir)) return usageError("--screenshot-dir takes a folder");
+    } else if (a == "--text-out-clipboard") {
+      textOutClipboard = true;
     } else if (a == "--text-out") {
       engine.textOut = true;
     } else if (a == "--fullscreen") {
@@ -196,6 +200,7 @@ int main(int argc, char** argv) {
   torvan::ShellOptions shell;
   shell.filter = *torvan::parseScaleFilter(filter);
   shell.scale = scale;
+  shell.textOutClipboard = textOutClipboard;
   return torvan::runQtShell(argc, argv, engine, shell, startupReport);
 #else
   return usageError("this build has no window; use --headless");

@@ -104,6 +104,8 @@ class Engine {
   void keyUp(KeyCode key);
   void keyPress(char ch);
   void toolButton(ToolButton button);
+  // A game controller's button went down or up (core/gamepad_input.cpp has the mapping).
+  void gamepadButton(PadButton button, bool down);
 
   // True once a close was allowed; hosts stop their loops then.
   bool closed() const { return closed_; }

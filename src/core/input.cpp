@@ -6,6 +6,7 @@
 
 #include "core/engine.h"
 #include "core/main_loop.h"
+#include "core/read_aloud.h"
 #include "core/screenshot.h"
 #include "dialogs/config_dialog.h"
 #include "dialogs/scene_preferences.h"
@@ -286,6 +287,9 @@ void Engine::keyPress(char ch) {
       break;
     case '\b':
       if (!limited && run.gameMode == kStory) openBacklogLit();
+      break;
+    case 'T':
+      if (!limited) ToggleReadAloud(*this);
       break;
     case 'W':
       if (limited) break;

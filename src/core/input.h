@@ -22,6 +22,22 @@ enum class Key {
   Letter
 };
 
+// The buttons of a game controller, by their place on a standard pad.
+enum class PadButton {
+  A,
+  B,
+  X,
+  Y,
+  LeftShoulder,
+  RightShoulder,
+  Up,
+  Down,
+  Left,
+  Right,
+  Start,
+  Back
+};
+
 struct KeyCode {
   Key key = Key::Letter;
   char letter = 0;  // 'A'..'Z' for Key::Letter

@@ -24,9 +24,20 @@ class TextListener {
   virtual void pageCleared() {}
 };
 
+// Reads finished pages aloud (the desktop's speech engine). The engine turns it on and
+// off with the T key and the "ReadAloud" setting.
+class PageReader : public TextListener {
+ public:
+  // False when no speech engine can be used on this machine.
+  virtual bool available() = 0;
+  virtual void setReading(bool on) = 0;
+};
+
 struct TextOut {
-  std::FILE* lines = nullptr;  // --text-out: each line here as it is finished
-  std::vector<TextListener*> listeners;
+  std::FILE* lines = nullptr;            // --text-out: each line here as it is finished
+  std::vector<TextListener*> listeners;  // the reader, when there is one, is among them
+  PageReader* reader = nullptr;
+  bool readAloud = false;
   std::string line;               // the line being typed out, Shift-JIS
   std::vector<std::string> page;  // the page's finished lines, UTF-8
   bool pageDone = false;          // pageFinished has gone out for this page

@@ -38,6 +38,9 @@
 #include "platform/qt/scene_mapping.h"
 #include "platform/qt/screen_widget.h"
 #include "script/choices.h"
+#ifdef TORVAN_HAVE_GAMEPAD
+#include <SDL.h>
+#endif
 
 namespace torvan {
 namespace {
@@ -536,6 +539,39 @@ TEST_F(ShellTest, KeysReachTheEngine) {
   engine().vars.sys[sys::kAutoSpeed] = 0;
   QTest::keyClick(&window(), Qt::Key_Tab);
   EXPECT_EQ(engine().run.skipState, 1);
+}
+
+#ifdef TORVAN_HAVE_GAMEPAD
+// A pad plugged in while the game runs is found by the polls on Timer1, and its X
+// switches auto as Space does.
+TEST_F(ShellTest, GamepadIsReadOnTheTimerAndPlugsInWhileRunning) {
+  // SDL counts its users: the session's pads and this test's share one subsystem.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0);
+  const int index =
+      SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0);
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr);
+  ASSERT_EQ(engine().vars.sys[sys::kAutoSpeed], 0);
+  QTest::qWait(3 * MainWindow::kTimerMs);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_X, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return engine().vars.sys[sys::kAutoSpeed] != 0; }, 2000));
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_X, 0);
+  QTest::qWait(3 * MainWindow::kTimerMs);
+  EXPECT_NE(engine().vars.sys[sys::kAutoSpeed], 0);  // a held button acts once
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+#endif
+
+// The T key reads pages aloud when this machine has a speech engine, and otherwise says
+// there is none and changes nothing.
+TEST_F(ShellTest, ReadAloudKeyFollowsTheSpeechEngine) {
+  ASSERT_NE(engine().textOut.reader, nullptr);
+  const bool speech = engine().textOut.reader->available();
+  QTest::keyClick(&window(), Qt::Key_T);
+  EXPECT_EQ(engine().textOut.readAloud, speech);
 }
 
 TEST_F(ShellTest, FullScreenLayoutsHideTheToolStripUntilCalled) {

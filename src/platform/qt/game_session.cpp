@@ -1,9 +1,16 @@
 #include "platform/qt/game_session.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <exception>
 
+#include "core/read_aloud.h"
 #include "platform/qt/screen_widget.h"
+#ifdef TORVAN_HAVE_GAMEPAD
+#include "platform/gamepad/gamepads.h"
+#endif
 
 namespace torvan {
 
@@ -11,12 +18,67 @@ GameSession::GameSession(const EngineOptions& options, const ShellOptions& shell
     : window_(), shell_(shell), host_(window_), engine_(host_, options) {
   window_.gameScreen()->setFilter(shell.filter);
   window_.attach(&engine_);
+  window_.setTimerHook([this] { pollPads(); });
+  engine_.textOut.reader = &reader_;
+  engine_.textOut.listeners.push_back(&reader_);
+  if (shell.textOutClipboard) engine_.textOut.listeners.push_back(&clipboard_);
 }
 
 GameSession::~GameSession() {
   finish();
   window_.attach(nullptr);
+  engine_.textOut.listeners.clear();
+  engine_.textOut.reader = nullptr;
 }
+
+#ifdef TORVAN_HAVE_GAMEPAD
+namespace {
+
+// While a menu of the shell is open the pad walks it: the d-pad moves, A takes the item,
+// B and Start close it.
+bool padInMenu(PadButton button) {
+  QPointer<QWidget> popup = QApplication::activePopupWidget();
+  if (!popup) return false;
+  int key = 0;
+  switch (button) {
+    case PadButton::Up:
+      key = Qt::Key_Up;
+      break;
+    case PadButton::Down:
+      key = Qt::Key_Down;
+      break;
+    case PadButton::A:
+      key = Qt::Key_Return;
+      break;
+    case PadButton::B:
+    case PadButton::Start:
+      key = Qt::Key_Escape;
+      break;
+    default:
+      return true;
+  }
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(popup, &press);
+  if (popup) {
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(popup, &release);
+  }
+  return true;
+}
+
+}  // namespace
+
+void GameSession::pollPads() {
+  if (!pads_) pads_ = std::make_unique<Gamepads>();
+  for (const PadEvent& e : pads_->poll()) {
+    if (e.down && padInMenu(e.button)) continue;
+    window_.padButton(e.button, e.down);
+  }
+}
+#else
+class Gamepads {};
+void GameSession::pollPads() {}
+#endif
 
 void GameSession::start() {
   if (started_) return;
@@ -31,6 +93,7 @@ void GameSession::start() {
     window_.attach(nullptr);
     return;
   }
+  ApplyReadAloudSetting(engine_);
   // After formCreate, which placed the window where the settings keep it.
   if (shell_.scale > 0) window_.setSceneScale(shell_.scale);
   window_.show();

@@ -3,8 +3,11 @@
 // directly.
 #pragma once
 
+#include <memory>
+
 #include "core/engine.h"
 #include "platform/qt/main_window.h"
+#include "platform/qt/page_voice.h"
 #include "platform/qt/qt_host.h"
 #include "platform/qt/scene_filter.h"
 
@@ -15,7 +18,11 @@ struct ShellOptions {
   ScaleFilter filter = ScaleFilter::Sharp;
   // The window at start-up shows the scene this many times its size; 0 keeps 1:1.
   double scale = 0;
+  // Each finished page goes to the clipboard (--text-out-clipboard).
+  bool textOutClipboard = false;
 };
+
+class Gamepads;
 
 class GameSession {
  public:
@@ -42,6 +49,11 @@ class GameSession {
   ShellOptions shell_;
   QtHost host_;
   Engine engine_;
+  ClipboardPages clipboard_;
+  SpeechReader reader_{engine_};
+  // Opened at the first timer tick, off the start-up path; null without SDL2.
+  std::unique_ptr<Gamepads> pads_;
+  void pollPads();
   bool started_ = false;
   bool finished_ = false;
   bool createFailed_ = false;

@@ -245,6 +245,8 @@ void MainWindow::scheduleIdle(std::int64_t due) {
 
 void MainWindow::runTimerTick() {
   if (!running_ || inTick_) return;
+  if (timerHook_) timerHook_();
+  if (!running_) return;
   inTick_ = true;
   call([&] { engine_->timerTick(); });
   inTick_ = false;
@@ -472,6 +474,10 @@ void MainWindow::onMouseReleased(Point scene, MouseButton button) {
 
 void MainWindow::onWheel(int step) {
   call([&] { engine_->wheel(step); });
+}
+
+void MainWindow::padButton(PadButton button, bool down) {
+  call([&] { engine_->gamepadButton(button, down); });
 }
 
 void MainWindow::onToolButton(ToolButton which) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "core/host.h"
@@ -44,6 +45,11 @@ class MainWindow : public QWidget {
   QToolButton* toolButton(ToolButton which) const;
 
   void setToolStrip(const ToolStripState& state);
+  // Runs at every Timer1 tick before the engine's, outside it: input devices that are
+  // polled (game controllers) are read there.
+  void setTimerHook(std::function<void()> hook) { timerHook_ = std::move(hook); }
+  // A game controller's button, handed to the engine as other input is.
+  void padButton(PadButton button, bool down);
   // Sizes the window so that it shows the scene at this scale, as far as the desktop
   // has room, and keeps it on the desktop.
   void setSceneScale(double scale);
@@ -108,6 +114,7 @@ class MainWindow : public QWidget {
   QToolButton* buttons_[5] = {};  // in ToolButton order
   QSlider* trackBar_ = nullptr;
   QTimer timer1_;
+  std::function<void()> timerHook_;
   QTimer idleTimer_;
 
   bool running_ = false;

@@ -1,0 +1,108 @@
+#include "platform/qt/page_voice.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
+
+#include "core/engine.h"
+#include "sound/sound_system.h"
+
+#ifdef TORVAN_HAVE_SPEECH
+#include <QTextToSpeech>
+#else
+// Built without Qt TextToSpeech: there is never an engine to hold.
+class QTextToSpeech {};
+#endif
+
+namespace torvan {
+
+namespace {
+
+// How often a page waiting for the game's voice checks whether it has ended.
+constexpr int kVoicePollMs = 100;
+
+QString joined(const std::vector<std::string>& lines, const QString& between) {
+  QString out;
+  for (const std::string& l : lines) {
+    if (!out.isEmpty()) out += between;
+    out += QString::fromStdString(l);
+  }
+  return out;
+}
+
+}  // namespace
+
+void ClipboardPages::pageFinished(const std::vector<std::string>& lines) {
+  if (QClipboard* c = QGuiApplication::clipboard()) c->setText(joined(lines, "\n"));
+}
+
+SpeechReader::SpeechReader(Engine& engine) : engine_(engine) {
+  voiceWait_.setInterval(kVoicePollMs);
+  connect(&voiceWait_, &QTimer::timeout, this, [this] { speakWhenFree(); });
+}
+
+SpeechReader::~SpeechReader() = default;
+
+bool SpeechReader::start() {
+#ifdef TORVAN_HAVE_SPEECH
+  if (tried_) return tts_ != nullptr;
+  tried_ = true;
+  if (QTextToSpeech::availableEngines().isEmpty()) return false;
+  auto tts = std::make_unique<QTextToSpeech>();
+  if (tts->state() == QTextToSpeech::Error) return false;
+  for (const QLocale& l : tts->availableLocales()) {
+    if (l.language() == QLocale::Japanese) {
+      tts->setLocale(l);
+      break;
+    }
+  }
+  tts_ = std::move(tts);
+  return true;
+#else
+  tried_ = true;
+  return false;
+#endif
+}
+
+bool SpeechReader::available() {
+  return start();
+}
+
+void SpeechReader::setReading(bool on) {
+  reading_ = on && start();
+  if (!reading_) pageCleared();
+}
+
+void SpeechReader::pageFinished(const std::vector<std::string>& lines) {
+  if (!reading_) return;
+  // The speaker's name is read with the lines: a listener needs to hear who speaks.
+  pending_ = joined(lines, "\n");
+  speakWhenFree();
+}
+
+void SpeechReader::pageCleared() {
+  pending_.clear();
+  voiceWait_.stop();
+#ifdef TORVAN_HAVE_SPEECH
+  if (tts_) tts_->stop();
+#endif
+}
+
+void SpeechReader::speakWhenFree() {
+  if (pending_.isEmpty()) {
+    voiceWait_.stop();
+    return;
+  }
+  // The game's own voice comes first; the page is read once it has finished.
+  if (IsVoicePlaying(engine_)) {
+    if (!voiceWait_.isActive()) voiceWait_.start();
+    return;
+  }
+  voiceWait_.stop();
+#ifdef TORVAN_HAVE_SPEECH
+  if (tts_) tts_->say(pending_);
+#endif
+  pending_.clear();
+}
+
+}  // namespace torvan
