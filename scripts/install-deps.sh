@@ -9,8 +9,11 @@ packages=(
   # libraries
   qt6-base-dev qt6-qpa-plugins libopenal-dev libasound2-dev libjpeg62-turbo-dev libpng-dev
   libvorbis-dev libsndfile1-dev libfreetype-dev libfontconfig-dev
-  # gamepads (SDL2's game-controller API) and reading pages aloud (Qt TextToSpeech through
-  # speech-dispatcher; its headers include Qt Qml's, from qt6-declarative-dev)
+  # gamepads (SDL2's game-controller API) and reading pages aloud (Qt TextToSpeech). The
+  # speechd plugin is the engine Qt talks to speech-dispatcher through; without it every
+  # machine would say "no speech engine". qt6-declarative-dev because Qt6TextToSpeech's CMake
+  # package asks for Qt6QmlIntegration and its header includes <QtQmlIntegration/...>, yet
+  # Debian 12's qt6-speech-dev does not depend on the package that holds them.
   libsdl2-dev qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev
   # Japanese fonts for the message window
   fonts-ipafont-gothic fonts-ipafont-mincho

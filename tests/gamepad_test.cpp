@@ -1,15 +1,50 @@
 // Game controllers: SDL's virtual pad plugged in, read by polling, its buttons acting
 // on the engine as the mouse and keys do, and pulled out again.
-#ifdef TORVAN_HAVE_GAMEPAD
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "headless_support.h"
-#include "platform/gamepad/gamepads.h"
 #include "script/choices.h"
+#ifdef TORVAN_HAVE_GAMEPAD
+#include <SDL.h>
+
+#include "platform/gamepad/gamepads.h"
+#endif
 
 namespace torvan {
 namespace {
+
+// Over the backlog and the page history the pad goes as their keys and a right click do;
+// B must close them rather than open the right-click menu underneath.
+TEST(Gamepad, WalksTheBacklogAndThePageHistory) {
+  test::Game g;
+  g.addScripts({{"main", "!S028=1\np0\n\\\np1\n\\\np2\n\\\n=\n"}});
+  auto r = test::runGame(g, "until-idle\nclick 300 300\nuntil-idle\nclick 300 300\nuntil-idle\n");
+  Engine& e = *r.engine;
+  auto press = [&](PadButton b) {
+    e.gamepadButton(b, true);
+    e.gamepadButton(b, false);
+  };
+  press(PadButton::Y);
+  EXPECT_TRUE(e.run.backlogOpen);
+  press(PadButton::Y);
+  EXPECT_FALSE(e.run.backlogOpen);
+  press(PadButton::Y);
+  press(PadButton::B);
+  EXPECT_FALSE(e.run.backlogOpen);
+
+  press(PadButton::Left);
+  EXPECT_EQ(e.run.gameMode, kPageHistory);
+  EXPECT_EQ(e.rewind.depth, 2);
+  press(PadButton::Left);
+  EXPECT_EQ(e.rewind.depth, 3);
+  press(PadButton::Right);
+  EXPECT_EQ(e.rewind.depth, 2);
+  press(PadButton::B);
+  EXPECT_EQ(e.run.gameMode, kStory);
+  EXPECT_FALSE(e.run.popupOpen);
+}
+
+#ifdef TORVAN_HAVE_GAMEPAD
 
 class VirtualPad {
  public:
@@ -78,14 +113,17 @@ TEST(Gamepad, VirtualPadTogglesAutoWithXAndTakesAChoiceWithA) {
   // The skip shoulder is held: pulled out while held, the pad lets go of it.
   pad.set(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
   for (const PadEvent& ev : pads.poll()) e.gamepadButton(ev.button, ev.down);
+  EXPECT_NE(e.run.skipState, 0);
   pad.unplug();
   const std::vector<PadEvent> last = pads.poll();
   ASSERT_EQ(last.size(), 1u);
   EXPECT_EQ(last[0].button, PadButton::LeftShoulder);
   EXPECT_FALSE(last[0].down);
+  e.gamepadButton(last[0].button, last[0].down);
+  EXPECT_EQ(e.run.skipState, 0);
   EXPECT_EQ(pads.connected(), 0);
 }
+#endif
 
 }  // namespace
 }  // namespace torvan
-#endif

@@ -42,6 +42,7 @@ Run runGame(const Game& game, const std::string& events, bool autoplay) {
   std::filesystem::create_directories(game.gameDir());
   r.host = std::make_unique<HeadlessHost>(std::move(ho));
   r.engine = std::make_unique<Engine>(*r.host, game.options());
+  if (game.prepare) game.prepare(*r.engine);
   testing::internal::CaptureStderr();
   r.exitCode = r.host->run(*r.engine);
   r.stderrText = testing::internal::GetCapturedStderr();

@@ -41,6 +41,8 @@ struct Game {
   EngineOptions options() const;
   // Changes to the options a test needs (command-line choices, outputs).
   std::function<void(EngineOptions&)> tune;
+  // Runs on the engine before runGame plays it (listeners and readers a test watches).
+  std::function<void(Engine&)> prepare;
 };
 
 struct Run {

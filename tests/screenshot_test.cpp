@@ -7,9 +7,11 @@
 
 #include "archive/png_io.h"
 #include "base/surface.h"
+#include "core/quiet_host.h"
 #include "core/read_aloud.h"
 #include "core/settings_store.h"
 #include "headless_support.h"
+#include "modes/notice.h"
 #include "text/text_out.h"
 
 namespace torvan {
@@ -99,23 +101,15 @@ TEST(TextOut, LinesAsTheyAreTypedAndPagesWhenTheyWait) {
   // second page ends at the clear mark without a wait.
   g.addScripts({{"main", ">少女\nねえ〓\nどっち？\n" + std::string(70, 'a') + "\n\\\nつぎ▽\n"}});
   g.setSettings("[KANOVELLA]\nDelay=1\n");
-  auto parsed = parseEventScript(
-      "until-idle\nclick 400 300\nuntil-idle\nclick 400 300\n"
-      "until-idle\n",
-      "events");
-  ASSERT_TRUE(parsed.ok());
-  HeadlessOptions ho;
-  ho.events = *parsed;
-  HeadlessHost host(std::move(ho));
-  Engine engine(host, g.options());
   Recorder rec;
-  engine.textOut.listeners.push_back(&rec);
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
-  engine.textOut.lines = out;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(host.run(engine), 0);
-  testing::internal::GetCapturedStderr();
+  g.prepare = [&](Engine& e) {
+    e.textOut.listeners.push_back(&rec);
+    e.textOut.lines = out;
+  };
+  auto r = test::runGame(g, "until-idle\nclick 400 300\nuntil-idle\nclick 400 300\nuntil-idle\n");
+  EXPECT_EQ(r.exitCode, 0);
 
   const std::string wide(70, 'a');
   const std::vector<std::string> expected = {"line 【少女】",
@@ -152,23 +146,19 @@ TEST(ReadAloud, TheTKeySwitchesReadingAndTheSettingKeepsItForTheNextRun) {
     test::Game g;
     g.addScripts({{"main", "いち\n\\\nに\n\\\nさん\n\\\n"}});
     g.setSettings("[KANOVELLA]\nDelay=1\n");
-    // Each T waits for its notice to go before the next input.
-    auto parsed = parseEventScript(
-        "until-idle\nkey t\nwait 2500\nclick 400 300\nuntil-idle\nkey t\nwait 2500\n"
-        "click 400 300\nuntil-idle\n",
-        "events");
-    ASSERT_TRUE(parsed.ok());
-    HeadlessOptions ho;
-    ho.events = *parsed;
-    HeadlessHost host(std::move(ho));
-    Engine engine(host, g.options());
     FakeReader reader;
     reader.present = present;
-    engine.textOut.reader = &reader;
-    engine.textOut.listeners.push_back(&reader);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(host.run(engine), 0);
-    const std::string err = testing::internal::GetCapturedStderr();
+    g.prepare = [&](Engine& e) {
+      e.textOut.reader = &reader;
+      e.textOut.listeners.push_back(&reader);
+    };
+    // Each T waits for its notice to go before the next input.
+    auto r = test::runGame(g,
+                           "until-idle\nkey t\nwait 2500\nclick 400 300\nuntil-idle\nkey t\n"
+                           "wait 2500\nclick 400 300\nuntil-idle\n");
+    EXPECT_EQ(r.exitCode, 0);
+    const Engine& engine = *r.engine;
+    const std::string& err = r.stderrText;
 
     // Read: the page finished while reading was on, and not the ones before or after.
     EXPECT_EQ(reader.read, present ? std::vector<std::string>{"に"} : std::vector<std::string>{});
@@ -181,12 +171,36 @@ TEST(ReadAloud, TheTKeySwitchesReadingAndTheSettingKeepsItForTheNextRun) {
     EXPECT_EQ(store.readInt("ReadAloud", -1), present ? 0 : -1);
     // Left on, the next run starts reading as soon as its reader is attached.
     store.writeInt("ReadAloud", 1);
-    Engine next(host, g.options());
+    Engine next(*r.host, g.options());
     FakeReader nextReader;
     nextReader.present = present;
     next.textOut.reader = &nextReader;
     ApplyReadAloudSetting(next);
     EXPECT_EQ(nextReader.reading, present);
+  }
+}
+
+// The T key answers in a notice whether or not there is a speech engine to switch.
+TEST(ReadAloud, TheKeyAnswersInANotice) {
+  struct NoticeHost : QuietHost {
+    int frames = 0;
+    void present(const Surface&, const Rect& area) override {
+      if (area.y == kNoticeTop && area.h == kNoticeRows) ++frames;
+    }
+  };
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present);
+    test::EngineOnHost<NoticeHost> t;
+    t.start({{"main", "x\n\\\n"}});
+    FakeReader reader;
+    reader.present = present;
+    t.engine->textOut.reader = &reader;
+    testing::internal::CaptureStderr();
+    t.engine->keyPress('t');
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(t.host.frames, 0);
+    EXPECT_EQ(t.engine->textOut.readAloud, present);
+    EXPECT_EQ(t.engine->run.busy, 0);
   }
 }
 

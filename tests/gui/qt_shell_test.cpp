@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFrame>
@@ -103,10 +104,11 @@ void clickBoxButton(QMessageBox* box, QMessageBox::StandardButton which) {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string script = ";shell test";
-    script.push_back('\0');
-    script += "\\";
-    script.push_back('\0');
+    std::string script;
+    for (const std::string& line : lines_) {
+      script += line;
+      script.push_back('\0');
+    }
     ArchiveSource main{"main", Bytes(script.begin(), script.end())};
     ASSERT_TRUE(writeArchive(dir_.file("qz_data.tvn"), std::span(&main, 1), ArchiveLayout::Script));
     std::filesystem::create_directories(dir_.file("save"));
@@ -134,6 +136,7 @@ class ShellTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  std::vector<std::string> lines_ = {";shell test", "\\"};  // "main", line by line
   EngineOptions options_;
   ShellOptions shell_;
   std::unique_ptr<GameSession> session_;
@@ -572,6 +575,24 @@ TEST_F(ShellTest, ReadAloudKeyFollowsTheSpeechEngine) {
   const bool speech = engine().textOut.reader->available();
   QTest::keyClick(&window(), Qt::Key_T);
   EXPECT_EQ(engine().textOut.readAloud, speech);
+}
+
+// --text-out-clipboard: a page that has finished typing is on the clipboard, speaker and
+// lines as --text-out writes them.
+class ClipboardShellTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    QGuiApplication::clipboard()->setText("before");
+    lines_ = {">Mio", "Good morning.", "\\"};
+    shell_.textOutClipboard = true;
+    ShellTest::SetUp();
+  }
+};
+
+TEST_F(ClipboardShellTest, FinishedPageIsOnTheClipboard) {
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return QGuiApplication::clipboard()->text() == utf8("【Mio】\nGood morning."); }, 5000))
+      << QGuiApplication::clipboard()->text().toStdString();
 }
 
 TEST_F(ShellTest, FullScreenLayoutsHideTheToolStripUntilCalled) {
