@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   std::string startupReport;
   std::string filter = "sharp";
   double scale = 0;
-  bool textOutClipboard = false;
+  [[maybe_unused]] bool textOutClipboard = false;  // read by the window only
 
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
