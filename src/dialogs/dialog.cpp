@@ -269,6 +269,7 @@ bool Dialog::sortBy(Control& list, int column) {
   if (column < 0 || column >= int(list.items.size())) return false;
   list.sortAscending = list.sortColumn == column ? !list.sortAscending : true;
   list.sortColumn = column;
+  list.sortShown = true;
   std::vector<std::size_t> order(list.rows.size());
   std::iota(order.begin(), order.end(), 0);
   const auto cell = [&](std::size_t r) -> const std::string& {

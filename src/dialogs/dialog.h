@@ -80,6 +80,9 @@ struct Control {
   std::vector<int> rowIds;
   int sortColumn = -1;  // -1 while unsorted
   bool sortAscending = true;
+  // False while the rows are not in the order of the last sort (a dialog that remembers
+  // the sort but lists its rows afresh): no header shows a sort mark until the next one.
+  bool sortShown = true;
 
   // Pictures: the pixels shown (blue, green, red), empty for none.
   Surface picture;

@@ -219,6 +219,7 @@ Dialog BuildSaveLoadDialog(Engine& e, int mode) {
   // on the column sorted last turns its direction.
   list.sortColumn = e.dialogs.saveListSortColumn;
   list.sortAscending = e.dialogs.saveListSortAscending;
+  list.sortShown = false;
   list.value = std::clamp(e.dialogs.saveListRow, 0, kListedSlots - 1);
   list.onChange = [state](Dialog& dlg, Control&) { state->selectionChanged(dlg); };
   list.onPress = [state](Dialog& dlg, Control&) { state->mainAction(dlg); };

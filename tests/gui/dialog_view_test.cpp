@@ -272,6 +272,8 @@ TEST_F(GameWindow, SavesThroughTheListAndAfterARestartLoadsThereAndTheStoryGoesO
         auto* thumbnail = child<QLabel>(view, "サムネイル");
         ASSERT_TRUE(tree && thumbnail);
         EXPECT_TRUE(thumbnail->pixmap().isNull());
+        // Rows in slot order: no column shows a sort mark.
+        EXPECT_EQ(tree->header()->sortIndicatorSection(), -1);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, 4).center());
         EXPECT_EQ(tree->topLevelItem(4)->text(3), utf8("二頁目"));
         EXPECT_EQ(child<QLineEdit>(view, "コメント")->text(), utf8("二頁目"));

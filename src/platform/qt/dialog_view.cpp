@@ -384,7 +384,7 @@ void DialogView::syncList(Bound& b) {
     }
     b.shownRows = c.rows;
   }
-  if (c.sortColumn >= 0)
+  if (c.sortColumn >= 0 && c.sortShown)
     list->header()->setSortIndicator(c.sortColumn,
                                      c.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
   else
