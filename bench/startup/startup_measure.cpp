@@ -2,8 +2,10 @@
 // display: each is started as a fresh process several times, alternately, and reports
 // when its first frame was on the screen (timed from just before the process was
 // created, on the monotonic clock both share) and its peak memory; the player also
-// reports the first pixel of its scene and its peak memory at the first page. The
-// medians and their ratios are printed; nothing passes or fails on them.
+// reports the first pixel of its scene and its peak memory at the first page. A question
+// the game asks first (the demo's name entry) is answered at once by the player's report;
+// the time it was on the screen is shown apart. The medians and their ratios are
+// printed; nothing passes or fails on them.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   const fs::path reportFile = dir / "report";
 
-  std::vector<double> bareFrame, bareKb, frame, scene, page, pageKb;
+  std::vector<double> bareFrame, bareKb, frame, scene, page, pageKb, dialog, afterDialog;
   for (int i = 0; i < runs; ++i) {
     // A fresh save folder each time: the first run of a game and every later one are
     // the same.
@@ -96,6 +98,10 @@ int main(int argc, char** argv) {
     scene.push_back(p.at("scene_ns") / 1e6);
     page.push_back(p.at("page_ns") / 1e6);
     pageKb.push_back(double(p.at("peak_kb")));
+    if (p.contains("dialog_shown_ns") && p.contains("dialog_gone_ns")) {
+      dialog.push_back(p.at("dialog_shown_ns") / 1e6);
+      afterDialog.push_back((p.at("scene_ns") - p.at("dialog_gone_ns")) / 1e6);
+    }
     bareFrame.push_back(b.at("first_frame_ns") / 1e6);
     bareKb.push_back(double(b.at("peak_kb")));
   }
@@ -108,7 +114,11 @@ int main(int argc, char** argv) {
       runs);
   std::printf("  first frame on screen        %7.1f ms   bare window %6.1f ms   ratio %.2f\n", f,
               bf, f / bf);
-  std::printf("  first pixel of the scene     %7.1f ms\n", median(scene));
+  if (!dialog.empty())
+    std::printf("  first dialog on screen       %7.1f ms   (answered at once)\n", median(dialog));
+  std::printf("  first pixel of the scene     %7.1f ms", median(scene));
+  if (!afterDialog.empty()) std::printf("   %.1f ms after the dialog went", median(afterDialog));
+  std::printf("\n");
   std::printf("  first page waits             %7.1f ms\n", median(page));
   std::printf("  peak memory at first page    %7.1f MB   bare window %6.1f MB\n",
               median(pageKb) / 1024, median(bareKb) / 1024);

@@ -26,6 +26,10 @@ struct Surface {
     stride = strideFor(w);
     pixels.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h), 0);
   }
+  // The same, for a surface that may wait long before it is drawn (or never be in a run):
+  // its whole pages of zeros go back to the system at once, so it costs no memory until
+  // it is drawn, and reads as black all the same.
+  void resizeUntouched(int w, int h);
   bool empty() const { return width <= 0 || height <= 0; }
 
   std::uint8_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * stride; }

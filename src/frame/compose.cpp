@@ -61,8 +61,11 @@ void ComposeWindowLayer(Engine& e) {
       RedrawPage(e, false);
     return;
   }
+  // A hidden window needs no panel: whatever shows it again builds the panel then, over
+  // the scene as it is at that moment.
+  if (!e.page.windowShown) return;
   BuildPanel(e);
-  if (e.page.windowState == 1 || e.page.windowShown) DrawWindow(e, false);
+  DrawWindow(e, false);
 }
 
 void ComposeScreen(Engine& e) {

@@ -71,12 +71,15 @@ struct Surfaces {
   Surface& spriteMask(int slot) { return sprites[static_cast<std::size_t>(slot) * 2 + 1]; }
 
   void create() {
-    for (Surface& s : sprites) s.resize(200, kHeight);
+    // Most of these are first drawn well after start-up (the sprite slots at the first
+    // sprite, the work surfaces at the first transition that needs them), so their memory
+    // is taken when they are drawn.
+    for (Surface& s : sprites) s.resizeUntouched(200, kHeight);
     for (Surface* s : {&background, &scene, &screen, &previous, &work, &parts, &window})
-      s->resize(kWidth, kHeight);
+      s->resizeUntouched(kWidth, kHeight);
     for (Surface& s : namePlate) s.resize(184, 38);
-    for (Surface& s : panel) s.resize(kWidth, 200);
-    panelTall.resize(kWidth, 400);
+    for (Surface& s : panel) s.resizeUntouched(kWidth, 200);
+    panelTall.resizeUntouched(kWidth, 400);
     clickIcon.resize(24, 24);
     for (Surface& s : quickButton) s.resize(48, 125);
   }

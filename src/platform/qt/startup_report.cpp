@@ -1,5 +1,8 @@
 #include "platform/qt/startup_report.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <fstream>
 
 #include "platform/qt/first_paint.h"
@@ -23,9 +26,26 @@ StartupReport::StartupReport(GameSession& session, std::string file)
   poll_.setInterval(2);
   QObject::connect(&poll_, &QTimer::timeout, [this] { checkFirstPage(); });
   poll_.start();
+  qApp->installEventFilter(this);
 }
 
-StartupReport::~StartupReport() = default;
+StartupReport::~StartupReport() {
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+bool StartupReport::eventFilter(QObject* watched, QEvent* event) {
+  auto* dialog = qobject_cast<QDialog*>(watched);
+  if (!dialog || written_) return false;
+  if (event->type() == QEvent::Show && dialogShownNs_ == 0) {
+    dialogShownNs_ = monotonicNs();
+    // Enter takes what the dialog offers, as a player who only presses Enter would.
+    QCoreApplication::postEvent(dialog,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  } else if (event->type() == QEvent::Hide && dialogShownNs_ != 0 && dialogGoneNs_ == 0) {
+    dialogGoneNs_ = monotonicNs();
+  }
+  return false;
+}
 
 void StartupReport::checkFirstPage() {
   Engine& e = session_.engine();
@@ -35,6 +55,8 @@ void StartupReport::checkFirstPage() {
   std::ofstream out(file_);
   out << "first_frame_ns " << firstFrameNs_ << "\nscene_ns " << sceneNs_ << "\npage_ns "
       << monotonicNs() << "\npeak_kb " << peakResidentKb() << "\n";
+  if (dialogShownNs_ != 0 && dialogGoneNs_ != 0)
+    out << "dialog_shown_ns " << dialogShownNs_ << "\ndialog_gone_ns " << dialogGoneNs_ << "\n";
   out.close();
   e.run.quit = true;
   e.host.requestClose();
