@@ -122,16 +122,6 @@ inline void readMatch(unsigned u, const std::uint8_t*& in, std::size_t& distance
   }
 }
 
-// Length of a long match by its length byte X.
-constexpr auto kLongLength = [] {
-  std::array<std::uint16_t, 256> t{};
-  for (unsigned x = 0; x < 256; ++x) t[x] = std::uint16_t(x + 3);
-  t[253] = 256;
-  t[254] = 1024;
-  t[255] = 4096;
-  return t;
-}();
-
 // Operand bytes that follow a code byte U (literal runs excluded).
 inline std::size_t operandBytes(unsigned u) {
   return u < 0x80 ? 0 : u < 0xC0 ? 1 : 2;
