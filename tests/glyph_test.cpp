@@ -70,6 +70,27 @@ TEST(GlyphMasks, HoldOnlyMappedLevelsAndAShadowOfTheFourNeighbours) {
   EXPECT_EQ(countNonZero(r.glyph), 0);
 }
 
+TEST(GlyphFontFaces, FontsOfOneFileKeepTheirOwnSizes) {
+  // The second font shares the first one's face; drawing with either, or closing one,
+  // must not change what the other draws.
+  GlyphFont big, small;
+  ASSERT_TRUE(big.open(sjis("ＭＳ 明朝"), 24, false));
+  GlyphMask before, after, little, again;
+  big.renderCell(U'あ', before);
+  {
+    GlyphFont passing;
+    ASSERT_TRUE(passing.open(sjis("ＭＳ 明朝"), 12, true));
+    ASSERT_TRUE(small.open(sjis("ＭＳ 明朝"), 12, false));
+    small.renderCell(U'あ', little);
+    passing.renderCell(U'あ', again);
+  }
+  big.renderCell(U'あ', after);
+  EXPECT_EQ(before.pixels, after.pixels);
+  EXPECT_LT(countNonZero(little), countNonZero(before));
+  small.renderCell(U'あ', again);
+  EXPECT_EQ(again.pixels, little.pixels);
+}
+
 TEST(GlyphDrawing, StaysInItsCellAndUsesTheColourModuloEight) {
   GlyphRenderer r;
   ASSERT_TRUE(r.font.open(sjis("ＭＳ ゴシック"), 24, false));

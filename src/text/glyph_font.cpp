@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 
 #include "base/log.h"
@@ -18,11 +19,25 @@ namespace torvan {
 
 namespace {
 
-FT_Library lib(void* p) {
-  return static_cast<FT_Library>(p);
-}
 FT_Face face(void* p) {
   return static_cast<FT_Face>(p);
+}
+FT_Size faceSize(void* p) {
+  return static_cast<FT_Size>(p);
+}
+
+// The faces opened so far on this thread, by file. The message font, the title cards and
+// the credits open the same one or two files again and again, and opening a Japanese
+// face reads and parses large tables; so a face is opened once and kept, and each
+// GlyphFont draws through a size object of its own on it. Never freed: fonts may be
+// closed by objects that outlive the thread's other storage.
+struct FaceShelf {
+  FT_Library library = nullptr;
+  std::map<std::string, FT_Face> faces;
+};
+FaceShelf& faceShelf() {
+  thread_local FaceShelf* shelf = new FaceShelf;
+  return *shelf;
 }
 
 bool contains(std::string_view s, std::string_view part) {
@@ -157,9 +172,8 @@ GlyphFont::~GlyphFont() {
 void GlyphFont::close() {
   plain_.clear();
   plainAscent_.clear();
-  if (face_) FT_Done_Face(face(face_));
-  if (library_) FT_Done_FreeType(lib(library_));
-  face_ = library_ = nullptr;
+  if (size_) FT_Done_Size(faceSize(size_));
+  face_ = size_ = nullptr;
   file_.clear();
 }
 
@@ -184,18 +198,28 @@ bool GlyphFont::open(std::string_view sjisFaceName, int points, bool bold) {
   bold_ = bold;
   const std::string wanted = sjisToUtf8(sjisFaceName);
   const std::string file = ResolveFontFile(wanted);
-  FT_Library l = nullptr;
-  if (file.empty() || FT_Init_FreeType(&l) != 0) {
+  FaceShelf& shelf = faceShelf();
+  if (file.empty() || (!shelf.library && FT_Init_FreeType(&shelf.library) != 0)) {
+    shelf.library = nullptr;
     reportNoJapaneseFont("no font is installed, so text stays blank; " + std::string(kFontAdvice));
     return false;
   }
-  library_ = l;
   FT_Face f = nullptr;
-  if (FT_New_Face(l, file.c_str(), 0, &f) != 0) {
-    warn(file + ": the font file cannot be opened; text draws as nothing");
-    close();
+  if (auto it = shelf.faces.find(file); it != shelf.faces.end()) {
+    f = it->second;
+  } else {
+    if (FT_New_Face(shelf.library, file.c_str(), 0, &f) != 0) {
+      warn(file + ": the font file cannot be opened; text draws as nothing");
+      return false;
+    }
+    shelf.faces.emplace(file, f);
+  }
+  FT_Size size = nullptr;
+  if (FT_New_Size(f, &size) != 0) {
+    warn(file + ": no size can be made on the font; text draws as nothing");
     return false;
   }
+  size_ = size;
   face_ = f;
   file_ = file;
   applyCellSize();
@@ -207,14 +231,19 @@ bool GlyphFont::open(std::string_view sjisFaceName, int points, bool bold) {
   return true;
 }
 
+void* GlyphFont::active() {
+  FT_Activate_Size(faceSize(size_));
+  return face_;
+}
+
 void GlyphFont::applyCellSize() {
-  FT_Set_Char_Size(face(face_), 0, FT_F26Dot6(points_) * 64, 96, 96);
+  FT_Set_Char_Size(face(active()), 0, FT_F26Dot6(points_) * 64, 96, 96);
 }
 
 void GlyphFont::renderCell(char32_t codePoint, GlyphMask& out) {
   out.pixels.fill(0);
   if (!face_) return;
-  FT_Face f = face(face_);
+  FT_Face f = face(active());
   const FT_UInt index = FT_Get_Char_Index(f, FT_ULong(codePoint));
   if (index == 0) return;
   if (FT_Load_Glyph(f, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return;
@@ -241,7 +270,7 @@ void GlyphFont::renderCell(char32_t codePoint, GlyphMask& out) {
 
 int GlyphFont::plainAscent(int pixelHeight, bool& resized) {
   if (auto it = plainAscent_.find(pixelHeight); it != plainAscent_.end()) return it->second;
-  FT_Face f = face(face_);
+  FT_Face f = face(active());
   FT_Set_Pixel_Sizes(f, 0, FT_UInt(pixelHeight));
   resized = true;
   const int ascent = int((f->size->metrics.ascender + 63) >> 6);
@@ -254,7 +283,7 @@ const GlyphFont::PlainGlyph& GlyphFont::plainGlyph(char32_t c, int pixelHeight, 
   if (auto it = plain_.find(key); it != plain_.end()) return it->second;
   if (plain_.size() >= kPlainCacheEntries) plain_.clear();
   PlainGlyph& g = plain_[key];
-  FT_Face f = face(face_);
+  FT_Face f = face(active());
   FT_Set_Pixel_Sizes(f, 0, FT_UInt(pixelHeight));
   resized = true;
   const FT_UInt index = FT_Get_Char_Index(f, FT_ULong(c));

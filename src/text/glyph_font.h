@@ -55,7 +55,8 @@ struct Rgb {
 // The eight text colours; an index is taken modulo 8.
 Rgb TextColour(int index);
 
-// One FreeType face, sized for the message glyphs. Not copyable: it owns the library.
+// One FreeType face, sized for the message glyphs. Not copyable: it owns its size on the
+// face, which fonts of the same file share.
 class GlyphFont {
  public:
   GlyphFont() = default;
@@ -89,6 +90,8 @@ class GlyphFont {
   static constexpr std::size_t kPlainCacheEntries = 4096;
 
   void close();
+  // The face with this font's size made the one it draws at (FT_Face).
+  void* active();
   void applyCellSize();
   // The cached glyph of c at pixelHeight, rendering it on a miss (which leaves the face
   // at that pixel size: the caller puts the cell size back).
@@ -97,8 +100,8 @@ class GlyphFont {
 
   std::unordered_map<std::uint64_t, PlainGlyph> plain_;
   std::unordered_map<int, int> plainAscent_;
-  void* library_ = nullptr;  // FT_Library
-  void* face_ = nullptr;     // FT_Face
+  void* face_ = nullptr;  // FT_Face, shared with the other fonts of its file
+  void* size_ = nullptr;  // FT_Size, this font's own
   std::string file_;
   int points_ = 24;
   bool bold_ = false;
