@@ -20,6 +20,7 @@ using test::controlOf;
 using test::dialogOf;
 using test::Game;
 using test::playDialogs;
+using test::playStory;
 using test::scenarioOf;
 using test::storedInt;
 
@@ -41,17 +42,16 @@ QStringList soundNames(const QJsonObject& state) {
 TEST(ConfigDialog, MusicBoxStopsTheMusicAndRestartsTheRequestedNumber) {
   Game g;
   addSoundArchive(g, "qz_bgm.tvn", {"M03"});
-  g.addScripts({{"main", std::string("*music 3\n") + kPage}});
-  auto p = playDialogs(g,
-                       "until-idle\n"
-                       "state before\n"
-                       "menu 設定\n"
-                       "dialog page 音設定\n"
-                       "dialog check 音声出力/BGM off\n"
-                       "state off\n"
-                       "dialog check 音声出力/BGM on\n"
-                       "state on\n"
-                       "dialog press 閉じる\n");
+  auto p = playStory(g, std::string("*music 3\n") + kPage,
+                     "until-idle\n"
+                     "state before\n"
+                     "menu 設定\n"
+                     "dialog page 音設定\n"
+                     "dialog check 音声出力/BGM off\n"
+                     "state off\n"
+                     "dialog check 音声出力/BGM on\n"
+                     "state on\n"
+                     "dialog press 閉じる\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
   auto music = [](const QJsonObject& s) { return s["music"].toObject(); };
   EXPECT_EQ(music(p["before"])["playing"].toInt(), 3);
@@ -143,9 +143,9 @@ TEST(ConfigDialog, EachControlWritesItsSetting) {
   for (const Written& w : cases) {
     SCOPED_TRACE(w.line);
     Game g;
-    g.addScripts({{"main", kPage}});
-    auto p = playDialogs(g, std::string("until-idle\nmenu 設定\ndialog page ") + w.page +
-                                "\ndialog " + w.line + "\ndialog press 閉じる\n");
+    auto p = playStory(g, kPage,
+                       std::string("until-idle\nmenu 設定\ndialog page ") + w.page + "\ndialog " +
+                           w.line + "\ndialog press 閉じる\n");
     EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
     EXPECT_EQ(storedInt(g, w.setting), w.value);
     // After the close the engine uses it, whether at once or from the close.
@@ -155,26 +155,25 @@ TEST(ConfigDialog, EachControlWritesItsSetting) {
 
 TEST(ConfigDialog, TextSpeedGraphicsAndScreenModeWaitForTheClose) {
   Game g;
-  g.addScripts({{"main", kPage}});
-  auto p = playDialogs(g,
-                       "until-idle\n"
-                       "menu 設定\n"
-                       "dialog page システム設定\n"
-                       "dialog choose スクリーンモード 全画面\n"
-                       "dialog choose 文字表示速度 高速\n"
-                       "dialog choose 右クリック割り当て スキップ\n"
-                       "state open\n"
-                       "dialog press 閉じる\n"
-                       // The switch pauses twice for 100 ms; what comes meanwhile finds
-                       // the engine busy.
-                       "wait 300\n"
-                       "state closed\n"
-                       "menu 設定\n"
-                       "dialog page システム設定\n"
-                       "dialog choose スクリーンモード ウィンドウ\n"
-                       "dialog press 閉じる\n"
-                       "wait 300\n"
-                       "state windowed\n");
+  auto p = playStory(g, kPage,
+                     "until-idle\n"
+                     "menu 設定\n"
+                     "dialog page システム設定\n"
+                     "dialog choose スクリーンモード 全画面\n"
+                     "dialog choose 文字表示速度 高速\n"
+                     "dialog choose 右クリック割り当て スキップ\n"
+                     "state open\n"
+                     "dialog press 閉じる\n"
+                     // The switch pauses twice for 100 ms; what comes meanwhile finds
+                     // the engine busy.
+                     "wait 300\n"
+                     "state closed\n"
+                     "menu 設定\n"
+                     "dialog page システム設定\n"
+                     "dialog choose スクリーンモード ウィンドウ\n"
+                     "dialog press 閉じる\n"
+                     "wait 300\n"
+                     "state windowed\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
   auto display = [&](const char* s) { return p[s]["display"].toObject(); };
   EXPECT_EQ(display("open")["fullScreen"].toInt(), 0);
@@ -188,22 +187,20 @@ TEST(ConfigDialog, TextSpeedGraphicsAndScreenModeWaitForTheClose) {
 
 TEST(ConfigDialog, OutOfRangeValuesShowClampedAndAreWrittenOnlyWhenChanged) {
   Game g;
-  g.addScripts({{"main", kPage}});
-  g.setSettings("[KANOVELLA]\nRC_MODE=9\nFONTSIZE=40\nVol3=-5000\nTXBG_A=300\n");
-  auto p = playDialogs(g,
-                       "until-idle\n"
-                       "menu 設定\n"
-                       "state shown\n"
-                       "dialog press 閉じる\n"
-                       "menu 設定\n"
-                       "dialog page テキスト設定\n"
-                       "dialog set フォントサイズ 30\n"  // shown as 24 already: no change
-                       "state same\n"
-                       "dialog set フォントサイズ 16\n"
-                       "dialog set フォントサイズ 30\n"
-                       "dialog page システム設定\n"
-                       "dialog choose 右クリック割り当て メニュー\n"
-                       "dialog press 閉じる\n");
+  auto p = playStory(g, kPage, "RC_MODE=9\nFONTSIZE=40\nVol3=-5000\nTXBG_A=300\n",
+                     "until-idle\n"
+                     "menu 設定\n"
+                     "state shown\n"
+                     "dialog press 閉じる\n"
+                     "menu 設定\n"
+                     "dialog page テキスト設定\n"
+                     "dialog set フォントサイズ 30\n"  // shown as 24 already: no change
+                     "state same\n"
+                     "dialog set フォントサイズ 16\n"
+                     "dialog set フォントサイズ 30\n"
+                     "dialog page システム設定\n"
+                     "dialog choose 右クリック割り当て メニュー\n"
+                     "dialog press 閉じる\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
   EXPECT_EQ(controlOf(p["shown"], "右クリック割り当て")["value"].toString(), "パニック");
   EXPECT_EQ(controlOf(p["shown"], "フォントサイズ")["value"].toInt(), 24);
@@ -219,16 +216,15 @@ TEST(ConfigDialog, OutOfRangeValuesShowClampedAndAreWrittenOnlyWhenChanged) {
 
 TEST(ConfigDialog, OpensOnTheScenePageFirstThenOnThePageLastShown) {
   Game g;
-  g.addScripts({{"main", kPage}});
-  auto p = playDialogs(g,
-                       "until-idle\n"
-                       "menu 設定\n"
-                       "state first\n"
-                       "dialog page 音設定\n"
-                       "dialog key esc\n"
-                       "menu 設定\n"
-                       "state second\n"
-                       "dialog press 閉じる\n");
+  auto p = playStory(g, kPage,
+                     "until-idle\n"
+                     "menu 設定\n"
+                     "state first\n"
+                     "dialog page 音設定\n"
+                     "dialog key esc\n"
+                     "menu 設定\n"
+                     "state second\n"
+                     "dialog press 閉じる\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
   const QJsonObject first = dialogOf(p["first"]);
   EXPECT_EQ(first["caption"].toString(), "設定");
@@ -246,16 +242,15 @@ TEST(ConfigDialog, OpensOnTheScenePageFirstThenOnThePageLastShown) {
 TEST(ConfigDialog, ToolStripStopsSkipAndAutoAndHoldsTheStoryUntilTheClose) {
   Game g;
   addSoundArchive(g, "qz_se0.tvn", {"SSE07"});
-  g.addScripts({{"main", std::string(kPage) + "　次のページ。\n\\\n"}});
-  auto p = playDialogs(g,
-                       "until-idle\n"
-                       "key space\n"  // auto on
-                       "state before\n"
-                       "menu 設定\n"
-                       "wait 10000\n"
-                       "state open\n"
-                       "dialog press 閉じる\n"
-                       "state closed\n");
+  auto p = playStory(g, std::string(kPage) + "　次のページ。\n\\\n",
+                     "until-idle\n"
+                     "key space\n"  // auto on
+                     "state before\n"
+                     "menu 設定\n"
+                     "wait 10000\n"
+                     "state open\n"
+                     "dialog press 閉じる\n"
+                     "state closed\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
   const QJsonObject open = p["open"];
   EXPECT_EQ(open["busy"].toInt(), 1);
@@ -270,18 +265,17 @@ TEST(ConfigDialog, ToolStripStopsSkipAndAutoAndHoldsTheStoryUntilTheClose) {
 
 TEST(ConfigDialog, FromTheMenuTheStoryWaitsToo) {
   Game g;
-  g.addScripts({{"main", std::string(kPage) + "　次のページ。\n\\\n"}});
-  auto p = playDialogs(g,
-                       "until-idle\n"
-                       "key space\n"  // auto stays on: the menu way does not stop it
-                       "state before\n"
-                       "click 300 300 right\n"
-                       "menu 設定\n"
-                       "wait 10000\n"
-                       "state open\n"
-                       "dialog press 閉じる\n"
-                       "wait 10000\n"
-                       "state after\n");
+  auto p = playStory(g, std::string(kPage) + "　次のページ。\n\\\n",
+                     "until-idle\n"
+                     "key space\n"  // auto stays on: the menu way does not stop it
+                     "state before\n"
+                     "click 300 300 right\n"
+                     "menu 設定\n"
+                     "wait 10000\n"
+                     "state open\n"
+                     "dialog press 閉じる\n"
+                     "wait 10000\n"
+                     "state after\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
   EXPECT_EQ(p["open"]["busy"].toInt(), 1);
   EXPECT_NE(p["open"]["sys"].toArray()[26].toInt(), 0);
@@ -306,11 +300,9 @@ TEST(ConfigDialog, VoiceButtonPlaysTheSampleVoice) {
     Game g;
     if (c.voiceArchive) addSoundArchive(g, c.voiceArchive, {"SAMPLECV"});
     if (c.effectArchive) addSoundArchive(g, c.effectArchive, {"SAMPLECV"});
-    g.addScripts({{"main", kPage}});
-    g.setSettings(std::string("[KANOVELLA]\n") + c.settings);
-    auto p = playDialogs(g,
-                         "until-idle\nstate before\nmenu 設定\ndialog page 音設定\n"
-                         "dialog press ボリューム/ボイス\nstate pressed\ndialog press 閉じる\n");
+    auto p = playStory(g, kPage, c.settings,
+                       "until-idle\nstate before\nmenu 設定\ndialog page 音設定\n"
+                       "dialog press ボリューム/ボイス\nstate pressed\ndialog press 閉じる\n");
     EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
     EXPECT_EQ(soundNames(p["pressed"]).join(","), QString::fromUtf8(c.heard));
   }
@@ -318,15 +310,14 @@ TEST(ConfigDialog, VoiceButtonPlaysTheSampleVoice) {
 
 TEST(ConfigDialog, FontListHoldsTheInstalledJapaneseFaces) {
   Game g;
-  g.addScripts({{"main", kPage}});
-  auto p = playDialogs(g,
-                       "until-idle\n"
-                       "menu 設定\n"
-                       "dialog page テキスト設定\n"
-                       "state default\n"
-                       "dialog set フォント指定(※) IPA明朝\n"
-                       "state chosen\n"
-                       "dialog press 閉じる\n");
+  auto p = playStory(g, kPage,
+                     "until-idle\n"
+                     "menu 設定\n"
+                     "dialog page テキスト設定\n"
+                     "state default\n"
+                     "dialog set フォント指定(※) IPA明朝\n"
+                     "state chosen\n"
+                     "dialog press 閉じる\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
   const QJsonObject list = controlOf(p["default"], "フォント指定(※)");
   const QJsonArray items = list["items"].toArray();
@@ -373,22 +364,21 @@ TEST(ConfigDialog, WithoutJapaneseFontsTheListIsEmptyAndTheFaceStays) {
 
 TEST(ScenePreferences, SharedWithTheConfigDialogsLastPage) {
   Game g;
-  g.addScripts({{"main", std::string("!V201=2\n") + kPage}});
-  auto p = playDialogs(g,
-                       "until-idle\n"
-                       "click 300 300 right\n"
-                       "menu シーン設定\n"
-                       "state own\n"
-                       "dialog choose シーン1 固定1\n"
-                       "dialog key esc\n"
-                       "menu 設定\n"
-                       "state config\n"
-                       "dialog choose シーン3 固定2\n"
-                       "dialog press 閉じる\n"
-                       "click 300 300 right\n"
-                       "menu シーン設定\n"
-                       "state again\n"
-                       "dialog press 閉じる\n");
+  auto p = playStory(g, std::string("!V201=2\n") + kPage,
+                     "until-idle\n"
+                     "click 300 300 right\n"
+                     "menu シーン設定\n"
+                     "state own\n"
+                     "dialog choose シーン1 固定1\n"
+                     "dialog key esc\n"
+                     "menu 設定\n"
+                     "state config\n"
+                     "dialog choose シーン3 固定2\n"
+                     "dialog press 閉じる\n"
+                     "click 300 300 right\n"
+                     "menu シーン設定\n"
+                     "state again\n"
+                     "dialog press 閉じる\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
   const QJsonObject own = dialogOf(p["own"]);
   EXPECT_EQ(own["kind"].toString(), "scenes");

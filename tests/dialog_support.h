@@ -43,6 +43,18 @@ inline Played playDialogs(Game& g, const std::string& events) {
   return out;
 }
 
+// A game whose "main" is `story`, played with the events; `settings` are lines of the
+// "KANOVELLA" section ("PlayerName=ゆうき\n").
+inline Played playStory(Game& g, const std::string& story, const std::string& events) {
+  g.addScripts({{"main", story}});
+  return playDialogs(g, events);
+}
+inline Played playStory(Game& g, const std::string& story, const std::string& settings,
+                        const std::string& events) {
+  g.setSettings("[KANOVELLA]\n" + settings);
+  return playStory(g, story, events);
+}
+
 inline QJsonObject dialogOf(const QJsonObject& state) {
   return state["dialog"].toObject();
 }

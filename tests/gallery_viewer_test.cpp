@@ -5,19 +5,18 @@
 
 #include <string>
 
+#include "extras_support.h"
 #include "interpreter_support.h"
-#include "save/global_data.h"
-#include "script/variables.h"
 
 namespace torvan {
 namespace {
 
+using test::dump;
+using test::dumped;
 using test::Game;
 using test::play;
-using test::readBytes;
-using test::readText;
 using test::stateOf;
-using test::writeBytes;
+using test::writeGlobalFlags;
 
 // Slot 3 is listed on the page but has no corner in the header: it stands at (0, 0).
 const char* kView =
@@ -34,7 +33,7 @@ void seen(Game& g) {
   Variables v;
   v.pictureSeen.set(0, true);
   v.pictureSeen.set(2, true);
-  writeBytes(g.saveDir() + "/save0.dat", GlobalFlagsImage(v));
+  writeGlobalFlags(g, v);
 }
 
 test::Scripts scripts(const std::string& main) {
@@ -53,14 +52,6 @@ QJsonArray firstStates(const QJsonObject& v, int n) {
 
 QJsonObject viewer(const QJsonObject& state) {
   return state["extras"].toObject()["viewer"].toObject();
-}
-
-QJsonObject dumped(const Game& g, const char* name) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(readText(g.dir.file(name)))).object();
-}
-
-std::string dump(const Game& g, const char* name) {
-  return "state " + g.dir.file(name) + "\n";
 }
 
 TEST(GalleryViewer, OpensOnlyTheSeenPicturesOfASlot) {

@@ -102,8 +102,23 @@ TEST(GlobalData, GValuesAndPlaylistsAreCopiesWrittenOnEveryUpdate) {
 
 TEST(GlobalData, GameclrWritesAtOnce) {
   Game g;
-  auto r = play(g, {{"main", "*gameclr\ntext\n\\\n"}}, "until-idle\n");
+  g.addScripts({{"main", "*gameclr\ntext\n\\\n"}});
+  QuietHost host;
+  Engine e(host, g.options());
+  e.formCreate();
+  for (int i = 0; i < 5; ++i) e.idlePass();
+  ASSERT_FALSE(e.closed());
   EXPECT_TRUE(bitOf(test::readBytes(g.saveDir() + "/save0.dat"), kEvr, 999));
+}
+
+// A headless run ends as the player closing the window would: what the run gained since
+// the last write reaches the files.
+TEST(GlobalData, TheEndOfAHeadlessRunWritesIt) {
+  Game g;
+  g.addScripts({{"main", "*sleep 300\n!E006=1\ntext\n\\\n"}});
+  auto r = test::runGame(g, "until-idle\n");
+  EXPECT_FALSE(r.engine->closed());
+  EXPECT_TRUE(bitOf(test::readBytes(g.saveDir() + "/save0.dat"), kEvr, 6));
 }
 
 // Nothing on the way to the first frame waits for the disk: creating the window only

@@ -13,7 +13,7 @@ namespace {
 using test::controlOf;
 using test::dialogOf;
 using test::Game;
-using test::playDialogs;
+using test::playStory;
 
 constexpr const char* kStory = "*setname\n>＄０\n　よろしく。\n\\\n";
 
@@ -40,12 +40,11 @@ TEST(NameEntry, RefusedNamesGiveThePreviousNameBackAndTheDialogStaysOpen) {
   for (const char* refused : {"\"\"", "あいうえお", "ゆうa"}) {
     SCOPED_TRACE(refused);
     Game g;
-    g.addScripts({{"main", kStory}});
-    g.setSettings("[KANOVELLA]\nPlayerName=ゆうき\n");
-    auto p = playDialogs(g, std::string("wait 100\ndialog set 名前 ") + refused +
-                                "\ndialog press ＯＫ\nstate refused\n"
-                                "dialog set 名前 ＡＢＣＤ\ndialog press ＯＫ\n"
-                                "until-idle\nstate story\n");
+    auto p = playStory(g, kStory, "PlayerName=ゆうき\n",
+                       std::string("wait 100\ndialog set 名前 ") + refused +
+                           "\ndialog press ＯＫ\nstate refused\n"
+                           "dialog set 名前 ＡＢＣＤ\ndialog press ＯＫ\n"
+                           "until-idle\nstate story\n");
     EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
     const QJsonObject dialog = dialogOf(p["refused"]);
     EXPECT_EQ(dialog["kind"].toString(), "name");
@@ -64,11 +63,9 @@ TEST(NameEntry, RefusedNamesGiveThePreviousNameBackAndTheDialogStaysOpen) {
 
 TEST(NameEntry, DefaultThenOkLeavesS006At0) {
   Game g;
-  g.addScripts({{"main", std::string("!S006=1\n") + kStory}});
-  g.setSettings("[KANOVELLA]\nPlayerName=ゆうき\nPlayerName2=はる\n");
-  auto p = playDialogs(g,
-                       "wait 100\nstate shown\ndialog press デフォルト\nstate default\n"
-                       "dialog key enter\nuntil-idle\nstate story\n");
+  auto p = playStory(g, std::string("!S006=1\n") + kStory, "PlayerName=ゆうき\nPlayerName2=はる\n",
+                     "wait 100\nstate shown\ndialog press デフォルト\nstate default\n"
+                     "dialog key enter\nuntil-idle\nstate story\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
   EXPECT_EQ(controlOf(p["shown"], "名前")["value"].toString(), "ゆうき");
   EXPECT_FALSE(controlOf(p["shown"], "名前2")["visible"].toBool());
@@ -81,8 +78,7 @@ TEST(NameEntry, DefaultThenOkLeavesS006At0) {
 
 TEST(NameEntry, OnlyAValidOkClosesIt) {
   Game g;
-  g.addScripts({{"main", kStory}});
-  auto p = playDialogs(g, "wait 100\ndialog key esc\nwait 5000\nstate open\n");
+  auto p = playStory(g, kStory, "wait 100\ndialog key esc\nwait 5000\nstate open\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
   EXPECT_EQ(dialogOf(p["open"])["kind"].toString(), "name");
   EXPECT_EQ(p["open"]["busy"].toInt(), 1);
@@ -93,11 +89,9 @@ TEST(NameEntry, OnlyAValidOkClosesIt) {
 
 TEST(NameEntry, AStoredSecondNameItWouldRefuseIsShownToBeMended) {
   Game g;
-  g.addScripts({{"main", kStory}});
-  g.setSettings("[KANOVELLA]\nPlayerName2=abc\n");
-  auto p = playDialogs(g,
-                       "wait 100\nstate shown\ndialog press ＯＫ\nstate kept\n"
-                       "dialog set 名前2 はる\ndialog press ＯＫ\nuntil-idle\nstate story\n");
+  auto p = playStory(g, kStory, "PlayerName2=abc\n",
+                     "wait 100\nstate shown\ndialog press ＯＫ\nstate kept\n"
+                     "dialog set 名前2 はる\ndialog press ＯＫ\nuntil-idle\nstate story\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
   EXPECT_TRUE(controlOf(p["shown"], "名前2")["visible"].toBool());
   EXPECT_FALSE(dialogOf(p["kept"]).isEmpty());

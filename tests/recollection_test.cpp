@@ -5,20 +5,21 @@
 
 #include <string>
 
+#include "extras_support.h"
 #include "interpreter_support.h"
 #include "modes/recollection.h"
-#include "save/global_data.h"
-#include "script/variables.h"
 
 namespace torvan {
 namespace {
 
+using test::dump;
+using test::dumped;
 using test::Game;
 using test::play;
 using test::readBytes;
-using test::readText;
 using test::stateOf;
 using test::writeBytes;
+using test::writeGlobalFlags;
 
 // Lines: 0 :VAL1_1, 1 *第一章, 2 海辺, 3 崖, 4 森, 5 町, 6 *第二章, 7 夜, 8 :FRE1, 9 朝.
 const char* kList =
@@ -30,7 +31,7 @@ const char* kList =
 void reach(Game& g) {
   Variables v;
   for (int l : {1, 2, 3, 5, 7}) v.sceneUnlocked.set(std::size_t(l), true);
-  writeBytes(g.saveDir() + "/save0.dat", GlobalFlagsImage(v));
+  writeGlobalFlags(g, v);
 }
 
 void playlist(Game& g, std::initializer_list<int> slot0) {
@@ -46,14 +47,6 @@ test::Scripts scripts() {
           {"k_sea1", "*gra Sg00,0\n!V001=11;F001=1\n=\n*end\n"},
           {"k_cliff1", "!V001=12\n=\n"},
           {"k_town1", "!V001=13\n=\n*exit\n"}};
-}
-
-QJsonObject dumped(const Game& g, const char* name) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(readText(g.dir.file(name)))).object();
-}
-
-std::string dump(const Game& g, const char* name) {
-  return "state " + g.dir.file(name) + "\n";
 }
 
 QJsonObject recollection(const QJsonObject& state) {

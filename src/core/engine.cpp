@@ -199,10 +199,10 @@ bool Engine::formCloseQuery() {
   // A quit already confirmed (the question deferred to "gra ", or a failed start-up)
   // closes at once; what the player gained since the last save is written all the same.
   if (run.quit) {
-    if (globalDataLoaded_) UpdateGlobalData(*this);
+    storeGlobalData();
     return true;
   }
-  if (globalDataLoaded_) UpdateGlobalData(*this);
+  storeGlobalData();
   if (run.cutAllowed) {
     run.cutRequest = 2;
     run.closeDeferred = true;
@@ -228,9 +228,13 @@ bool Engine::formCloseQuery() {
 
 void Engine::endSession() {
   if (closed_) return;
-  if (globalDataLoaded_) UpdateGlobalData(*this);
+  storeGlobalData();
   run.quit = true;
   closed_ = true;
+}
+
+void Engine::storeGlobalData() {
+  if (globalDataLoaded_) UpdateGlobalData(*this);
 }
 
 void Engine::formDestroy() {

@@ -89,6 +89,9 @@ class Engine {
   // The session ends without a question (the desktop logs out, a terminal sends an
   // interrupt): the global data is written and the engine counts as closed.
   void endSession();
+  // Writes what the player gained since the last write of the global data, as every way
+  // out does; nothing before the first story step has merged the file.
+  void storeGlobalData();
   // The window is going away.
   void formDestroy();
   // The screen needs repainting.

@@ -382,21 +382,13 @@ void ReturnFromReplay(Engine& e) {
     e.run.origin = kFromStory;
     return;
   }
-  e.run.origin = kFromStory;
-  ResetPageState(e);
-  e.run.sleepTicks = 0;
-  e.run.voiceWait = false;
-  RestoreReturnPoint(e, v.returnPoint);
-  e.page.clearGrid();
-  e.page.windowShown = false;
+  ReturnToScreen(e, v.returnPoint, kGallery);
   e.vars.sys[sys::kFullScreenText] = 0;
   e.vars.sys[4] = 0;
   e.vars.sys[sys::kWindowAllowed] = 0;
-  e.run.gameMode = kGallery;
   SetMusic(e, 1);
   computeStates(e);
   drawPage(e);
-  e.extras.menu = ReplayMenu{};
   ViewerMouseMove(e, e.host.cursorPos());
 }
 

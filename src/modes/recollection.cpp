@@ -621,17 +621,9 @@ void SceneEnded(Engine& e, bool skip) {
     return;
   }
   if (!skip && playFrom(e, st.playingPos + 1)) return;
-  e.run.origin = kFromStory;
-  ResetPageState(e);
-  e.run.sleepTicks = 0;
-  e.run.voiceWait = false;
-  RestoreReturnPoint(e, st.returnPoint);
-  e.page.clearGrid();
-  e.page.windowShown = false;
-  e.run.gameMode = kRecollection;
+  ReturnToScreen(e, st.returnPoint, kRecollection);
   st.selected = 0;
   st.hoverKind = 0;
-  e.extras.menu = ReplayMenu{};
   redraw(e);
   SetMusic(e, 10);
 }

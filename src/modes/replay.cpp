@@ -67,6 +67,18 @@ bool StartReplay(Engine& e, std::string_view scenario, std::int32_t origin, cons
   return true;
 }
 
+void ReturnToScreen(Engine& e, const ReturnPoint& rp, std::int32_t gameMode) {
+  e.run.origin = kFromStory;
+  ResetPageState(e);
+  e.run.sleepTicks = 0;
+  e.run.voiceWait = false;
+  RestoreReturnPoint(e, rp);
+  e.page.clearGrid();
+  e.page.windowShown = false;
+  e.run.gameMode = gameMode;
+  e.extras.menu = ReplayMenu{};
+}
+
 void EndReplay(Engine& e) {
   ReturnFromReplay(e);
 }

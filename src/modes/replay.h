@@ -53,6 +53,11 @@ void RestoreReturnPoint(Engine& e, const ReturnPoint& rp);
 // scenario.
 bool StartReplay(Engine& e, std::string_view scenario, std::int32_t origin, const ReturnPoint& rp);
 
+// The replayed scene is over: the story goes back to the return point, with an empty
+// page and the window closed, and the screen of `gameMode` takes the input again. The
+// caller draws its screen and starts its music.
+void ReturnToScreen(Engine& e, const ReturnPoint& rp, std::int32_t gameMode);
+
 // The common end of a replayed scene (the "回想モード終了" entry, "end" or "exit" at the
 // top of a scene): back to the screen it was started from.
 void EndReplay(Engine& e);

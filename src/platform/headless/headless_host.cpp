@@ -46,6 +46,9 @@ int HeadlessHost::finish() {
   if (!chooses_.empty() && !badEvents_)
     warn("events line " + std::to_string(chooses_.front().line) + ": " +
          std::to_string(chooses_.size()) + " 'choose' line(s) left with no choice to take");
+  // The events are over: the player would close the window now, and what the run gained
+  // (pictures seen, scenes reached, read marks) is kept as the close path keeps it.
+  if (!engine_->closed()) engine_->storeGlobalData();
   engine_->formDestroy();
   if (!options_.finalStateFile.empty()) writeState(options_.finalStateFile);
   engine_ = nullptr;
