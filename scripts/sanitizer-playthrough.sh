@@ -2,8 +2,9 @@
 # Plays the whole demo headless in autoplay with the player built under ASan and UBSan
 # (build-fuzz/bin/torvan, beside the fuzz targets), once per events file in
 # demo/playthrough/. Fails on a sanitizer report, on any line on stderr (the demo is
-# well-formed: the engine has nothing to warn about), on a run that does not reach the
-# end of the story, and on an item of a choice that no run took.
+# well-formed: the engine has nothing to warn about), on a run that does not play the
+# story to its end and back to the title's menu, on an item of a choice that no run took,
+# and on a scene of the recollection list that no run reached.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 player=build-fuzz/bin/torvan
@@ -40,18 +41,27 @@ for events in demo/playthrough/*.events; do
 done
 [ $status -eq 0 ] || exit $status
 
-# Every run reads to the end, and together they take every item of every choice met.
-python3 - "$out" <<'PY'
+# Every run reads to the end, where the story marks the game cleared and goes back to the
+# title; autoplay stops at the title's menu (its first item would only start the story
+# again). Together the runs take every item of every choice met and reach every scene of
+# the recollection list.
+python3 - "$out" demo/scripts/sys_flashbak.txt <<'PY'
 import glob, json, os, sys
 runs = sorted(glob.glob(os.path.join(sys.argv[1], "*", "final.json")))
 seen = {}
+unlocked = set()
 bad = []
 for path in runs:
     name = os.path.basename(os.path.dirname(path))
     dump = json.load(open(path, encoding="utf-8"))
     sc = dump["scenario"]
-    if sc["depth"] != 0 or sc["pc"] != sc["size"] or dump["messages"]:
-        bad.append("%s stopped at %s:%d of %d" % (name, sc["current"], sc["pc"], sc["size"]))
+    at_title = (dump.get("autoplayEnd") == "title" and sc["current"] == "STITLE"
+                and sc["depth"] == 0 and dump["choiceState"] != 0)
+    if not at_title or dump["messages"]:
+        bad.append("%s did not come back to the title's menu: autoplay ended (%s) at %s:%d of %d, "
+                   "call depth %d" % (name, dump.get("autoplayEnd", "-"), sc["current"], sc["pc"],
+                                      sc["size"], sc["depth"]))
+    unlocked.update(dump["global"]["scenesUnlocked"])
     for t in dump.get("choicesTaken", []):
         key = (t["scenario"], t["offset"])
         count, items = seen.get(key, (t["count"], set()))
@@ -64,9 +74,24 @@ for (scenario, offset), (count, items) in sorted(seen.items()):
                    "file with 'choose' lines for them" % (scenario, offset, missing))
 if not seen:
     bad.append("no run took any choice")
+# A scene line of the list is "name,scenario"; its flag is its line number from 0.
+with open(sys.argv[2], encoding="utf-8") as f:
+    lines = f.read().split("\n")
+scenes = []
+for n, line in enumerate(lines):
+    if line.startswith(":END"):
+        break
+    if line and line[0] not in ":*;" and "," in line:
+        scenes.append((n, line))
+for n, line in scenes:
+    if n not in unlocked:
+        bad.append("no run reached the scene '%s' of the recollection list" % line)
+if not scenes:
+    bad.append("the recollection list has no scenes")
 for line in bad:
     print("sanitizer-playthrough: " + line, file=sys.stderr)
 if bad:
     sys.exit(1)
-print("sanitizer-playthrough: %d runs, every item of %d choices taken" % (len(runs), len(seen)))
+print("sanitizer-playthrough: %d runs back at the title, every item of %d choices taken, "
+      "all %d scenes reached" % (len(runs), len(seen), len(scenes)))
 PY

@@ -111,6 +111,29 @@ TEST(EventScript, ChooseTakesTheNamedItemsInTurn) {
   }
 }
 
+// Autoplay takes the title's first item at the start, but once the story has been
+// cleared and the title's menu is back it ends there: its first item would only play the
+// story again. A title reached without a clear is just one more choice.
+TEST(Autoplay, EndsAtTheTitleAfterAClearedGame) {
+  Game g;
+  g.addScripts(
+      {{"main", "*chain STITLE\n"},
+       {"STITLE", "!V001=V001+1\n*select\n{はじめから\n*chain story\n{終了\n*exitgame\n}\n"},
+       {"story",
+        "!V002=V002+1\n*select\n{a\n{b\n*chain STITLE\n}\n"
+        "text\n\\\n*gameclr\n*chain STITLE\n"}});
+  auto r = runGame(g, "choose 1\nchoose 2\n", true);
+  EXPECT_EQ(r.stderrText, "");
+  EXPECT_EQ(r.host->autoplayEnd(), "title");
+  const Engine& e = *r.engine;
+  // The title three times (at the start, after "b", after the clear), the story twice.
+  EXPECT_EQ(e.vars.val[1], 3);
+  EXPECT_EQ(e.vars.val[2], 2);
+  EXPECT_EQ(e.script.currentName(), "STITLE");
+  EXPECT_NE(e.run.choiceState, 0);
+  EXPECT_FALSE(e.closed());
+}
+
 TEST(VirtualClock, IdlePassesAndTimerTicksKeepTheirPeriods) {
   Game g;
   g.addScripts({{"main", "end\n"}});

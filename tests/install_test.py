@@ -114,8 +114,8 @@ class Installed(unittest.TestCase):
             dump = json.load(f)
         self.assertEqual(dump["messages"], [])
         scenario = dump["scenario"]
-        self.assertEqual((scenario["current"], scenario["depth"]), ("main", 0))
-        self.assertEqual(scenario["pc"], scenario["size"], "the demo did not play to its end")
+        self.assertEqual((scenario["current"], scenario["depth"]), ("STITLE", 0))
+        self.assertEqual(dump["autoplayEnd"], "title", "the demo did not play to its end")
         # Saves of the demo go where the player keeps a game's data.
         self.assertTrue(os.path.isfile(os.path.join(home, "data", "torvan", "demo", "kaiso.dat")))
 

@@ -1,5 +1,5 @@
-// The demo game, built from its sources with the tool, played to its end in autoplay with
-// its text on standard output.
+// The demo game, built from its sources with the tool, played to its end and back to its
+// title in autoplay with its text on standard output.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -12,7 +12,7 @@
 namespace torvan {
 namespace {
 
-TEST(Demo, AutoplayReachesTheEndThroughCallsAndTheFirstChoice) {
+TEST(Demo, AutoplayReachesTheEndThroughCallsAndTheFirstChoiceAndReturnsToTheTitle) {
   test::TempDir dir;
   const std::string demo = TORVAN_DEMO_SOURCE;
   const std::string game = dir.file("game");
@@ -26,10 +26,14 @@ TEST(Demo, AutoplayReachesTheEndThroughCallsAndTheFirstChoice) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   QJsonObject o =
       QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(state))).object();
+  // The story's end marks the game cleared and goes back to the title, where autoplay
+  // stops at the menu.
   QJsonObject sc = o["scenario"].toObject();
-  EXPECT_EQ(sc["current"].toString(), "main");
+  EXPECT_EQ(o["autoplayEnd"].toString(), "title");
+  EXPECT_EQ(sc["current"].toString(), "STITLE");
   EXPECT_EQ(sc["depth"].toInt(), 0);
-  EXPECT_EQ(sc["pc"].toInt(), sc["size"].toInt());
+  EXPECT_NE(o["choiceState"].toInt(), 0);
+  EXPECT_EQ(o["sys"].toArray()[100].toInt(), 1);
   EXPECT_EQ(o["val"].toArray()[1].toInt(), 1);  // the first choice
   EXPECT_EQ(o["chapterTitle"].toString(), "第一章　海辺");
   QJsonArray log = o["log"].toObject()["lines"].toArray();

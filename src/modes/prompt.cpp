@@ -138,8 +138,8 @@ void ReturnToTitle(Engine& e) {
   e.run.waitTicks = 0;
   e.run.voiceWait = false;
   e.script.depth = 0;
-  e.script.setCurrentName("STITLE");
-  LoadScenario(e, "STITLE", ScenarioTarget::Story);
+  e.script.setCurrentName(kTitleScenario);
+  LoadScenario(e, kTitleScenario, ScenarioTarget::Story);
   e.run.choiceState = 0;
   e.run.waitMode = 0;
   e.run.gameMode = kStory;

@@ -45,6 +45,9 @@ void PromptHover(Engine& e, Point p);
 // the action of the code runs.
 void ClosePrompt(Engine& e, MouseButton button);
 
+// The title screen's scenario: returning to the title starts it as the main scenario.
+inline constexpr const char* kTitleScenario = "STITLE";
+
 // The action of code 3: music off, the call stack emptied, the message window closed
 // and the scenario "STITLE" started.
 void ReturnToTitle(Engine& e);

@@ -18,8 +18,11 @@
 #include "core/main_loop.h"
 #include "core/state_dump.h"
 #include "dialogs/dialog.h"
+#include "modes/prompt.h"
 #include "platform/headless/dialog_driver.h"
 #include "script/choices.h"
+#include "script/interpreter.h"
+#include "script/variables.h"
 
 namespace torvan {
 
@@ -38,6 +41,7 @@ HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options
 void HeadlessHost::start(Engine& engine) {
   engine_ = &engine;
   engine.formCreate();
+  clearsAtStart_ = engine.vars.sys[sys::kClearCount];
   nextIdle_ = now_;
   nextTick_ = now_ + kTimerMs;
 }
@@ -66,9 +70,7 @@ int HeadlessHost::run(Engine& engine) {
     bool more = runReadyCommands();
     if (engine.closed() || badEvents_) break;
     if (!more && !options_.autoplay) break;
-    if (options_.autoplay && !engine.run.firstStep &&
-        (engine.storyStandsStill() || now_ >= options_.autoplayLimitMs))
-      break;
+    if (autoplayOver()) break;
 
     std::int64_t target = std::min({nextIdle_, nextTick_, frontDeadline()});
     if (target > now_) now_ = target;
@@ -334,6 +336,25 @@ void HeadlessHost::requestClose() {
   if (engine_ && !engine_->closed() && engine_->formCloseQuery()) engine_->markClosed();
 }
 
+bool HeadlessHost::autoplayOver() {
+  const Engine& e = *engine_;
+  if (!options_.autoplay || e.run.firstStep) return false;
+  if (!autoplayEnd_.empty()) return true;
+  // A finished game goes back to its title, where the first item starts the story again:
+  // autoplay has played everything once the title's menu is back after a clear.
+  const bool titleAfterClear = e.vars.sys[sys::kClearCount] != clearsAtStart_ &&
+                               e.run.gameMode == kStory && e.run.choiceState != 0 &&
+                               e.script.depth == 0 &&
+                               equalsNoCase(e.script.currentName(), kTitleScenario);
+  if (e.storyStandsStill())
+    autoplayEnd_ = "still";
+  else if (titleAfterClear)
+    autoplayEnd_ = "title";
+  else if (now_ >= options_.autoplayLimitMs)
+    autoplayEnd_ = "limit";
+  return !autoplayEnd_.empty();
+}
+
 void HeadlessHost::autoplayStep() {
   Engine& e = *engine_;
   auto& sys = e.vars.sys;
@@ -349,6 +370,7 @@ void HeadlessHost::autoplayStep() {
   // Auto mode never takes a choice or ends a click-waiting sleep: autoplay clicks as a
   // player would, on the first choice that can be clicked, once the debounce allows.
   if (e.run.gameMode != kStory || e.run.busy || e.run.clickDebounce != 0) return;
+  if (autoplayOver()) return;
   if (e.run.choiceState != 0) {
     serveChoice();
   } else if (e.run.sleepTicks == -1) {
@@ -385,10 +407,11 @@ void HeadlessHost::serveChoice() {
 
 void HeadlessHost::writeState(const std::string& file) {
   std::string json = takeStateDump(*engine_);
-  if (!choicesTaken_.empty()) {
+  if (!choicesTaken_.empty() || !autoplayEnd_.empty()) {
     // The host's own record joins the engine's dump: which items of which choices it
-    // took (scenario, offset, count, item), in order.
+    // took (scenario, offset, count, item), in order, and why autoplay ended.
     QJsonObject dump = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    if (!autoplayEnd_.empty()) dump["autoplayEnd"] = QString::fromStdString(autoplayEnd_);
     QJsonArray taken;
     for (const TakenChoice& t : choicesTaken_)
       taken.append(QJsonObject{{"scenario", QString::fromStdString(sjisToUtf8(t.scenario))},

@@ -48,6 +48,10 @@ class HeadlessHost : public Host {
     Point at;  // desktop position
   };
   const std::vector<ShownMenu>& menusShown() const { return menusShown_; }
+  // Why autoplay ended the run: "still" (the story stands still), "title" (the title's
+  // menu came back after the game was cleared in this run), "limit" (the time limit);
+  // empty while it goes on, and without autoplay.
+  const std::string& autoplayEnd() const { return autoplayEnd_; }
 
   void present(const Surface& screen, const Rect& area) override;
   void pumpEvents() override;
@@ -84,6 +88,8 @@ class HeadlessHost : public Host {
   // that line answers it ("answer", or "menu" for menus); otherwise nullptr.
   const EventCommand* takeAnswerLine(bool wantMenu);
   void autoplayStep();
+  // True once autoplay has nothing more to play; records why in autoplayEnd_.
+  bool autoplayOver();
   // Takes the choice on offer once the click debounce allows: the next queued
   // "choose" item, or with autoplay the first item that can be clicked.
   void serveChoice();
@@ -112,6 +118,8 @@ class HeadlessHost : public Host {
     int item = 0;
   };
   std::vector<TakenChoice> choicesTaken_;
+  std::string autoplayEnd_;
+  std::int32_t clearsAtStart_ = 0;  // the clear count (SYS 100) when the run began
 
   std::int64_t now_ = 0;
   std::int64_t nextTick_ = 55;
