@@ -231,10 +231,18 @@ void DrawClickWaitIcon(Engine& e) {
   const int x0 = std::max(0, at.x), y0 = std::max(0, at.y);
   const int x1 = std::min(win.width, at.x + kIconSize), y1 = std::min(win.height, at.y + kIconSize);
   if (x0 >= x1 || y0 >= y1) return;
-  for (int y = y0; y < y1; ++y)
-    std::memcpy(win.row(y) + x0 * 3, icon.row(y - at.y) + (x0 - at.x) * 3,
-                std::size_t(x1 - x0) * 3);
-  e.host.present(win, Rect{x0, y0, x1 - x0, y1 - y0});
+  // The picture turns every other tick; on the ticks between, the window already holds
+  // these pixels and showing them again would only cost the host a repaint.
+  bool changed = false;
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* to = win.row(y) + x0 * 3;
+    const std::uint8_t* from = icon.row(y - at.y) + (x0 - at.x) * 3;
+    const std::size_t bytes = std::size_t(x1 - x0) * 3;
+    if (std::memcmp(to, from, bytes) == 0) continue;
+    std::memcpy(to, from, bytes);
+    changed = true;
+  }
+  if (changed) e.host.present(win, Rect{x0, y0, x1 - x0, y1 - y0});
 }
 
 }  // namespace torvan

@@ -70,6 +70,9 @@ bool padInMenu(PadButton button) {
 
 void GameSession::pollPads() {
   if (!pads_) pads_ = std::make_unique<Gamepads>();
+  // With no pad plugged in, look for one about twice a second: the hot-plug check on
+  // every tick cost as much as the rest of a tick waiting at a page.
+  if (pads_->connected() == 0 && padIdleTicks_++ % kPadLookEveryTicks != 0) return;
   for (const PadEvent& e : pads_->poll()) {
     if (e.down && padInMenu(e.button)) continue;
     window_.padButton(e.button, e.down);

@@ -53,6 +53,9 @@ class GameSession {
   SpeechReader reader_{engine_};
   // Opened at the first timer tick, off the start-up path; null without SDL2.
   std::unique_ptr<Gamepads> pads_;
+  // Ticks (55 ms) between looks for a newly plugged pad while none is connected.
+  static constexpr unsigned kPadLookEveryTicks = 8;
+  unsigned padIdleTicks_ = 0;
   void pollPads();
   bool started_ = false;
   bool finished_ = false;

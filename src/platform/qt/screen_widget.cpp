@@ -18,6 +18,9 @@ namespace {
 // One wheel notch in QWheelEvent units (eighths of a degree).
 constexpr int kNotch = 120;
 
+// Areas up to this many pixels are converted by a plain loop rather than a painter.
+constexpr int kDirectCopyArea = 64 * 64;
+
 std::optional<MouseButton> gameButton(Qt::MouseButton b) {
   if (b == Qt::LeftButton) return MouseButton::Left;
   if (b == Qt::RightButton) return MouseButton::Right;
@@ -79,11 +82,20 @@ void ScreenWidget::showPicture(const Surface& surface, const Rect& area) {
   if (wanted.isEmpty() || surface.pixels.size() < static_cast<std::size_t>(surface.stride) *
                                                       static_cast<std::size_t>(surface.height))
     return;
-  // The surface is wrapped, not copied: bytes blue, green, red with padded rows are
-  // exactly QImage's BGR888 with the surface's stride.
-  const QImage source(surface.pixels.data(), surface.width, surface.height, surface.stride,
-                      QImage::Format_BGR888);
-  {
+  if (wanted.width() * wanted.height() <= kDirectCopyArea) {
+    // A small area (the click-wait icon, a glyph) is copied here: setting up a painter on
+    // the picture costs more than the copy, and it comes many times a second.
+    for (int y = wanted.top(); y <= wanted.bottom(); ++y) {
+      const std::uint8_t* in = surface.row(y) + wanted.left() * 3;
+      auto* out = reinterpret_cast<QRgb*>(picture_.scanLine(y)) + wanted.left();
+      for (int x = 0; x < wanted.width(); ++x, in += 3)
+        out[x] = 0xFF000000u | (QRgb(in[2]) << 16) | (QRgb(in[1]) << 8) | in[0];
+    }
+  } else {
+    // The surface is wrapped, not copied: bytes blue, green, red with padded rows are
+    // exactly QImage's BGR888 with the surface's stride.
+    const QImage source(surface.pixels.data(), surface.width, surface.height, surface.stride,
+                        QImage::Format_BGR888);
     QPainter p(&picture_);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(wanted.topLeft(), source, wanted);
