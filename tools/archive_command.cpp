@@ -152,22 +152,9 @@ int pack(Args rest) {
   std::vector<ArchiveSource> sources;
   sources.reserve(args->positional.size());
   for (std::string_view input : args->positional) {
-    std::string path(input);
-    if (!fileExists(path)) {
-      printError(kCommand, Error{path, "", "not a readable file"});
-      return kExitFailure;
-    }
-    auto name = utf8ToSjis(baseName(input));
-    if (!name) {
-      printError(kCommand, Error{path, "", "file name has no Shift-JIS form"});
-      return kExitFailure;
-    }
-    auto data = readFile(path);
-    if (!data) {
-      printError(kCommand, data.error());
-      return kExitFailure;
-    }
-    sources.push_back({std::move(*name), std::move(*data)});
+    auto source = readSource(kCommand, input, baseName(input));
+    if (!source) return kExitFailure;
+    sources.push_back(std::move(*source));
   }
   Status written = writeArchive(*out, sources, *layout, nameField);
   if (!written) {

@@ -159,28 +159,18 @@ int compile(Args rest) {
 
   std::vector<ArchiveSource> sources;
   for (std::string_view input : args->positional) {
-    std::string path(input);
-    if (!fileExists(path)) {
-      printError(kCommand, Error{path, "", "not a readable file"});
-      return kExitFailure;
-    }
-    auto name = utf8ToSjis(stemOf(input));
-    if (!name) {
-      printError(kCommand, Error{path, "", "file name has no Shift-JIS form"});
-      return kExitFailure;
-    }
-    auto text = readFile(path);
-    if (!text) {
-      printError(kCommand, text.error());
-      return kExitFailure;
-    }
-    auto entry = compileSource(
-        path, std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    auto source = readSource(kCommand, input, stemOf(input));
+    if (!source) return kExitFailure;
+    const Bytes& text = source->data;
+    auto entry =
+        compileSource(std::string(input),
+                      std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
     if (!entry) {
       printError(kCommand, entry.error());
       return kExitFailure;
     }
-    sources.push_back({std::move(*name), std::move(*entry)});
+    source->data = std::move(*entry);
+    sources.push_back(std::move(*source));
   }
   Status written = writeArchive(*out, sources, ArchiveLayout::Script);
   if (!written) {

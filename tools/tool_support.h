@@ -5,12 +5,14 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "archive/archive_index.h"
+#include "archive/archive_writer.h"
 #include "base/file_io.h"
 #include "base/result.h"
 #include "base/sjis.h"
@@ -112,6 +114,29 @@ inline int runSubcommand(Args args, std::string_view command, const char* usage,
 inline std::string_view baseName(std::string_view path) {
   std::size_t slash = path.find_last_of('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// An input file of a packing command and the Shift-JIS name its entry gets (`entryName`,
+// UTF-8, taken from the path); a missing file, a name without a Shift-JIS form or a
+// failed read is reported and gives nothing.
+inline std::optional<ArchiveSource> readSource(std::string_view command, std::string_view input,
+                                               std::string_view entryName) {
+  std::string path(input);
+  if (!fileExists(path)) {
+    printError(command, Error{path, "", "not a readable file"});
+    return std::nullopt;
+  }
+  auto name = utf8ToSjis(entryName);
+  if (!name) {
+    printError(command, Error{path, "", "file name has no Shift-JIS form"});
+    return std::nullopt;
+  }
+  auto data = readFile(path);
+  if (!data) {
+    printError(command, data.error());
+    return std::nullopt;
+  }
+  return ArchiveSource{std::move(*name), std::move(*data)};
 }
 
 // "qz_data.tvn" and "qz_data2.tvn" (in any case) hold scripts.
