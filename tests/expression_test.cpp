@@ -9,15 +9,12 @@
 #include "base/sjis.h"
 #include "core/engine.h"
 #include "platform/headless/headless_host.h"
+#include "test_support.h"
 
 namespace torvan {
 namespace {
 
-std::string sjis(const std::string& utf8) {
-  auto r = utf8ToSjis(utf8);
-  EXPECT_TRUE(r.ok());
-  return r.ok() ? *r : std::string();
-}
+using test::sjis;
 
 class ExpressionTest : public ::testing::Test {
  protected:

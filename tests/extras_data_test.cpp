@@ -11,6 +11,7 @@
 #include "modes/tree_data.h"
 #include "modes/view_data.h"
 #include "script/variables.h"
+#include "test_support.h"
 
 namespace torvan {
 namespace {
@@ -24,9 +25,7 @@ Bytes dataOf(const std::string& utf8) {
   return out;
 }
 
-std::string sjis(const std::string& utf8) {
-  return *utf8ToSjis(utf8);
-}
+using test::sjis;
 
 bool anyFaultMentions(const std::vector<std::string>& faults, const std::string& what) {
   for (const std::string& f : faults)

@@ -12,17 +12,14 @@
 #include "core/engine.h"
 #include "headless_support.h"
 #include "platform/headless/headless_host.h"
+#include "test_support.h"
 #include "text/glyph_draw.h"
 #include "text/page_text.h"
 
 namespace torvan {
 namespace {
 
-std::string sjis(const std::string& utf8) {
-  auto r = utf8ToSjis(utf8);
-  EXPECT_TRUE(r.ok());
-  return r.ok() ? *r : std::string();
-}
+using test::sjis;
 
 int countNonZero(const GlyphMask& m) {
   int n = 0;

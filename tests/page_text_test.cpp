@@ -12,15 +12,12 @@
 #include "core/engine.h"
 #include "core/state_dump.h"
 #include "platform/headless/headless_host.h"
+#include "test_support.h"
 
 namespace torvan {
 namespace {
 
-std::string sjis(const std::string& utf8) {
-  auto r = utf8ToSjis(utf8);
-  EXPECT_TRUE(r.ok());
-  return r.ok() ? *r : std::string();
-}
+using test::sjis;
 
 class PageTextTest : public ::testing::Test {
  protected:

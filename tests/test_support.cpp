@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -9,9 +11,17 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "base/sjis.h"
+
 namespace torvan::test {
 
 namespace fs = std::filesystem;
+
+std::string sjis(const std::string& utf8) {
+  auto r = utf8ToSjis(utf8);
+  EXPECT_TRUE(r.ok()) << "no Shift-JIS form: " << utf8;
+  return r.ok() ? *r : std::string();
+}
 
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "torvan-test-XXXXXX").string();

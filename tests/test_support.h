@@ -27,6 +27,9 @@ void writeText(const std::string& path, const std::string& text);
 Bytes readBytes(const std::string& path);
 std::string readText(const std::string& path);
 
+// The Shift-JIS form of a UTF-8 test text; a text without one fails the test.
+std::string sjis(const std::string& utf8);
+
 // A program run in `dir` through the shell: its exit status, standard output and
 // standard error.
 struct ProgramRun {
