@@ -1,15 +1,14 @@
 #include "platform/qt/game_session.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMessageBox>
-#include <QPointer>
 #include <exception>
 
 #include "core/read_aloud.h"
 #include "platform/qt/screen_widget.h"
 #ifdef TORVAN_HAVE_GAMEPAD
 #include "platform/gamepad/gamepads.h"
+#include "platform/qt/pad_shell_keys.h"
 #endif
 
 namespace torvan {
@@ -32,49 +31,13 @@ GameSession::~GameSession() {
 }
 
 #ifdef TORVAN_HAVE_GAMEPAD
-namespace {
-
-// While a menu of the shell is open the pad walks it: the d-pad moves, A takes the item,
-// B and Start close it.
-bool padInMenu(PadButton button) {
-  QPointer<QWidget> popup = QApplication::activePopupWidget();
-  if (!popup) return false;
-  int key = 0;
-  switch (button) {
-    case PadButton::Up:
-      key = Qt::Key_Up;
-      break;
-    case PadButton::Down:
-      key = Qt::Key_Down;
-      break;
-    case PadButton::A:
-      key = Qt::Key_Return;
-      break;
-    case PadButton::B:
-    case PadButton::Start:
-      key = Qt::Key_Escape;
-      break;
-    default:
-      return true;
-  }
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(popup, &press);
-  if (popup) {
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(popup, &release);
-  }
-  return true;
-}
-
-}  // namespace
-
 void GameSession::pollPads() {
   if (!pads_) pads_ = std::make_unique<Gamepads>();
   // With no pad plugged in, look for one about twice a second: the hot-plug check on
   // every tick cost as much as the rest of a tick waiting at a page.
   if (pads_->connected() == 0 && padIdleTicks_++ % kPadLookEveryTicks != 0) return;
   for (const PadEvent& e : pads_->poll()) {
-    if (e.down && padInMenu(e.button)) continue;
+    if (e.down && padToShell(e.button)) continue;
     window_.padButton(e.button, e.down);
   }
 }
