@@ -290,7 +290,7 @@ TEST_F(GameWindow, SavesThroughTheListAndAfterARestartLoadsThereAndTheStoryGoesO
   EXPECT_TRUE(QTest::qWaitFor([&] { return engine().vars.val[1] == 2; }, 5000));
 }
 
-TEST(DialogView, ListSortsByItsHeadersAndOpensADoubleClickedRow) {
+TEST(DialogView, ListSortsByItsHeadersAndOpensADoubleClickedRowOrEnterOnTheListOnly) {
   Dialog d("list", "一覧");
   const int box = d.addBox(-1, 0, 0);
   Control list;
@@ -300,12 +300,13 @@ TEST(DialogView, ListSortsByItsHeadersAndOpensADoubleClickedRow) {
   list.rows = {{"2", "b"}, {"10", "a"}, {"1", "c"}};
   list.value = -1;
   list.box = box;
-  int opened = -1;
+  int opened = -1, presses = 0;
   list.onPress = [&](Dialog& dlg, Control& c) {
     opened = c.selectedId();
-    dlg.close();
+    if (++presses == 2) dlg.close();
   };
   d.add(std::move(list));
+  d.add(ControlKind::Edit, "", box, 1, 0).name = "メモ";
   d.finish();
   DialogView view(d, nullptr);
   view.show();
@@ -333,6 +334,17 @@ TEST(DialogView, ListSortsByItsHeadersAndOpensADoubleClickedRow) {
   const QRect row = tree->visualItemRect(tree->topLevelItem(2));
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(d.at("一覧表").value, 2);
+  // Enter in a text box beside the list is the box's, not the list's.
+  auto* memo = view.findChild<QLineEdit*>("メモ");
+  ASSERT_NE(memo, nullptr);
+  memo->setFocus();
+  QTest::keyClick(memo, Qt::Key_Return);
+  EXPECT_EQ(opened, -1);
+  EXPECT_TRUE(d.isOpen());
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_Return);
+  EXPECT_EQ(opened, 2);
+  opened = -1;
   QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(opened, 2);  // "1, c", the third row given, now last by its name
   EXPECT_FALSE(d.isOpen());

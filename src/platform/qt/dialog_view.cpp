@@ -457,6 +457,9 @@ void DialogView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
       event->accept();
       if (composing_ || (sinceCommit_.isValid() && sinceCommit_.elapsed() < kCommitEnterMs)) return;
+      // Without a default button Enter opens the list's row, and only from the list: in
+      // the save list's comment box it would otherwise overwrite or load a slot.
+      if (model_.defaultButton.empty() && !listHasFocus()) return;
       model_.key(DialogKey::Enter);
       after();
       return;
@@ -467,6 +470,15 @@ void DialogView::keyPressEvent(QKeyEvent* event) {
     default:
       QDialog::keyPressEvent(event);
   }
+}
+
+bool DialogView::listHasFocus() const {
+  const QWidget* focus = focusWidget();
+  for (const Bound& b : bound_)
+    if (b.control->kind == ControlKind::List && focus &&
+        (focus == b.widget || b.widget->isAncestorOf(focus)))
+      return true;
+  return false;
 }
 
 void DialogView::reject() {

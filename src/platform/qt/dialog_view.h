@@ -64,6 +64,7 @@ class DialogView : public QDialog {
   void after();
   void sync();
   void syncList(Bound& b);
+  bool listHasFocus() const;
   void syncPicture(Bound& b);
   void focusFirst();
 
