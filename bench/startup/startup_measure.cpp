@@ -3,9 +3,9 @@
 // when its first frame was on the screen (timed from just before the process was
 // created, on the monotonic clock both share) and its peak memory; the player also
 // reports the first pixel of its scene and its peak memory at the first page. A question
-// the game asks first (the demo's name entry) is answered at once by the player's report;
-// the time it was on the screen is shown apart. The medians and their ratios are
-// printed; nothing passes or fails on them.
+// the game asks before its first page (the demo's name entry) is answered at once by the
+// player's report; the time it was on the screen is shown apart. The medians and their
+// ratios are printed; nothing passes or fails on them.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,7 +100,9 @@ int main(int argc, char** argv) {
     pageKb.push_back(double(p.at("peak_kb")));
     if (p.contains("dialog_shown_ns") && p.contains("dialog_gone_ns")) {
       dialog.push_back(p.at("dialog_shown_ns") / 1e6);
-      afterDialog.push_back((p.at("scene_ns") - p.at("dialog_gone_ns")) / 1e6);
+      // Only a question asked before the scene stands on the way to it.
+      if (p.at("dialog_gone_ns") < p.at("scene_ns"))
+        afterDialog.push_back((p.at("scene_ns") - p.at("dialog_gone_ns")) / 1e6);
     }
     bareFrame.push_back(b.at("first_frame_ns") / 1e6);
     bareKb.push_back(double(b.at("peak_kb")));

@@ -167,6 +167,11 @@ const QImage& ScreenWidget::enlarged(int k) {
 }
 
 void ScreenWidget::paintEvent(QPaintEvent* event) {
+  paintPicture(event);
+  Q_EMIT painted();
+}
+
+void ScreenWidget::paintPicture(QPaintEvent* event) {
   QPainter p(this);
   const qreal dpr = ratio();
   // Drawn in device pixels: the picture is placed on whole screen pixels and scaled

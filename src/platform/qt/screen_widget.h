@@ -47,6 +47,8 @@ class ScreenWidget : public QWidget {
   void mouseReleased(torvan::Point scene, torvan::MouseButton button);
   // One signal per notch; +1 turned up (away from the user), -1 down.
   void wheelTurned(int step);
+  // A paint has ended; the window system takes the frame from here.
+  void painted();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -57,6 +59,7 @@ class ScreenWidget : public QWidget {
 
  private:
   qreal ratio() const;
+  void paintPicture(QPaintEvent* event);
   // The enlarged copy of the picture for the sharp filter, k times its size, brought up
   // to date area by area as pictures arrive.
   const QImage& enlarged(int k);

@@ -13,14 +13,18 @@ namespace torvan {
 
 StartupReport::StartupReport(GameSession& session, std::string file)
     : session_(session), file_(std::move(file)) {
-  QWidget* screen = session.window().gameScreen();
+  ScreenWidget* screen = session.window().gameScreen();
   new PaintWatch(
       screen, [] { return true; }, [this] { firstFrameNs_ = monotonicNs(); });
   // The scene is on the screen from the first paint after the script set a background:
-  // the transition that brings it presents from its first step on.
-  new PaintWatch(
-      screen, [this] { return !session_.engine().surfaces.layers.backgroundName.empty(); },
-      [this] { sceneNs_ = monotonicNs(); });
+  // the transition that brings it presents from its first step on. Timed as that paint
+  // ends, when the window system takes the frame, not by a zero timer after it: a
+  // transition lets events run only between its steps, so the timer would fire a whole
+  // step (15 ms or more) after the frame was out.
+  QObject::connect(screen, &ScreenWidget::painted, this, [this] {
+    if (sceneNs_ == 0 && !session_.engine().surfaces.layers.backgroundName.empty())
+      sceneNs_ = monotonicNs();
+  });
   // Polled rather than hooked into the idle pass, so that the report needs nothing of
   // the loop; a few milliseconds late at worst, and only on this measuring run.
   poll_.setInterval(2);
