@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -468,6 +470,191 @@ TEST(PackedPictureEncoder, UsesEveryCodeKind) {
   ASSERT_TRUE(packed);
   const std::vector<int> kinds = codeKinds(ByteSpan(*packed).subspan(16), 800 * 600 * 3);
   for (std::size_t k = 0; k < kinds.size(); ++k) EXPECT_GT(kinds[k], 0) << "code kind " << k;
+}
+
+// --- against a plain decoder ------------------------------------------------------------
+
+// The format decoded one byte at a time, as simply as it can be written: what the fast
+// decoder must match byte for byte, including which streams it refuses (a match before
+// the start, data that ends early, a copy beyond 256 bytes past the dictionary output).
+std::optional<Bytes> plainDecode(const Bytes& packed) {
+  auto h = parsePackedHeader(packed);
+  if (!h || packed.size() - kPackedHeaderSize < std::size_t(h->compressedSize)) return {};
+  const Bytes c(packed.begin() + kPackedHeaderSize,
+                packed.begin() + kPackedHeaderSize + h->compressedSize);
+  const std::size_t t = h->dictionarySize(), s = h->rawSize();
+  Bytes d;
+  std::size_t i = 0;
+  auto next = [&](std::uint8_t& b) {
+    if (i >= c.size()) return false;
+    b = c[i++];
+    return true;
+  };
+  std::uint8_t flags = 0;
+  for (int item = 0; d.size() < t; ++item) {
+    if (item % 8 == 0 && !next(flags)) return {};
+    const bool isCode = flags & (0x80 >> (item % 8));
+    std::uint8_t u, v, x;
+    if (!next(u)) return {};
+    if (!isCode) {
+      d.push_back(u);
+      continue;
+    }
+    std::size_t distance, length;
+    if (u < 0x80 && (u & 3) == 3) {
+      for (int k = 0; k < (u >> 2) + 9; ++k) {
+        if (!next(v)) return {};
+        d.push_back(v);
+      }
+      continue;
+    } else if (u < 0x80) {
+      distance = (u >> 2) + 1, length = (u & 3) + 2;
+    } else if (u < 0xC0) {
+      if (!next(v)) return {};
+      distance = ((u & 0x3F) << 4 | v >> 4) + 1, length = (v & 15) + 3;
+    } else {
+      if (!next(v) || !next(x)) return {};
+      distance = ((u & 0x3F) << 8 | v) + 1;
+      length = x == 255 ? 4096 : x == 254 ? 1024 : x == 253 ? 256 : x + 3;
+    }
+    if (distance > d.size() || d.size() + length > t + 256) return {};
+    for (std::size_t k = 0; k < length; ++k) d.push_back(d[d.size() - distance]);
+  }
+  d.resize(t);
+  if (h->runLength()) {
+    Bytes r;
+    std::size_t j = 0;
+    while (r.size() < s) {
+      if (j >= d.size()) return {};
+      const std::uint8_t k = d[j++];
+      if (k < 0x80) {
+        if (d.size() - j < std::size_t(k) + 1) return {};
+        r.insert(r.end(), d.begin() + j, d.begin() + j + k + 1);
+        j += k + 1;
+        continue;
+      }
+      if (j >= d.size()) return {};
+      std::size_t count = ((k & 0x1F) << 8 | d[j++]) + 1;
+      const std::size_t unit = ((k >> 5) & 3) + 1;
+      if (r.size() + count * unit > s) count = (s - r.size()) / unit;
+      if (d.size() - j < unit) return {};
+      for (std::size_t n = 0; n < count; ++n)
+        r.insert(r.end(), d.begin() + j, d.begin() + j + unit);
+      j += unit;
+    }
+    d = std::move(r);
+  }
+  d.resize(s);
+  if (h->delta())
+    for (std::size_t p = 3; p < s; ++p) d[p] = std::uint8_t(d[p] + d[p - 3]);
+  return d;
+}
+
+// A dictionary stream of random items that produces `size` bytes: every code form, with
+// near distances (which the decoder treats apart) as often as far ones, and lengths up to
+// what the slack allows at the end.
+Bytes randomItems(std::mt19937& rng, std::size_t size) {
+  Items items;
+  std::size_t o = 0;
+  auto pick = [&](std::size_t lo, std::size_t hi) { return lo + rng() % (hi - lo + 1); };
+  while (o < size) {
+    const std::size_t room = size - o + 256;
+    const unsigned kind = rng() % 10;
+    if (o == 0 || kind < 3) {
+      items.lit({std::uint8_t(rng())});
+      ++o;
+    } else if (kind == 3) {
+      const std::size_t n = pick(9, 40);
+      items.run(seq(n, rng()));
+      o += n;
+    } else {
+      const std::size_t distance =
+          std::min(o, rng() % 2 ? pick(1, 16) : pick(1, std::min<std::size_t>(o, 16384)));
+      const unsigned form = rng() % 3;
+      if (form == 0 && distance <= 32) {
+        const int n = int(pick(2, 4));
+        items.shortMatch(int(distance), n);
+        o += n;
+      } else if (form == 1 && distance <= 1024) {
+        const int n = int(pick(3, 18));
+        items.midMatch(int(distance), n);
+        o += n;
+      } else {
+        int x = int(pick(0, 255));
+        if (x >= 253 && (std::size_t(256) << (2 * (x - 253))) > room) x = int(pick(0, 252));
+        items.longMatch(int(distance), x);
+        o += x == 255 ? 4096 : x == 254 ? 1024 : x == 253 ? 256 : x + 3;
+      }
+    }
+  }
+  return items.bytes();
+}
+
+// Run-length data of random literals and repeats (every unit size, short and long counts)
+// that fills `size` bytes, the last repeat possibly cut.
+Runs randomRuns(std::mt19937& rng, std::size_t size) {
+  Runs runs;
+  std::size_t o = 0;
+  while (o < size) {
+    if (rng() % 2) {
+      const std::size_t n = std::min<std::size_t>(1 + rng() % 128, size - o);
+      runs.lit(seq(n, rng()));
+      o += n;
+    } else {
+      const Bytes unit = seq(1 + rng() % 4, rng());
+      const int count = rng() % 4 ? int(1 + rng() % 12) : int(1 + rng() % 8192);
+      runs.rep(unit, count);
+      o += unit.size() * std::size_t(count);
+    }
+  }
+  return runs;
+}
+
+::testing::AssertionResult sameAsPlainDecoder(const Bytes& packed) {
+  const std::optional<Bytes> expected = plainDecode(packed);
+  Surface s;
+  const bool ok = decodePicture(packed, s).ok();
+  if (ok != expected.has_value())
+    return ::testing::AssertionFailure()
+           << (ok ? "accepted" : "refused") << " what the plain decoder "
+           << (ok ? "refuses" : "accepts");
+  if (ok && pixelsOf(s) != *expected) return ::testing::AssertionFailure() << "pixels differ";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(PackedPicture, DecodesRandomAndDamagedStreamsAsThePlainDecoder) {
+  std::mt19937 rng(1234);
+  const std::pair<int, int> sizes[] = {{1, 1}, {5, 3}, {100, 40}, {400, 100}};
+  for (auto [w, h] : sizes) {
+    const std::size_t size = std::size_t(w) * h * 3;
+    for (int round = 0; round < 6; ++round) {
+      const auto flags = std::uint8_t(round % 2 ? kPackedDelta : 0);
+      std::vector<Bytes> streams = {entry(flags, w, h, randomItems(rng, size)),
+                                    runLengthEntry(flags, w, h, randomRuns(rng, size))};
+      for (std::size_t k = 0, n = streams.size(); k < n; ++k) {
+        // The same stream with a few bytes changed, and cut short.
+        Bytes damaged = streams[k];
+        for (int flips = 0; flips < 3; ++flips)
+          damaged[kPackedHeaderSize + rng() % (damaged.size() - kPackedHeaderSize)] ^=
+              std::uint8_t(1 + rng() % 255);
+        streams.push_back(damaged);
+        Bytes cut = streams[k];
+        const std::int32_t c = loadI32(&cut[4]) - std::int32_t(rng() % 64);
+        storeI32(&cut[4], std::max(c, 0));
+        streams.push_back(cut);
+      }
+      for (const Bytes& packed : streams) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " round " +
+                     std::to_string(round));
+        EXPECT_TRUE(sameAsPlainDecoder(packed));
+      }
+    }
+  }
+  // The encoder's streams for a natural picture, whose matches lean on the rows above.
+  const Surface picture = naturalPicture(640, 200, 11);
+  for (PackOptions options : {PackOptions{false, false}, PackOptions{true, false},
+                              PackOptions{false, true}, PackOptions{true, true}})
+    EXPECT_TRUE(sameAsPlainDecoder(*encodePicture(picture, options)));
 }
 
 // --- damage -----------------------------------------------------------------------------

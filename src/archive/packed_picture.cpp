@@ -39,6 +39,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -80,17 +81,13 @@ std::string sizeText(std::uint64_t a, std::uint64_t b) {
   return std::to_string(a) + "x" + std::to_string(b);
 }
 
-// Copies a match of `length` bytes from `distance` bytes back. False when the match
-// reaches before the start of the output or past the slack.
-inline bool copyMatch(std::uint8_t*& out, const std::uint8_t* outStart,
-                      const std::uint8_t* outLimit, std::size_t distance, std::size_t length) {
+// Copies a match of `length` bytes from `distance` bytes back, exactly. False when the
+// match reaches before the start of the output or past the slack.
+inline bool copyMatchExact(std::uint8_t* out, const std::uint8_t* outStart,
+                           const std::uint8_t* outLimit, std::size_t distance, std::size_t length) {
   if (distance > std::size_t(out - outStart) || length > std::size_t(outLimit - out)) return false;
   const std::uint8_t* src = out - distance;
-  if (distance >= 16 && std::size_t(outLimit - out) >= ((length + 15) & ~std::size_t(15))) {
-    // Whole 16-byte blocks, each read from bytes already written even when the match
-    // overlaps itself; what lands past the match is overwritten by the items after it.
-    for (std::size_t k = 0; k < length; k += 16) std::memcpy(out + k, src + k, 16);
-  } else if (distance >= length) {
+  if (distance >= length) {
     std::memcpy(out, src, length);
   } else if (distance == 1) {
     std::memset(out, *src, length);
@@ -98,8 +95,94 @@ inline bool copyMatch(std::uint8_t*& out, const std::uint8_t* outStart,
     // The copy feeds on its own output: a repeating pattern of `distance` bytes.
     for (std::size_t k = 0; k < length; ++k) out[k] = src[k];
   }
-  out += length;
   return true;
+}
+
+// The bytes copyMatchWide may write past the end of a match.
+constexpr std::size_t kWideOvershoot = 16;
+
+// Little-endian words: byte i of memory is bits 8i .. 8i+7 of the word, on any host.
+inline std::uint64_t swapBytesOnBigEndian(std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t r = 0;
+    for (int i = 0; i < 8; ++i) r |= ((v >> (8 * i)) & 0xFF) << (56 - 8 * i);
+    return r;
+  }
+  return v;
+}
+inline std::uint64_t load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return swapBytesOnBigEndian(v);
+}
+inline void store64(std::uint8_t* p, std::uint64_t v) {
+  v = swapBytesOnBigEndian(v);
+  std::memcpy(p, &v, 8);
+}
+
+// A run of bytes that repeats every `period` bytes (1..15), as the 16 bytes it starts
+// with: storing them again every `step` bytes (the largest multiple of the period that is
+// at most 16) continues the run.
+struct Pattern {
+  std::uint64_t lo = 0;  // bytes 0..7, little-endian
+  std::uint64_t hi = 0;  // bytes 8..15
+  std::size_t step = 16;
+};
+
+constexpr std::array<std::uint8_t, 16> kPatternStep = {0,  16, 16, 15, 16, 15, 12, 14,
+                                                       16, 9,  10, 11, 12, 13, 14, 15};
+// For a period p below 8: 1 in every p-th byte, so that multiplying p bytes by it repeats
+// them across a word; and 8 mod p, where the second word's bytes pick up the pattern.
+constexpr std::array<std::uint64_t, 8> kRepeatBytes = {0,
+                                                       0x0101010101010101u,
+                                                       0x0001000100010001u,
+                                                       0x0001000001000001u,
+                                                       0x0000000100000001u,
+                                                       0x0000010000000001u,
+                                                       0x0001000000000001u,
+                                                       0x0100000000000001u};
+constexpr std::array<std::uint8_t, 8> kSecondWordPhase = {0, 0, 0, 2, 0, 3, 2, 1};
+
+// The pattern whose first `period` bytes are at p; reads 16 bytes at p (8 when the period
+// is below 8), the ones past the period only to be masked off.
+inline Pattern repeatingPattern(const std::uint8_t* p, std::size_t period) {
+  Pattern pattern;
+  pattern.step = kPatternStep[period];
+  const std::uint64_t a = load64(p);
+  if (period >= 8) {
+    const unsigned s = 8 * unsigned(period - 8);  // bytes 8 .. period-1 from the second word
+    pattern.lo = a;
+    pattern.hi = (load64(p + 8) & ((std::uint64_t(1) << s) - 1)) | (a << s);
+  } else {
+    const unsigned s = 8 * unsigned(period);
+    pattern.lo = (a & ((std::uint64_t(1) << s) - 1)) * kRepeatBytes[period];
+    const unsigned r = 8 * unsigned(kSecondWordPhase[period]);
+    pattern.hi = (pattern.lo >> r) | (pattern.lo << (s - r));
+  }
+  return pattern;
+}
+
+// Writes `length` bytes of the pattern at out, and up to 15 bytes more.
+inline void storePattern(std::uint8_t* out, std::size_t length, const Pattern& pattern) {
+  for (std::size_t k = 0; k < length; k += pattern.step) {
+    store64(out + k, pattern.lo);
+    store64(out + k + 8, pattern.hi);
+  }
+}
+
+// Copies a match in 16-byte stores that may run up to kWideOvershoot bytes past its end
+// (the items after it overwrite those). The caller has checked the distance and the room.
+// A match nearer than 16 bytes repeats its first `distance` bytes; it is not copied from
+// the bytes it has just written, since a read of bytes still on their way to memory
+// waits for them, but built once from the bytes before it and stored as a whole.
+inline void copyMatchWide(std::uint8_t* out, std::size_t distance, std::size_t length) {
+  const std::uint8_t* src = out - distance;
+  if (distance >= 16) {
+    std::memcpy(out, src, 16);
+    for (std::size_t k = 16; k < length; k += 16) std::memcpy(out + k, src + k, 16);
+    return;
+  }
+  storePattern(out, length, repeatingPattern(src, distance));
 }
 
 // Reads a match code (U already taken, its operands at `in`) into distance and length,
@@ -127,12 +210,94 @@ inline std::size_t operandBytes(unsigned u) {
   return u < 0x80 ? 0 : u < 0xC0 ? 1 : 2;
 }
 
+// What a code byte U says about its item, so that the fast loop decodes every match form
+// with the same few steps instead of telling them apart. The operand bytes are read as
+// one little-endian word with U in its low byte: distance = base + ((word >> shift) &
+// mask); length = kMatchLength[lengthRow + ((word >> lengthShift) & 0xFF)].
+struct CodeForm {
+  std::uint16_t distanceBase = 0;
+  std::uint8_t distanceShift = 0;
+  std::uint8_t distanceMask = 0;
+  std::uint16_t lengthRow = 0;
+  std::uint8_t lengthShift = 0;
+  std::uint8_t size = 1;  // U and its operands; 0 marks a literal run
+};
+
+constexpr std::array<CodeForm, 256> makeCodeForms() {
+  std::array<CodeForm, 256> forms{};
+  for (unsigned u = 0; u < 256; ++u) {
+    CodeForm& c = forms[u];
+    if (u < 0x80 && (u & 3) == 3) {
+      c.size = 0;
+    } else if (u < 0x80) {
+      c.distanceBase = std::uint16_t((u >> 2) + 1);
+      c.lengthRow = 0;  // the row of U itself
+      c.lengthShift = 0;
+      c.size = 1;
+    } else if (u < 0xC0) {
+      c.distanceBase = std::uint16_t(((u & 0x3F) << 4) + 1);
+      c.distanceShift = 12;  // V's top half
+      c.distanceMask = 0x0F;
+      c.lengthRow = 256;  // V's low half
+      c.lengthShift = 8;
+      c.size = 2;
+    } else {
+      c.distanceBase = std::uint16_t(((u & 0x3F) << 8) + 1);
+      c.distanceShift = 8;  // V
+      c.distanceMask = 0xFF;
+      c.lengthRow = 512;  // X
+      c.lengthShift = 16;
+      c.size = 3;
+    }
+  }
+  return forms;
+}
+constexpr std::array<CodeForm, 256> kCodeForms = makeCodeForms();
+
+constexpr std::array<std::uint16_t, 768> makeMatchLengths() {
+  std::array<std::uint16_t, 768> lengths{};
+  for (unsigned b = 0; b < 256; ++b) {
+    lengths[b] = std::uint16_t((b & 3) + 2);
+    lengths[256 + b] = std::uint16_t((b & 0x0F) + 3);
+    lengths[512 + b] = std::uint16_t(b == 255 ? 4096 : b == 254 ? 1024 : b == 253 ? 256 : b + 3);
+  }
+  return lengths;
+}
+constexpr std::array<std::uint16_t, 768> kMatchLength = makeMatchLengths();
+
+inline std::uint32_t loadLittle32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::big)
+    v = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+  return v;
+}
+
 // A group of eight items reads at most 8 x 41 bytes; with this much input left the group
 // needs no input checks, and the fixed-size moves below may read a little further.
 constexpr std::ptrdiff_t kFastGroupInput = 8 * 41 + 40;
+// Output room kept at every item of the fast loop: its plain bytes (at most 8, moved as
+// 8) and a literal run (moved as 40) then need no output checks.
+constexpr std::ptrdiff_t kFastOutputRoom = 48;
+
+[[gnu::cold]] std::string dictionaryExhausted(std::size_t produced, std::size_t outSize) {
+  return "compressed data ends at output byte " + std::to_string(produced) + " of " +
+         std::to_string(outSize);
+}
+
+[[gnu::cold]] std::string dictionaryBadMatch(std::size_t produced, std::size_t outSize,
+                                             std::size_t distance, std::size_t length) {
+  if (distance > produced)
+    return "match at output byte " + std::to_string(produced) + " reaches " +
+           std::to_string(distance - produced) + " bytes before the start";
+  return "match of " + std::to_string(length) + " bytes at output byte " +
+         std::to_string(produced) + " runs past the picture's " + std::to_string(outSize) +
+         " bytes";
+}
 
 // Dictionary stage into out[0 .. T + kSlack). Returns an empty string on success,
-// otherwise what went wrong.
+// otherwise what went wrong. The position pointers stay local (the messages get them by
+// value) so that the compiler keeps them in registers.
 std::string runDictionaryStage(ByteSpan input, std::uint8_t* out, std::size_t outSize) {
   const std::uint8_t* in = input.data();
   const std::uint8_t* const inEnd = in + input.size();
@@ -140,90 +305,67 @@ std::string runDictionaryStage(ByteSpan input, std::uint8_t* out, std::size_t ou
   std::uint8_t* const outEnd = out + outSize;
   const std::uint8_t* const outLimit = outEnd + kSlack;
 
-  auto exhausted = [&] {
-    return "compressed data ends at output byte " + std::to_string(out - outStart) + " of " +
-           std::to_string(outSize);
-  };
-  auto badMatch = [&](std::size_t distance, std::size_t length) {
-    const std::size_t produced = out - outStart;
-    if (distance > produced)
-      return "match at output byte " + std::to_string(produced) + " reaches " +
-             std::to_string(distance - produced) + " bytes before the start";
-    return "match of " + std::to_string(length) + " bytes at output byte " +
-           std::to_string(produced) + " runs past the picture's " + std::to_string(outSize) +
-           " bytes";
-  };
-
   if (outSize == 0) return {};
-  if (in == inEnd) return exhausted();
+  if (in == inEnd) return dictionaryExhausted(0, outSize);
   unsigned flags = *in++;  // the current flag byte; used bits are shifted out at the top
   int items = 0;           // items taken from it
   while (out < outEnd) {
     if (items == 8) {
       // The flag byte after the eighth item; a stream may legitimately end before the
       // one that would follow its last item, so it is read only when output is wanted.
-      if (in == inEnd) return exhausted();
+      if (in == inEnd) return dictionaryExhausted(std::size_t(out - outStart), outSize);
       flags = *in++;
       items = 0;
     }
-    if (items == 0 && inEnd - in >= kFastGroupInput) {
-      // A whole group without input checks. The plain bytes before each code item go in
-      // one 8-byte move, so grainy pictures cost a branch per code, not per byte; bytes
-      // moved past the end of the output land in the slack and are dropped.
-      unsigned f = flags & 0xFF;
-      int left = 8;
-      while (left > 0) {
-        int plain = std::countl_zero(static_cast<std::uint8_t>(f));
-        if (plain > left) plain = left;
+    if (items == 0 && inEnd - in >= kFastGroupInput && outEnd - out > kFastOutputRoom) {
+      // Whole groups without input checks, and without output checks but one per item.
+      // The flag byte sits at the top of `f` with a marker bit after it: the count of
+      // leading zeros is the number of plain bytes before the next code (or before the
+      // marker), and `f` turns 0 once the marker has been shifted out. The plain bytes go
+      // in one 8-byte move, so grainy pictures cost a branch per code, not per byte.
+      std::uint32_t f = (flags & 0xFFu) << 24 | 0x800000u;
+      for (;;) {
+        const int plain = __builtin_clz(f);  // never 0: the marker is there
         std::memcpy(out, in, 8);
         in += plain;
         out += plain;
-        left -= plain;
-        f = (f << plain) & 0xFF;
-        if (left == 0 || out >= outEnd) break;
-        f = (f << 1) & 0xFF;
-        --left;
-        const unsigned u = *in++;
-        if (u < 0x80 && (u & 3) == 3) {
-          const std::size_t n = (u >> 2) + 9;
-          std::memcpy(out, in, 40);
-          in += n;
+        f <<= plain + 1;
+        if (f == 0) break;
+        const std::uint32_t word = loadLittle32(in);
+        const CodeForm form = kCodeForms[word & 0xFF];
+        if (form.size == 0) {
+          const std::size_t n = ((word & 0xFF) >> 2) + 9;
+          std::memcpy(out, in + 1, 40);
+          in += n + 1;
           out += n;
         } else {
-          // The three match forms are decoded side by side and one is picked without
-          // branching: the form of the next code is as unpredictable as the picture.
-          const unsigned v = in[0];
-          const unsigned x = in[1];
-          const bool isLong = u >= 0xC0;
-          const bool isMid = (u & 0xC0) == 0x80;
-          const std::size_t shortDistance = (u >> 2) + 1, shortLength = (u & 3) + 2;
-          const std::size_t midDistance = (((u & 0x3F) << 4) | (v >> 4)) + 1,
-                            midLength = (v & 0x0F) + 3;
-          const std::size_t longDistance = (((u & 0x3F) << 8) | v) + 1,
-                            longLength = x < 253 ? x + 3 : std::size_t(256) << (2 * (x - 253));
-          // Masks rather than conditionals, which compilers like to turn back into jumps.
-          const std::size_t midMask = std::size_t(0) - std::size_t(isMid);
-          const std::size_t longMask = std::size_t(0) - std::size_t(isLong);
-          const std::size_t shortMask = ~(midMask | longMask);
           const std::size_t distance =
-              (shortDistance & shortMask) | (midDistance & midMask) | (longDistance & longMask);
+              form.distanceBase + ((word >> form.distanceShift) & form.distanceMask);
           const std::size_t length =
-              (shortLength & shortMask) | (midLength & midMask) | (longLength & longMask);
-          in += std::size_t(isMid) + 2 * std::size_t(isLong);
-          if (!copyMatch(out, outStart, outLimit, distance, length))
-            return badMatch(distance, length);
+              kMatchLength[form.lengthRow + ((word >> form.lengthShift) & 0xFF)];
+          in += form.size;
+          if (distance > std::size_t(out - outStart))
+            return dictionaryBadMatch(std::size_t(out - outStart), outSize, distance, length);
+          if (length + kWideOvershoot <= std::size_t(outEnd - out)) {
+            copyMatchWide(out, distance, length);
+          } else if (!copyMatchExact(out, outStart, outLimit, distance, length)) {
+            return dictionaryBadMatch(std::size_t(out - outStart), outSize, distance, length);
+          }
+          out += length;
         }
-        if (out >= outEnd) break;
+        if (outEnd - out <= kFastOutputRoom) break;
       }
-      items = 8 - left;
-      flags = f;
+      // Hand the rest of the group, if any, to the checked loop below: the marker bit
+      // has moved up by one place for every item taken.
+      items = f == 0 ? 8 : std::countr_zero(f) - 23;
+      flags = f >> 24;
       continue;
     }
 
     const bool code = (flags & 0x80) != 0;
     flags <<= 1;
     ++items;
-    if (in == inEnd) return exhausted();
+    if (in == inEnd) return dictionaryExhausted(std::size_t(out - outStart), outSize);
     if (!code) {
       *out++ = *in++;
       continue;
@@ -231,17 +373,21 @@ std::string runDictionaryStage(ByteSpan input, std::uint8_t* out, std::size_t ou
     const unsigned u = *in++;
     if (u < 0x80 && (u & 3) == 3) {
       const std::size_t n = (u >> 2) + 9;
-      if (std::size_t(inEnd - in) < n) return exhausted();
+      if (std::size_t(inEnd - in) < n)
+        return dictionaryExhausted(std::size_t(out - outStart), outSize);
       // At most 40 bytes from below outEnd: the slack holds them.
       std::memcpy(out, in, n);
       in += n;
       out += n;
       continue;
     }
-    if (std::size_t(inEnd - in) < operandBytes(u)) return exhausted();
+    if (std::size_t(inEnd - in) < operandBytes(u))
+      return dictionaryExhausted(std::size_t(out - outStart), outSize);
     std::size_t distance, length;
     readMatch(u, in, distance, length);
-    if (!copyMatch(out, outStart, outLimit, distance, length)) return badMatch(distance, length);
+    if (!copyMatchExact(out, outStart, outLimit, distance, length))
+      return dictionaryBadMatch(std::size_t(out - outStart), outSize, distance, length);
+    out += length;
   }
   return {};
 }
@@ -279,20 +425,11 @@ std::string runRunLengthStage(ByteSpan input, std::uint8_t* out, std::size_t out
     const std::uint8_t* u = in + i;
     i += unit;
     if (count == 0) continue;
-    std::uint8_t* dst = out + o;
+    // Most repeats are a few bytes long: stores of the unit repeated over 16 bytes beat a
+    // call to memset or memcpy. They may run 15 bytes past the repeat, which ends within
+    // S: the slack holds them, and what follows overwrites them.
     const std::size_t total = count * unit;
-    if (unit == 1) {
-      std::memset(dst, *u, total);
-    } else {
-      std::memcpy(dst, u, unit);
-      // Double the filled part until the run is complete.
-      std::size_t filled = unit;
-      while (filled < total) {
-        const std::size_t n = std::min(filled, total - filled);
-        std::memcpy(dst + filled, dst, n);
-        filled += n;
-      }
-    }
+    storePattern(out + o, total, repeatingPattern(u, unit));
     o += total;
   }
   return {};
@@ -393,15 +530,21 @@ Status decodePicture(ByteSpan packed, Surface& target, std::string_view file,
   const std::size_t s = h.rawSize();
   const std::size_t t = h.dictionarySize();
 
-  Bytes work(t + kSlack);
-  if (std::string why = runDictionaryStage(compressed, work.data(), t); !why.empty())
-    return fault(std::move(why));
+  // `work` ends as the picture's bytes. With the run-length stage the dictionary stage
+  // writes to a buffer of its own that is read back only where it has written, so it
+  // needs no clearing.
+  Bytes work;
   if (h.runLength()) {
-    Bytes expanded(s + kSlack);
-    if (std::string why = runRunLengthStage(ByteSpan(work.data(), t), expanded.data(), s);
-        !why.empty())
+    const auto stage = std::make_unique_for_overwrite<std::uint8_t[]>(t + kSlack);
+    if (std::string why = runDictionaryStage(compressed, stage.get(), t); !why.empty())
       return fault(std::move(why));
-    work = std::move(expanded);
+    work.resize(s + kSlack);
+    if (std::string why = runRunLengthStage(ByteSpan(stage.get(), t), work.data(), s); !why.empty())
+      return fault(std::move(why));
+  } else {
+    work.resize(t + kSlack);
+    if (std::string why = runDictionaryStage(compressed, work.data(), t); !why.empty())
+      return fault(std::move(why));
   }
   if (h.delta()) runDeltaStage(work.data(), s);
 
