@@ -143,22 +143,15 @@ constexpr std::array<std::uint64_t, 8> kRepeatBytes = {0,
                                                        0x0100000000000001u};
 constexpr std::array<std::uint8_t, 8> kSecondWordPhase = {0, 0, 0, 2, 0, 3, 2, 1};
 
-// The pattern whose first `period` bytes are at p; reads 16 bytes at p (8 when the period
-// is below 8), the ones past the period only to be masked off.
-inline Pattern repeatingPattern(const std::uint8_t* p, std::size_t period) {
+// The pattern of a period below 8 whose bytes are the low `period` bytes of `bytes` (the
+// others zero).
+inline Pattern shortPattern(std::uint64_t bytes, std::size_t period) {
   Pattern pattern;
   pattern.step = kPatternStep[period];
-  const std::uint64_t a = load64(p);
-  if (period >= 8) {
-    const unsigned s = 8 * unsigned(period - 8);  // bytes 8 .. period-1 from the second word
-    pattern.lo = a;
-    pattern.hi = (load64(p + 8) & ((std::uint64_t(1) << s) - 1)) | (a << s);
-  } else {
-    const unsigned s = 8 * unsigned(period);
-    pattern.lo = (a & ((std::uint64_t(1) << s) - 1)) * kRepeatBytes[period];
-    const unsigned r = 8 * unsigned(kSecondWordPhase[period]);
-    pattern.hi = (pattern.lo >> r) | (pattern.lo << (s - r));
-  }
+  pattern.lo = bytes * kRepeatBytes[period];
+  const unsigned s = 8 * unsigned(period);
+  const unsigned r = 8 * unsigned(kSecondWordPhase[period]);
+  pattern.hi = (pattern.lo >> r) | (pattern.lo << (s - r));
   return pattern;
 }
 
@@ -171,10 +164,11 @@ inline void storePattern(std::uint8_t* out, std::size_t length, const Pattern& p
 }
 
 // Copies a match in 16-byte stores that may run up to kWideOvershoot bytes past its end
-// (the items after it overwrite those). The caller has checked the distance and the room.
-// A match nearer than 16 bytes repeats its first `distance` bytes; it is not copied from
-// the bytes it has just written, since a read of bytes still on their way to memory
-// waits for them, but built once from the bytes before it and stored as a whole.
+// (the items after it overwrite those). The caller has checked the distance and the room,
+// and that at least 8 bytes precede `out`. A match nearer than 16 bytes repeats its first
+// `distance` bytes; it is not copied from the bytes it is writing (each read would wait
+// for the write before it to land) but built once, in registers, from the bytes before
+// it, and stored as a whole.
 inline void copyMatchWide(std::uint8_t* out, std::size_t distance, std::size_t length) {
   const std::uint8_t* src = out - distance;
   if (distance >= 16) {
@@ -182,7 +176,20 @@ inline void copyMatchWide(std::uint8_t* out, std::size_t distance, std::size_t l
     for (std::size_t k = 16; k < length; k += 16) std::memcpy(out + k, src + k, 16);
     return;
   }
-  storePattern(out, length, repeatingPattern(src, distance));
+  if (distance < 8) {
+    // The word that ends at `out` rather than the one that starts at src: measured faster,
+    // as fewer of the writes just before the match overlap it.
+    const unsigned s = 8 * unsigned(distance);
+    storePattern(out, length, shortPattern(load64(out - 8) >> (64 - s), distance));
+    return;
+  }
+  // Bytes 8 .. distance-1 come from the second word.
+  Pattern pattern;
+  pattern.step = kPatternStep[distance];
+  const unsigned s = 8 * unsigned(distance - 8);
+  pattern.lo = load64(src);
+  pattern.hi = (load64(src + 8) & ((std::uint64_t(1) << s) - 1)) | (pattern.lo << s);
+  storePattern(out, length, pattern);
 }
 
 // Reads a match code (U already taken, its operands at `in`) into distance and length,
@@ -306,6 +313,8 @@ std::string runDictionaryStage(ByteSpan input, std::uint8_t* out, std::size_t ou
   const std::uint8_t* const outLimit = outEnd + kSlack;
 
   if (outSize == 0) return {};
+  const std::size_t fastSpan =
+      outSize > 8 + kFastOutputRoom ? outSize - 8 - std::size_t(kFastOutputRoom) : 0;
   if (in == inEnd) return dictionaryExhausted(0, outSize);
   unsigned flags = *in++;  // the current flag byte; used bits are shifted out at the top
   int items = 0;           // items taken from it
@@ -317,7 +326,9 @@ std::string runDictionaryStage(ByteSpan input, std::uint8_t* out, std::size_t ou
       flags = *in++;
       items = 0;
     }
-    if (items == 0 && inEnd - in >= kFastGroupInput && outEnd - out > kFastOutputRoom) {
+    // The fast loop also wants 8 bytes before `out` (see copyMatchWide); one unsigned
+    // comparison checks both ends.
+    if (items == 0 && inEnd - in >= kFastGroupInput && std::size_t(out - outStart) - 8 < fastSpan) {
       // Whole groups without input checks, and without output checks but one per item.
       // The flag byte sits at the top of `f` with a marker bit after it: the count of
       // leading zeros is the number of plain bytes before the next code (or before the
@@ -429,7 +440,8 @@ std::string runRunLengthStage(ByteSpan input, std::uint8_t* out, std::size_t out
     // call to memset or memcpy. They may run 15 bytes past the repeat, which ends within
     // S: the slack holds them, and what follows overwrites them.
     const std::size_t total = count * unit;
-    storePattern(out + o, total, repeatingPattern(u, unit));
+    storePattern(out + o, total,
+                 shortPattern(load64(u) & ((std::uint64_t(1) << (8 * unit)) - 1), unit));
     o += total;
   }
   return {};
