@@ -329,14 +329,15 @@ std::string runDictionaryStage(ByteSpan input, std::uint8_t* out, std::size_t ou
     // The fast loop also wants 8 bytes before `out` (see copyMatchWide); one unsigned
     // comparison checks both ends.
     if (items == 0 && inEnd - in >= kFastGroupInput && std::size_t(out - outStart) - 8 < fastSpan) {
-      // Whole groups without input checks, and without output checks but one per item.
+      // Whole groups without input checks; the output is checked once per item, and a
+      // match's length against the room its wide copy needs.
       // The flag byte sits at the top of `f` with a marker bit after it: the count of
       // leading zeros is the number of plain bytes before the next code (or before the
       // marker), and `f` turns 0 once the marker has been shifted out. The plain bytes go
       // in one 8-byte move, so grainy pictures cost a branch per code, not per byte.
       std::uint32_t f = (flags & 0xFFu) << 24 | 0x800000u;
       for (;;) {
-        const int plain = __builtin_clz(f);  // never 0: the marker is there
+        const int plain = __builtin_clz(f);  // f is not 0 here: the marker is in it
         std::memcpy(out, in, 8);
         in += plain;
         out += plain;
@@ -543,8 +544,8 @@ Status decodePicture(ByteSpan packed, Surface& target, std::string_view file,
   const std::size_t t = h.dictionarySize();
 
   // `work` ends as the picture's bytes. With the run-length stage the dictionary stage
-  // writes to a buffer of its own that is read back only where it has written, so it
-  // needs no clearing.
+  // writes to a buffer of its own; every byte of it that reaches the picture was written
+  // first, so it needs no clearing.
   Bytes work;
   if (h.runLength()) {
     const auto stage = std::make_unique_for_overwrite<std::uint8_t[]>(t + kSlack);
