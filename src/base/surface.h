@@ -30,6 +30,10 @@ struct Surface {
   // its whole pages of zeros go back to the system at once, so it costs no memory until
   // it is drawn, and reads as black all the same.
   void resizeUntouched(int w, int h);
+  // Gives the memory of a surface whose pixels are no longer needed back to the system,
+  // keeping its size: it reads as black until it is drawn again, and costs nothing till
+  // then.
+  void releasePixels();
   bool empty() const { return width <= 0 || height <= 0; }
 
   std::uint8_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * stride; }

@@ -582,6 +582,26 @@ class Transition {
   std::int64_t deadline_ = -1;  // end of the last tick-paced step
 };
 
+// The types that blend their steps in the work surface before showing them.
+bool drawsInWork(int type) {
+  switch (type) {
+    case 5:
+    case 6:
+    case 9:
+    case 12:
+    case 13:
+    case 17:
+    case 19:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void RunTransition(Engine& e, int number) {
@@ -596,6 +616,11 @@ void RunTransition(Engine& e, int number) {
     // Every type ends on the complete new picture, also when dropped frames skipped
     // its last pieces.
     if (!t.run(number)) t.showNew();
+    // What a blending type left in the work surface is a spent frame of it: the memory
+    // goes back until the next transition or effect draws there (a frame's worth the
+    // player would otherwise carry from the first transition on). Other types leave the
+    // surface as it was, which keeps a second parts picture there.
+    if (drawsInWork(number)) e.surfaces.work.releasePixels();
   }
 
   if (e.vars.sys[sys::kFullScreenText] != 0) e.surfaces.previous = e.surfaces.screen;

@@ -1,9 +1,13 @@
 #include "text/glyph_font.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -38,6 +42,55 @@ struct FaceShelf {
 FaceShelf& faceShelf() {
   thread_local FaceShelf* shelf = new FaceShelf;
   return *shelf;
+}
+
+// A face reads its file through pread rather than through a mapping of it. A Japanese
+// face is several megabytes, and FreeType touches tables and glyphs all over it; every
+// page it touches of a mapping stays resident and counted against the player (1.2 MB of
+// the mincho face by the first page), while read through a stream only the tables it
+// keeps are held, and each glyph's outline only while it is loaded.
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                           unsigned long count) {
+  // A count of 0 is a seek, which succeeds (returns 0) inside the file.
+  if (count == 0) return offset <= stream->size ? 0 : 1;
+  const int fd = static_cast<int>(stream->descriptor.value);
+  unsigned long done = 0;
+  while (done < count) {
+    const ssize_t n = pread(fd, buffer + done, count - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<unsigned long>(n);
+  }
+  return done;
+}
+
+void closeFontFile(FT_Stream stream) {
+  ::close(static_cast<int>(stream->descriptor.value));
+}
+
+// Opens the face of a font file on a stream of its own; false when the file cannot be
+// read or is no font FreeType knows.
+bool openFace(FT_Library library, const std::string& file, FT_Face& face) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_size <= 0) {
+    ::close(fd);
+    return false;
+  }
+  // Lives as long as the face, which is kept for the run.
+  auto* stream = new FT_StreamRec{};
+  stream->size = static_cast<unsigned long>(st.st_size);
+  stream->descriptor.value = fd;
+  stream->read = readFontFile;
+  stream->close = closeFontFile;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = stream;
+  if (FT_Open_Face(library, &args, 0, &face) == 0) return true;
+  // FreeType has closed the stream; its record is the caller's.
+  delete stream;
+  return false;
 }
 
 bool contains(std::string_view s, std::string_view part) {
@@ -208,7 +261,7 @@ bool GlyphFont::open(std::string_view sjisFaceName, int points, bool bold) {
   if (auto it = shelf.faces.find(file); it != shelf.faces.end()) {
     f = it->second;
   } else {
-    if (FT_New_Face(shelf.library, file.c_str(), 0, &f) != 0) {
+    if (!openFace(shelf.library, file, f)) {
       warn(file + ": the font file cannot be opened; text draws as nothing");
       return false;
     }

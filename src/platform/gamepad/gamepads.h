@@ -13,6 +13,8 @@ struct _SDL_GameController;
 
 namespace torvan {
 
+struct Sdl;
+
 struct PadEvent {
   PadButton button;
   bool down = false;
@@ -25,9 +27,9 @@ class Gamepads {
   Gamepads(const Gamepads&) = delete;
   Gamepads& operator=(const Gamepads&) = delete;
 
-  // False when SDL's controller subsystem could not start (warned about once); polls
-  // then return nothing.
-  bool ready() const { return ready_; }
+  // False when SDL could not be loaded or its controller subsystem could not start
+  // (warned about once); polls then return nothing.
+  bool ready() const { return sdl_ != nullptr; }
   // The buttons pressed and released since the last poll, in a fixed button order,
   // after taking in pads plugged in and dropping pads pulled out. A pad pulled out with
   // a button held releases it, so a held skip does not stick.
@@ -40,7 +42,7 @@ class Gamepads {
     std::int32_t instance = -1;
     std::uint32_t held = 0;  // one bit per PadButton
   };
-  bool ready_ = false;
+  const Sdl* sdl_ = nullptr;  // SDL's functions, once its controller support runs
   std::vector<Pad> pads_;
 };
 
