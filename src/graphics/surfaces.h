@@ -44,19 +44,30 @@ struct Surfaces {
   static constexpr int kWidth = 800;
   static constexpr int kHeight = 600;
 
-  std::array<Surface, 10> sprites;  // five pairs of 200 x 600: picture and mask
-  Surface background;
-  Surface scene;
-  Surface screen;  // the complete frame, message text included
+  // Why each exists at its size (the scene's are 800 x 600, 1.4 MB each, and cost that
+  // only once drawn):
+  // The sprite cache, five pictures of 200 x 600 (a standing figure's full height) with
+  // their masks; a slot costs nothing until a sprite is loaded into it.
+  std::array<Surface, 10> sprites;
+  Surface background;  // the background picture as loaded, under the sprites
+  Surface scene;       // background and sprites composed: what the window and tones start from
+  Surface screen;      // the complete frame, message text included
+  // The picture a transition starts from, held after it too: a choice, a prompt and the
+  // close question keep the screen there while they draw over it.
   Surface previous;
+  // The frames a blending transition or a screen effect builds before showing them (given
+  // back when a blending transition ends); "partsload" may keep a second parts picture here.
   Surface work;
   // A copy of the screen while a choice window is up (its highlighted rows): made by the
   // choice window when it opens, so it takes no memory before the first choice.
   Surface spare;
-  Surface parts;
-  std::array<Surface, 2> namePlate;    // 184 x 38
-  std::array<Surface, 2> panel;        // 800 x 200
-  Surface panelTall;                   // 800 x 400
+  Surface parts;                     // the parts picture of "partsload" and "ptset"
+  std::array<Surface, 2> namePlate;  // 184 x 38, the speaker's plate and its mask
+  // The message window's panel, 800 x 200: the scene's bottom rows under the tint. It
+  // stays as built until the scene or the tint changes (the quick buttons are drawn over
+  // the frame, not into it), so no clean copy of it is kept.
+  std::array<Surface, 1> panel;
+  Surface panelTall;                   // 800 x 400: the tint's rows, then its opacity's
   Surface clickIcon;                   // 24 x 24
   std::array<Surface, 2> quickButton;  // 48 x 125
   // What the window shows right now. Transitions and the direct-drawing commands draw

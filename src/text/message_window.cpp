@@ -78,11 +78,9 @@ void InvalidatePanel(Engine& e) {
 void BuildPanel(Engine& e) {
   Surfaces& s = e.surfaces;
   Surface& image = s.panel[kPanelImage];
-  Surface& cache = s.panel[kPanelCache];
-  if (e.messageWindow.panelBuilt) {
-    image = cache;
-    return;
-  }
+  // Nothing draws into the built panel (the quick buttons go over the frame), so it is
+  // still as it was built.
+  if (e.messageWindow.panelBuilt) return;
   if (fullScreenText(e)) return;
   const Surface& src = s.panelTall;
   if (s.scene.height < kPanelTop + kPanelRows || s.scene.width != Surfaces::kWidth ||
@@ -94,7 +92,6 @@ void BuildPanel(Engine& e) {
   for (int r = 0; r < kPanelRows; ++r)
     BlendMasked(s.scene.row(kPanelTop + r), src.row(r), src.row(kPanelRows + r), image.row(r),
                 groups);
-  cache = image;
   e.messageWindow.panelBuilt = true;
 }
 

@@ -25,12 +25,11 @@ struct MessageWindow {
   Surface hiddenScreen;
 };
 
-// Index of the panel images among the engine's window surfaces.
+// Index of the panel image among the engine's window surfaces.
 inline constexpr int kPanelImage = 0;
-inline constexpr int kPanelCache = 1;
 
 void BuildPanelSource(Engine& e);
-// Makes the panel image for the current scene unless the cached one is still valid.
+// Makes the panel image for the current scene unless the one built last is still valid.
 void BuildPanel(Engine& e);
 // The scene changed: the panel is built again at its next use.
 void InvalidatePanel(Engine& e);
