@@ -100,7 +100,7 @@ void Engine::initialise() {
   archives.openArchives(absoluteFolder(options.gameDir), settings.cdDir);
   LoadSystemPictures(*this);
   InstallQuickButtons(*this);
-  RebuildGlyphCache(*this);
+  OpenGlyphFont(*this);
   BuildPanelSource(*this);
 
   script.allocate();
@@ -156,6 +156,8 @@ void Engine::firstStoryStep() {
   surfaces.screen.fill(0, 0, 0);
   paint();
   if (display.mode != 0) enterFullScreen();
+  // After the first frame, in a pass that has most of its 30 ms to spare.
+  PreRenderCommonGlyphs(*this);
   // The start-up merge of the global data, before any script can set or clear a flag
   // (a missing "save0.dat" clears the read marks in memory).
   UpdateGlobalData(*this);

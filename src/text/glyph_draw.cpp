@@ -48,9 +48,18 @@ void appendRange(std::string& out, unsigned from, unsigned to) {
 }  // namespace
 
 void RebuildGlyphCache(Engine& e) {
+  OpenGlyphFont(e);
+  PreRenderCommonGlyphs(e);
+}
+
+void OpenGlyphFont(Engine& e) {
   GlyphRenderer& r = e.glyphs;
   r.font.open(e.settings.fontName, e.settings.fontSize, e.settings.fontBold != 0);
   r.cache.clear();
+}
+
+void PreRenderCommonGlyphs(Engine& e) {
+  GlyphRenderer& r = e.glyphs;
   std::string common;
   appendRange(common, 0x829F, 0x82F1);  // hiragana
   appendRange(common, 0x8340, 0x8396);  // katakana

@@ -17,6 +17,12 @@ class Engine;
 // glyph cache and pre-renders the common characters: hiragana, katakana, full-width
 // digits and the usual punctuation.
 void RebuildGlyphCache(Engine& e);
+// The same in two halves, for start-up: the face opens with the window, and the common
+// characters (some 200 glyphs, milliseconds of rasterising) are rendered by the first
+// story step, after the first frame and before any text. Characters already cached are
+// not rendered again.
+void OpenGlyphFont(Engine& e);
+void PreRenderCommonGlyphs(Engine& e);
 
 // One Shift-JIS character blended into target with its cell at (x, y).
 void DrawCharacter(Engine& e, Surface& target, int x, int y, std::string_view character,
