@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "platform/gamepad/gamepads.h"
+#include "platform/gamepad/pad_devices.h"
 #endif
 
 namespace torvan {
@@ -122,6 +123,37 @@ TEST(Gamepad, VirtualPadTogglesAutoWithXAndTakesAChoiceWithA) {
   e.gamepadButton(last[0].button, last[0].down);
   EXPECT_EQ(e.run.skipState, 0);
   EXPECT_EQ(pads.connected(), 0);
+}
+
+// SDL is loaded only for a device list that may hold a pad. The bitmaps are the kernel's:
+// hexadecimal 64-bit words, the most significant first, so BTN_JOYSTICK (0x120) is bit 32
+// of the fifth word from the right.
+TEST(Gamepad, OnlyADeviceWithPadButtonsOrAJoystickHandlerIsAPad) {
+  const std::string keyboard =
+      "I: Bus=0011 Vendor=0001 Product=0001 Version=ab41\n"
+      "N: Name=\"AT Translated Set 2 keyboard\"\n"
+      "H: Handlers=sysrq kbd event0 leds \n"
+      "B: EV=120013\n"
+      "B: KEY=402000000 3803078f800d001 feffffdfffefffff fffffffffffffffe\n\n";
+  const std::string touchpad =  // BTN_LEFT 0x110 and the BTN_TOOL_* codes from 0x145 on
+      "N: Name=\"SynPS/2 Synaptics TouchPad\"\n"
+      "H: Handlers=mouse0 event1 \n"
+      "B: KEY=e520 10000 0 0 0 0\n\n";
+  const struct {
+    std::string list;
+    bool pad;
+  } cases[] = {
+      {"", false},
+      {keyboard + touchpad, false},
+      {keyboard + "N: Name=\"Microsoft X-Box 360 pad\"\nH: Handlers=event19 \n"
+                  "B: KEY=7cdb000000000000 0 0 0 0\n",
+       true},
+      {"N: Name=\"Flight stick\"\nB: KEY=1 0 0 0 0\nB: KEY=100000000 0 0 0 0\n", true},
+      {"N: Name=\"Old pad\"\nH: Handlers=event7 js0\n", true},
+      {"H: Handlers=jsx event3\nB: KEY=80000000 0 0 0 0 0\n", false},  // neither
+      {"B: KEY=zz\nB: KEY=\nB: KEY=1ffffffffffffffff0 0 0 0 0\nB: KEY=-1 0 0 0 0", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DeviceListHasAPad(c.list), c.pad) << c.list;
 }
 #endif
 

@@ -8,6 +8,7 @@
 #include "platform/qt/screen_widget.h"
 #ifdef TORVAN_HAVE_GAMEPAD
 #include "platform/gamepad/gamepads.h"
+#include "platform/gamepad/pad_devices.h"
 #include "platform/qt/pad_shell_keys.h"
 #endif
 
@@ -32,10 +33,15 @@ GameSession::~GameSession() {
 
 #ifdef TORVAN_HAVE_GAMEPAD
 void GameSession::pollPads() {
-  if (!pads_) pads_ = std::make_unique<Gamepads>();
   // With no pad plugged in, look for one about twice a second: the hot-plug check on
-  // every tick cost as much as the rest of a tick waiting at a page.
-  if (pads_->connected() == 0 && padIdleTicks_++ % kPadLookEveryTicks != 0) return;
+  // every tick cost as much as the rest of a tick waiting at a page. SDL is loaded only
+  // once the kernel lists a device that may be a pad.
+  const bool look = padIdleTicks_++ % kPadLookEveryTicks == 0;
+  if (!pads_) {
+    if (!look || !PadMayBePlugged()) return;
+    pads_ = std::make_unique<Gamepads>();
+  }
+  if (pads_->connected() == 0 && !look) return;
   for (const PadEvent& e : pads_->poll()) {
     if (e.down && padToShell(e.button)) continue;
     window_.padButton(e.button, e.down);
