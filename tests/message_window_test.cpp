@@ -40,22 +40,25 @@ class MessageWindowTest : public ::testing::Test {
   std::unique_ptr<Engine> e;
 };
 
+// The tint is blended over the scene at the panel's opacity, which fades in over the top
+// 32 rows: row i at 200 * i / 32, the rows below at 200.
 TEST_F(MessageWindowTest, PanelSourceFadesInOverItsTopRows) {
   e->settings.txbgR = 10;
   e->settings.txbgG = 20;
   e->settings.txbgB = 30;
   e->settings.txbgA = 200;
   BuildPanelSource(*e);
-  const Surface& s = e->surfaces.panelTall;
+  BuildPanel(*e);
+  const Surface& panel = e->surfaces.panel[kPanelImage];
   const std::pair<int, int> opacity[] = {{0, 0}, {1, 6}, {31, 193}, {32, 200}, {199, 200}};
   for (auto [row, a] : opacity) {
-    EXPECT_EQ(s.row(200 + row)[0], a) << row;
-    EXPECT_EQ(s.row(200 + row)[799 * 3 + 2], a) << row;
+    for (int x : {0, 400, 799}) {
+      const std::uint8_t* p = panel.row(row) + x * 3;
+      const std::uint8_t bgr[] = {30, 20, 10};
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(p[c], ((200 * (255 - a)) >> 8) + ((bgr[c] * a) >> 8)) << row << " " << x;
+    }
   }
-  const std::uint8_t* tint = s.row(150) + 400 * 3;
-  EXPECT_EQ(tint[0], 30);
-  EXPECT_EQ(tint[1], 20);
-  EXPECT_EQ(tint[2], 10);
 }
 
 TEST_F(MessageWindowTest, PanelBlendsTheSceneTowardsTheTintAndIsKeptUntilTheSceneChanges) {

@@ -67,7 +67,9 @@ struct Surfaces {
   // stays as built until the scene or the tint changes (the quick buttons are drawn over
   // the frame, not into it), so no clean copy of it is kept.
   std::array<Surface, 1> panel;
-  Surface panelTall;                   // 800 x 400: the tint's rows, then its opacity's
+  // 800 x 34, the panel's tint and opacity: row 0 the tint, rows 1 to 33 the opacity (as
+  // grey) of the panel's rows 0 to 31, which fade in, and of every row below them.
+  Surface panelSource;
   Surface clickIcon;                   // 24 x 24
   std::array<Surface, 2> quickButton;  // 48 x 125
   // What the window shows right now. Transitions and the direct-drawing commands draw
@@ -90,7 +92,6 @@ struct Surfaces {
       s->resizeUntouched(kWidth, kHeight);
     for (Surface& s : namePlate) s.resize(184, 38);
     for (Surface& s : panel) s.resizeUntouched(kWidth, 200);
-    panelTall.resizeUntouched(kWidth, 400);
     clickIcon.resize(24, 24);
     for (Surface& s : quickButton) s.resize(48, 125);
   }

@@ -16,6 +16,9 @@ namespace {
 constexpr int kPanelTop = 400;
 constexpr int kPanelRows = 200;
 constexpr int kFadeRows = 32;
+// The panel's source: its tint, then the opacity of each of the fading top rows and of
+// every row below them (all of a row's pixels alike, so one row of each is enough).
+constexpr int kPanelSourceRows = 1 + kFadeRows + 1;
 constexpr int kIconSize = 24;
 
 bool fullScreenText(const Engine& e) {
@@ -49,17 +52,17 @@ void darkenedScene(Engine& e) {
 }  // namespace
 
 void BuildPanelSource(Engine& e) {
-  Surface& src = e.surfaces.panelTall;
-  if (src.width != Surfaces::kWidth || src.height != 2 * kPanelRows)
-    src.resize(Surfaces::kWidth, 2 * kPanelRows);
+  Surface& src = e.surfaces.panelSource;
+  if (src.width != Surfaces::kWidth || src.height != kPanelSourceRows)
+    src.resize(Surfaces::kWidth, kPanelSourceRows);
   const Settings& s = e.settings;
   const auto byte = [](std::int32_t v) { return std::uint8_t(std::clamp(v, 0, 255)); };
   const std::uint8_t a = byte(s.txbgA);
-  for (int y = 0; y < 2 * kPanelRows; ++y) {
+  for (int y = 0; y < kPanelSourceRows; ++y) {
     std::uint8_t* p = src.row(y);
     std::uint8_t b = byte(s.txbgB), g = byte(s.txbgG), r = byte(s.txbgR);
-    if (y >= kPanelRows) {
-      const int i = y - kPanelRows;
+    if (y > 0) {
+      const int i = y - 1;
       b = g = r = i < kFadeRows ? std::uint8_t(a * i / kFadeRows) : a;
     }
     for (int x = 0; x < src.width; ++x, p += 3) {
@@ -82,16 +85,16 @@ void BuildPanel(Engine& e) {
   // still as it was built.
   if (e.messageWindow.panelBuilt) return;
   if (fullScreenText(e)) return;
-  const Surface& src = s.panelTall;
+  const Surface& src = s.panelSource;
   if (s.scene.height < kPanelTop + kPanelRows || s.scene.width != Surfaces::kWidth ||
-      src.height < 2 * kPanelRows || src.width != Surfaces::kWidth)
+      src.height != kPanelSourceRows || src.width != Surfaces::kWidth)
     return;
   if (image.width != Surfaces::kWidth || image.height != kPanelRows)
     image.resize(Surfaces::kWidth, kPanelRows);
   const std::size_t groups = std::size_t(Surfaces::kWidth) * 3 / 8;
   for (int r = 0; r < kPanelRows; ++r)
-    BlendMasked(s.scene.row(kPanelTop + r), src.row(r), src.row(kPanelRows + r), image.row(r),
-                groups);
+    BlendMasked(s.scene.row(kPanelTop + r), src.row(0), src.row(1 + std::min(r, kFadeRows)),
+                image.row(r), groups);
   e.messageWindow.panelBuilt = true;
 }
 
