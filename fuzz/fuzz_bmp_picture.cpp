@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Surface target;
   target.resize(3, 2);
   target.fill(1, 2, 3);
-  const Bytes before = target.pixels;
+  const PixelBytes before = target.pixels;
   Status st = decodeBmpPicture(ByteSpan(data, size), target, "panic.bmp");
   if (!st) {
     check(st.error().file == "panic.bmp");

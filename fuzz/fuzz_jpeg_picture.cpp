@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Surface target;
   target.resize(2, 2);
   target.fill(9, 8, 7);
-  const Bytes before = target.pixels;
+  const PixelBytes before = target.pixels;
   Status st = decodeJpegPicture(ByteSpan(data, size), target);
   if (!st) {
     check(target.width == 2 && target.height == 2 && target.pixels == before);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Surface target;
   target.resize(3, 2);
   target.fill(1, 2, 3);
-  const Bytes before = target.pixels;
+  const PixelBytes before = target.pixels;
   Status st = decodePicture(input, target);
   if (!st) {
     check(target.width == 3 && target.height == 2 && target.pixels == before);

@@ -546,7 +546,7 @@ Status decodePicture(ByteSpan packed, Surface& target, std::string_view file,
   // `work` ends as the picture's bytes. With the run-length stage the dictionary stage
   // writes to a buffer of its own; every byte of it that reaches the picture was written
   // first, so it needs no clearing.
-  Bytes work;
+  PixelBytes work;
   if (h.runLength()) {
     const auto stage = std::make_unique_for_overwrite<std::uint8_t[]>(t + kSlack);
     if (std::string why = runDictionaryStage(compressed, stage.get(), t); !why.empty())

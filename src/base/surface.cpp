@@ -7,7 +7,8 @@ namespace torvan {
 
 void Surface::resizeUntouched(int w, int h) {
   resize(w, h);
-  // Writing the zeros brought every page in.
+  // Fresh storage is untouched, but a buffer that was reused (or memory calloc had to
+  // clear) has its pages in.
   releasePixels();
 }
 

@@ -4,18 +4,54 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/geometry.h"
 
 namespace torvan {
 
+// Storage for pixels that starts as zeros without being written: calloc hands out fresh
+// pages untouched (a surface then costs memory only where it is drawn, and making one
+// costs no page faults) and clears only memory it reuses. Elements that are
+// value-initialised are therefore left as they are: nothing but `Surface::resize` and a
+// fresh buffer's first `resize` size a buffer of this type.
+template <typename T>
+struct ZeroPageAllocator {
+  using value_type = T;
+  ZeroPageAllocator() = default;
+  template <typename U>
+  ZeroPageAllocator(const ZeroPageAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  template <typename U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;  // the storage holds zeros already
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  bool operator==(const ZeroPageAllocator<U>&) const {
+    return true;
+  }
+};
+
+using PixelBytes = std::vector<std::uint8_t, ZeroPageAllocator<std::uint8_t>>;
+
 struct Surface {
   int width = 0;
   int height = 0;
   int stride = 0;  // bytes per row
-  Bytes pixels;
+  PixelBytes pixels;
 
   static int strideFor(int width) { return (width * 3 + 3) & ~3; }
 
@@ -24,7 +60,15 @@ struct Surface {
     width = w;
     height = h;
     stride = strideFor(w);
-    pixels.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h), 0);
+    const std::size_t n = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+    if (n <= pixels.capacity()) {
+      pixels.assign(n, 0);
+      return;
+    }
+    // Fresh storage is all zeros already, and stays untouched until drawn.
+    PixelBytes fresh;
+    fresh.resize(n);
+    pixels.swap(fresh);
   }
   // The same, for a surface that may wait long before it is drawn (or never be in a run):
   // its whole pages of zeros go back to the system at once, so it costs no memory until
