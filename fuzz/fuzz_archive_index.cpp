@@ -6,12 +6,9 @@
 #include <string>
 
 #include "archive/archive_index.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 void exercise(torvan::ByteSpan data, torvan::ArchiveLayout layout) {
   using namespace torvan;

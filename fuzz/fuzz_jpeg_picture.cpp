@@ -5,12 +5,9 @@
 #include <cstdlib>
 
 #include "archive/jpeg_picture.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // The largest frame size any frame header in the data claims, so that inputs asking for
 // pictures of hundreds of megapixels can be skipped.

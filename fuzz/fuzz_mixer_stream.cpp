@@ -7,15 +7,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "fuzz_check.h"
 #include "sound/mixer.h"
 
 namespace {
 
 using namespace torvan;
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // Remembers only what the checks need.
 class DiscardOutput final : public SoundOutput {

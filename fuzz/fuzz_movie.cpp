@@ -13,15 +13,8 @@
 #include "base/file_io.h"
 #include "core/engine.h"
 #include "core/quiet_host.h"
+#include "fuzz_check.h"
 #include "graphics/movie_player.h"
-
-namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;

@@ -8,15 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "sound/wady.h"
 
 namespace {
 
 using namespace torvan;
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 void effect(ByteSpan entry) {
   auto decoded = decodeWadyEffect(entry, "fuzz", "SE");
