@@ -150,7 +150,8 @@ TEST(Gamepad, OnlyADeviceWithPadButtonsOrAJoystickHandlerIsAPad) {
        true},
       {"N: Name=\"Flight stick\"\nB: KEY=1 0 0 0 0\nB: KEY=100000000 0 0 0 0\n", true},
       {"N: Name=\"Old pad\"\nH: Handlers=event7 js0\n", true},
-      {"H: Handlers=jsx event3\nB: KEY=80000000 0 0 0 0 0\n", false},  // neither
+      {"N: Name=\"Dance mat\"\nB: KEY=f 0 0 0 0 0 0 0 0 0 0 0\n", true},  // BTN_TRIGGER_HAPPY1..4
+      {"H: Handlers=jsx event3\nB: KEY=80000000 0 0 0 0 0\n", false},     // neither
       {"B: KEY=zz\nB: KEY=\nB: KEY=1ffffffffffffffff0 0 0 0 0\nB: KEY=-1 0 0 0 0", false},
   };
   for (const auto& c : cases) EXPECT_EQ(DeviceListHasAPad(c.list), c.pad) << c.list;

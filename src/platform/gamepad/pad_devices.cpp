@@ -10,8 +10,12 @@ namespace torvan {
 
 namespace {
 
-constexpr unsigned kFirstPadButton = 0x120;  // BTN_JOYSTICK, BTN_TRIGGER
-constexpr unsigned kLastPadButton = 0x13f;   // past BTN_THUMBR, the end of the gamepad range
+// The key codes only controllers have: BTN_JOYSTICK to the end of the gamepad block
+// (BTN_TRIGGER .. BTN_THUMBR), and BTN_TRIGGER_HAPPY1..40, which pads with more buttons use.
+struct CodeRange {
+  unsigned first, last;
+};
+constexpr CodeRange kPadButtons[] = {{0x120, 0x13f}, {0x2c0, 0x2e7}};
 // The kernel prints a bitmap as hexadecimal words of its `long`, most significant
 // first; the player is built for 64-bit systems only.
 constexpr unsigned kWordBits = 64;
@@ -74,8 +78,9 @@ bool keysHoldAPadButton(std::string_view bitmap) {
   eachWord(bitmap, true, [&](std::string_view w) {
     std::uint64_t bits;
     if (found || !hexWord(w, bits)) return;
-    for (unsigned code = kFirstPadButton; code <= kLastPadButton; ++code)
-      if (code / kWordBits == word && (bits >> (code % kWordBits) & 1)) found = true;
+    for (const CodeRange& range : kPadButtons)
+      for (unsigned code = range.first; code <= range.last; ++code)
+        if (code / kWordBits == word && (bits >> (code % kWordBits) & 1)) found = true;
     ++word;
   });
   return found;

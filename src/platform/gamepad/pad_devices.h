@@ -9,8 +9,9 @@
 namespace torvan {
 
 // True when the text of /proc/bus/input/devices lists a device a pad could be: one
-// with a button of the joystick or gamepad ranges (BTN_JOYSTICK .. BTN_THUMBR, codes
-// 0x120 to 0x13f) or handled by the joystick driver ("js0" among its handlers).
+// with a button of the joystick or gamepad ranges (codes 0x120 to 0x13f) or an extra
+// pad button (BTN_TRIGGER_HAPPY, 0x2c0 to 0x2e7), or one handled by the joystick driver
+// ("js0" among its handlers).
 bool DeviceListHasAPad(std::string_view devices);
 
 // Reads the kernel's list. Also true when it cannot be read (nothing then rules a pad
