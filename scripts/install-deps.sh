@@ -15,8 +15,9 @@ packages=(
   # package asks for Qt6QmlIntegration and its header includes <QtQmlIntegration/...>, yet
   # Debian 12's qt6-speech-dev does not depend on the package that holds them.
   libsdl2-dev qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev
-  # Japanese fonts for the message window
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  # Japanese fonts for the message window, and Qt's own catalogue for its buttons and
+  # boxes ("OK", "Cancel") in the game's language
+  fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
   # tests and benchmarks (the font test plays with a Latin font only)
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # the install: manual pages built with scdoc and read with man, the desktop entry checked

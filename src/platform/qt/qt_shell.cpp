@@ -8,6 +8,7 @@
 
 #include "base/stop_signal.h"
 #include "platform/qt/game_session.h"
+#include "platform/qt/qt_translations.h"
 #include "platform/qt/startup_report.h"
 #include "sound/openal_output.h"
 
@@ -29,6 +30,7 @@ int runQtShell(int argc, char** argv, const EngineOptions& options, const ShellO
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kGameTitle));
+  installQtTranslations(app);
   // The window's own close decides when the run ends; message boxes shown before it
   // (or after it) must not end the event loop by closing.
   QApplication::setQuitOnLastWindowClosed(false);
