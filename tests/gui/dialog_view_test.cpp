@@ -276,6 +276,10 @@ TEST_F(GameWindow, SavesThroughTheListAndAfterARestartLoadsThereAndTheStoryGoesO
         EXPECT_EQ(tree->header()->sortIndicatorSection(), -1);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, 4).center());
         EXPECT_EQ(tree->topLevelItem(4)->text(3), utf8("二頁目"));
+        // The date column shows the whole date and time ("2026/12/13 12:34:56").
+        EXPECT_EQ(tree->topLevelItem(4)->text(1).size(), 19);
+        EXPECT_GE(tree->columnWidth(1),
+                  static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(1));
         EXPECT_EQ(child<QLineEdit>(view, "コメント")->text(), utf8("二頁目"));
         EXPECT_EQ(thumbnail->pixmap().size(), QSize(160, 120));
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, 4).center());

@@ -383,6 +383,9 @@ void DialogView::syncList(Bound& b) {
       for (std::size_t i = 0; i < cells.size(); ++i) item->setText(int(i), qs(cells[i]));
     }
     b.shownRows = c.rows;
+    // Every column but the last (which takes the rest) as wide as its widest cell, so that
+    // a date or a number is never cut to "2026/12/13 1…"; a longer text scrolls sideways.
+    for (int i = 0; i + 1 < list->columnCount(); ++i) list->resizeColumnToContents(i);
   }
   if (c.sortColumn >= 0 && c.sortShown)
     list->header()->setSortIndicator(c.sortColumn,
