@@ -11,6 +11,7 @@
 #include "base/file_io.h"
 #include "base/sjis.h"
 #include "commands.h"
+#include "script_source.h"
 #include "tool_support.h"
 
 namespace torvan::tool {
@@ -18,10 +19,6 @@ namespace torvan::tool {
 namespace {
 
 constexpr std::string_view kCommand = "script";
-
-// What the player's interpreter can hold: its line buffer and its scenario buffer.
-constexpr std::size_t kPlayerLineLimit = 2047;
-constexpr std::size_t kPlayerScenarioLimit = 262144;
 
 constexpr const char* kUsage =
     "usage: torvan-tool script SUBCOMMAND [ARGS...]\n"
@@ -43,96 +40,6 @@ constexpr const char* kDecompileUsage =
     "usage: torvan-tool script decompile ARCHIVE [NAME...] -o DIR\n"
     "Writes each named scenario (every one when no NAME is given) to DIR/NAME.txt as\n"
     "UTF-8 text with LF line ends, the name as stored in the archive.\n";
-
-// Decodes the UTF-8 sequence at `at`; returns its length, 0 when it is malformed.
-std::size_t utf8Sequence(std::string_view s, std::size_t at, char32_t& cp) {
-  auto b = static_cast<unsigned char>(s[at]);
-  std::size_t len = b < 0x80             ? 1
-                    : (b & 0xE0) == 0xC0 ? 2
-                    : (b & 0xF0) == 0xE0 ? 3
-                    : (b & 0xF8) == 0xF0 ? 4
-                                         : 0;
-  if (len == 0 || at + len > s.size()) return 0;
-  cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t k = 1; k < len; ++k) {
-    auto c = static_cast<unsigned char>(s[at + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  return len;
-}
-
-// Says which character of a line that failed to convert is at fault.
-std::string describeBadCharacter(std::string_view line) {
-  std::size_t column = 1;
-  for (std::size_t at = 0; at < line.size(); ++column) {
-    char32_t cp = 0;
-    std::size_t len = utf8Sequence(line, at, cp);
-    if (len == 0) return "column " + std::to_string(column) + ": invalid UTF-8";
-    std::string_view ch = line.substr(at, len);
-    if (!utf8ToSjis(ch)) {
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04X", unsigned(cp));
-      return "column " + std::to_string(column) + ": character '" + std::string(ch) + "' (" + code +
-             ") has no Shift-JIS (CP932) form";
-    }
-    at += len;
-  }
-  return "text has no Shift-JIS (CP932) form";
-}
-
-// UTF-8 source text to a plain (not yet negated) scenario entry.
-Result<Bytes> compileSource(const std::string& path, std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  Bytes out;
-  std::size_t lineNo = 0;
-  while (!text.empty()) {
-    ++lineNo;
-    std::size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    std::string where = "line " + std::to_string(lineNo);
-    if (line.find('\0') != std::string_view::npos)
-      return Error{path, where, "NUL character (it would end the line early)"};
-    auto sjis = utf8ToSjis(line);
-    if (!sjis) return Error{path, where, describeBadCharacter(line)};
-    if (sjis->size() > kPlayerLineLimit)
-      std::fprintf(stderr,
-                   "torvan-tool script: warning: %s: %s: %zu bytes long; the player reads at "
-                   "most %zu bytes of a line\n",
-                   path.c_str(), where.c_str(), sjis->size(), kPlayerLineLimit);
-    out.insert(out.end(), sjis->begin(), sjis->end());
-    out.push_back(0);
-  }
-  if (out.size() > kPlayerScenarioLimit)
-    std::fprintf(stderr,
-                 "torvan-tool script: warning: %s: %zu bytes compiled; the player holds at most "
-                 "%zu bytes of a scenario\n",
-                 path.c_str(), out.size(), kPlayerScenarioLimit);
-  return out;
-}
-
-// A plain scenario entry back to UTF-8 text, one LF after each 0-ended line. Bytes after
-// the last 0 stay a final line without a line end, so compiling the text again gives
-// the same entry whenever the entry was well formed.
-std::string decompileEntry(ByteSpan entry, bool& damaged) {
-  std::string out;
-  std::size_t start = 0;
-  damaged = false;
-  while (start < entry.size()) {
-    std::size_t end = start;
-    while (end < entry.size() && entry[end] != 0) ++end;
-    std::string line = sjisToUtf8(
-        std::string_view(reinterpret_cast<const char*>(entry.data()) + start, end - start));
-    // CP932 has no U+FFFD of its own, so one in the output marks bytes that did not decode.
-    if (line.find("\xEF\xBF\xBD") != std::string::npos) damaged = true;
-    out += line;
-    if (end < entry.size()) out += '\n';
-    start = end + 1;
-  }
-  return out;
-}
 
 std::string stemOf(std::string_view path) {
   std::string_view base = baseName(path);
@@ -162,9 +69,12 @@ int compile(Args rest) {
     auto source = readSource(kCommand, input, stemOf(input));
     if (!source) return kExitFailure;
     const Bytes& text = source->data;
-    auto entry =
-        compileSource(std::string(input),
-                      std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    std::vector<Error> warnings;
+    auto entry = compileSource(
+        std::string(input),
+        std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), warnings);
+    for (const Error& w : warnings)
+      std::fprintf(stderr, "torvan-tool script: warning: %s\n", w.text().c_str());
     if (!entry) {
       printError(kCommand, entry.error());
       return kExitFailure;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "sound/wady.h"
 #include "sound/wady_encoder.h"
 #include "tool_support.h"
+#include "wav_file.h"
 
 namespace torvan::tool {
 
@@ -60,28 +60,6 @@ constexpr const char* kDecodeUsage =
     "coding; without --coding it is taken as byte deltas when the header carries a channel\n"
     "count of 1 or 2, a rate and a coded length, as run coding otherwise. Byte-delta\n"
     "music is written once through, without its loop.\n";
-
-Result<Pcm> readWav(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file) return Error{path, "", std::string("cannot read: ") + sf_strerror(nullptr)};
-  struct Closer {
-    SNDFILE* f;
-    ~Closer() { sf_close(f); }
-  } closer{file};
-  if (info.channels != 1 && info.channels != 2)
-    return Error{path, "", std::to_string(info.channels) + " channels; only mono and stereo"};
-  if (info.samplerate <= 0) return Error{path, "", "no sample rate"};
-  if (info.frames < 0 || static_cast<std::uint64_t>(info.frames) * info.channels >
-                             std::uint64_t{std::numeric_limits<std::int32_t>::max()} / 2)
-    return Error{path, "", "too long for the player's sound formats"};
-  Pcm pcm;
-  pcm.format = WaveFormat::pcm16(info.channels, info.samplerate);
-  pcm.samples.resize(static_cast<std::size_t>(info.frames) * info.channels);
-  const sf_count_t got = sf_readf_short(file, pcm.samples.data(), info.frames);
-  if (got != info.frames) return Error{path, "", "read failed: " + std::string(sf_strerror(file))};
-  return pcm;
-}
 
 Status writeWav(const std::string& path, const Pcm& pcm) {
   SF_INFO info{};
