@@ -22,9 +22,10 @@ struct ProcessGame {
   QuietHost host;
   std::unique_ptr<Engine> engine;
 
-  // story: the scenario "main" as text, "\n" ending each line.
-  ProcessGame(const std::string& name, std::string story)
-      : dir("/tmp/torvan-fuzz-" + name + "-" + std::to_string(getpid())) {
+  // story: the scenario "main" as text, "\n" ending each line. root: where the folder
+  // goes.
+  ProcessGame(const std::string& name, std::string story, const std::string& root = "/tmp")
+      : dir(root + "/torvan-fuzz-" + name + "-" + std::to_string(getpid())) {
     std::filesystem::create_directories(dir + "/game");
     for (char& c : story)
       if (c == '\n') c = 0;
