@@ -229,6 +229,8 @@ TEST(ToolScript, CompileRefusesWhatTheArchiveCannotHold) {
   test::writeText(dir.file("hangul.txt"), "一行目\n二行目に한\n");
   test::writeText(dir.file("broken.txt"), "a\nb\xFF\n");
   test::writeText(dir.file("a_name_far_too_long.txt"), "x\n");
+  test::writeText(dir.file("twice.txt"), "一行目\r\n二行目\r\r\n");
+  test::writeText(dir.file("mac.txt"), "一行目\r二行目\r");
   struct Case {
     const char* source;
     std::vector<const char*> inError;
@@ -237,6 +239,9 @@ TEST(ToolScript, CompileRefusesWhatTheArchiveCannotHold) {
       {"hangul.txt", {"hangul.txt", "line 2", "U+D55C"}},
       {"broken.txt", {"broken.txt", "line 2", "UTF-8"}},
       {"a_name_far_too_long.txt", {"a_name_far_too_long", "15"}},
+      // A CR inside a line would reach the player as text.
+      {"twice.txt", {"twice.txt", "line 2", "column 4", "CR"}},
+      {"mac.txt", {"mac.txt", "line 1", "column 4", "CR"}},
   };
   for (const Case& c : cases) {
     ToolRun run = tool(dir, std::string("script compile ok.txt ") + c.source + " -o out.tvn");

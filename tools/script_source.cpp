@@ -30,6 +30,14 @@ std::size_t utf8Sequence(std::string_view s, std::size_t at, char32_t& cp) {
   return len;
 }
 
+// The column, counted in characters from 1, of the byte at `at`.
+std::size_t columnOf(std::string_view line, std::size_t at) {
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < at; ++i)
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+  return column;
+}
+
 // Says which character of a line that failed to convert is at fault.
 std::string describeBadCharacter(std::string_view line) {
   std::size_t column = 1;
@@ -65,6 +73,12 @@ Result<Bytes> compileSource(const std::string& path, std::string_view text,
     std::string where = "line " + std::to_string(lineNo);
     if (line.find('\0') != std::string_view::npos)
       return Error{path, where, "NUL character (it would end the line early)"};
+    // A CR left in a line would reach the player as a character of the text; it comes
+    // from classic Mac line ends or a CRLF converted twice ("\r\r\n").
+    if (std::size_t cr = line.find('\r'); cr != std::string_view::npos)
+      return Error{path, where,
+                   "column " + std::to_string(columnOf(line, cr)) +
+                       ": CR character (lines end in LF or CRLF)"};
     auto sjis = utf8ToSjis(line);
     if (!sjis) return Error{path, where, describeBadCharacter(line)};
     if (sjis->size() > kPlayerLineLimit)
