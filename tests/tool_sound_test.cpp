@@ -22,10 +22,11 @@ struct ToolRun {
   std::string err;
 };
 
-ToolRun tool(const TempDir& dir, const std::string& args) {
+// limits: shell commands run first, "ulimit -v 1000000 && " say.
+ToolRun tool(const TempDir& dir, const std::string& args, const std::string& limits = "") {
   const std::string errFile = dir.file(".stderr");
-  const std::string command = "cd '" + dir.path() + "' && '" TORVAN_TOOL "' sound " + args +
-                              " >/dev/null 2>'" + errFile + "'";
+  const std::string command = limits + "cd '" + dir.path() + "' && '" TORVAN_TOOL "' sound " +
+                              args + " >/dev/null 2>'" + errFile + "'";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test::readText(errFile)};
 }
@@ -151,6 +152,20 @@ TEST(ToolSound, ExitStatuses) {
       {"decode junk -o z.wav", 1},
   };
   for (auto [args, status] : cases) EXPECT_EQ(tool(dir, args).status, status) << args;
+}
+
+TEST(ToolSound, ALengthTheFileCannotHoldIsRefusedWithoutRoomSetAsideForIt) {
+  TempDir dir;
+  // A FLAC stream header alone that claims a billion mono 16-bit samples (2 GB).
+  Bytes flac = {'f', 'L', 'a', 'C', 0x80, 0, 0, 34, 0x10, 0, 0x10, 0};
+  flac.resize(flac.size() + 6);  // frame sizes unknown
+  const std::uint64_t info = std::uint64_t{44100} << 44 | std::uint64_t{15} << 36 | 1'000'000'000;
+  for (int shift = 56; shift >= 0; shift -= 8) flac.push_back(std::uint8_t(info >> shift));
+  flac.resize(flac.size() + 16);  // no MD5
+  test::writeBytes(dir.file("claims.flac"), flac);
+  ToolRun run = tool(dir, "encode claims.flac -o y --coding delta", "ulimit -v 1000000 && ");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("claims.flac"), std::string::npos) << run.err;
 }
 
 }  // namespace

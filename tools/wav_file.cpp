@@ -2,8 +2,10 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace torvan::tool {
 
@@ -23,9 +25,20 @@ Result<Pcm> readOpened(SNDFILE* file, const SF_INFO& info, const std::string& pa
     return Error{path, "", "too long for the player's sound formats"};
   Pcm pcm;
   pcm.format = WaveFormat::pcm16(info.channels, info.samplerate);
-  pcm.samples.resize(static_cast<std::size_t>(info.frames) * info.channels);
-  const sf_count_t got = sf_readf_short(file, pcm.samples.data(), info.frames);
-  if (got != info.frames) return Error{path, "", "read failed: " + std::string(sf_strerror(file))};
+  // The length in the header only bounds the read: a file of a few bytes may claim a
+  // billion frames (a FLAC header does), so the samples grow as they are decoded.
+  constexpr sf_count_t kBlockFrames = 1 << 16;
+  std::vector<std::int16_t>& out = pcm.samples;
+  sf_count_t frames = 0;
+  while (frames < info.frames) {
+    const sf_count_t want = std::min(kBlockFrames, info.frames - frames);
+    out.resize(static_cast<std::size_t>(frames + want) * info.channels);
+    const sf_count_t got = sf_readf_short(file, out.data() + frames * info.channels, want);
+    frames += std::max<sf_count_t>(got, 0);
+    if (got != want) break;
+  }
+  if (frames != info.frames)
+    return Error{path, "", "read failed: " + std::string(sf_strerror(file))};
   return pcm;
 }
 
