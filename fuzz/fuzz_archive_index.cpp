@@ -1,5 +1,6 @@
 // Archive indexes from arbitrary bytes, in both layouts: parsing must never read out
-// of bounds or allocate beyond the input, and every accepted entry must be findable.
+// of bounds or allocate beyond the input, every entry must lie inside the input or be
+// refused on its own, and every entry with a whole name must be findable.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,11 +23,22 @@ void exercise(torvan::ByteSpan data, torvan::ArchiveLayout layout) {
     check(index.offsets[i] >= 0 && index.sizes[i] >= 0);
     check(std::uint64_t(index.offsets[i]) + std::uint64_t(index.sizes[i]) <= data.size());
     check(index.names[i] == upperAscii(index.storedNames[i]));
+    const auto at = static_cast<std::int32_t>(i);
+    const bool refused = index.refused.contains(at);
+    check(!refused || (index.offsets[i] == 0 && index.sizes[i] == 0 && !checkEntry(index, at)));
+    check(refused || checkEntry(index, at));
+    // A name that fills its whole field had no NUL: it is never found.
+    const bool whole = index.storedNames[i].size() < std::size_t(index.l);
+    check(whole || refused);
     // The first entry of a name wins, whatever case it is asked for in.
     std::int32_t found = findEntry(index, index.storedNames[i]);
-    check(found >= 0 && std::size_t(found) <= i &&
-          index.names[std::size_t(found)] == index.names[i]);
+    if (whole)
+      check(found >= 0 && std::size_t(found) <= i &&
+            index.names[std::size_t(found)] == index.names[i]);
+    else
+      check(found != at);
   }
+  check(index.refused.size() <= n);
   findEntry(index, std::string(reinterpret_cast<const char*>(data.data()),
                                data.size() < 24 ? data.size() : 24));
 }

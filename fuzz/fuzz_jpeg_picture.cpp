@@ -1,5 +1,6 @@
 // JPEG pictures from arbitrary bytes through libjpeg with our error handling: damaged
-// data must come back as an Error (never end the process), leaving the target alone.
+// data must come back as an Error (never end the process), leaving the target alone, and
+// a size limit must refuse exactly the pictures larger than it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   target.fill(9, 8, 7);
   const PixelBytes before = target.pixels;
   Status st = decodeJpegPicture(ByteSpan(data, size), target);
+  const PictureLimit small{64, 48, 64 * 32, "a small picture"};
+  Surface limited;
+  const bool limitedOk = decodeJpegPicture(ByteSpan(data, size), limited, {}, {}, small).ok();
+  check(limitedOk == (st.ok() && small.fits(target.width, target.height)));
   if (!st) {
     check(target.width == 2 && target.height == 2 && target.pixels == before);
     return 0;

@@ -1,6 +1,7 @@
 // Packed pictures from arbitrary bytes: decoding must never read or write out of bounds,
-// must leave the target alone when it fails, and whatever it accepts must survive the
-// encoder and decode again to the same pixels.
+// must leave the target alone when it fails, a size limit must refuse exactly the
+// pictures larger than it, and whatever it accepts must survive the encoder and decode
+// again to the same pixels.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   target.fill(1, 2, 3);
   const PixelBytes before = target.pixels;
   Status st = decodePicture(input, target);
+  const PictureLimit small{64, 48, 64 * 32, "a small picture"};
+  Surface limited;
+  const bool limitedOk = decodePicture(input, limited, {}, {}, small).ok();
+  check(limitedOk == (st.ok() && small.fits(target.width, target.height)));
   if (!st) {
     check(target.width == 3 && target.height == 2 && target.pixels == before);
     return 0;

@@ -142,8 +142,8 @@ TEST(ArchiveIndex, MissingArchiveIsEmptyAndSilent) {
   EXPECT_TRUE(warnings.empty());
 }
 
-// Damaged indexes: each one must give an empty archive and exactly one warning naming
-// the file, both when parsed from memory and when read from disk.
+// Indexes that cannot be read at all: each one must give an empty archive and exactly
+// one warning naming the file, both when parsed from memory and when read from disk.
 TEST(ArchiveIndex, DamagedIndexGivesEmptyArchiveAndOneWarning) {
   auto general = [](std::int32_t n, std::int32_t l, std::vector<std::int32_t> record) {
     Bytes out;
@@ -154,16 +154,6 @@ TEST(ArchiveIndex, DamagedIndexGivesEmptyArchiveAndOneWarning) {
     out.resize(out.size() + 16, 0xEE);  // some entry data
     return out;
   };
-  Bytes good = rawArchive({{"A", text("aaaa")}, {"B", text("bb")}}, false, 8);
-  auto withRecord = [&](std::size_t record, std::size_t at, std::int32_t v) {
-    Bytes out = good;
-    storeI32(&out[8 + record * 16 + at], v);
-    return out;
-  };
-  Bytes noNul = good;
-  std::fill(noNul.begin() + 8 + 16, noNul.begin() + 8 + 16 + 8, 'X');
-  Bytes scriptNoNul = rawArchive({{"MAIN", text("x")}}, true);
-  std::fill(scriptNoNul.begin() + 4, scriptNoNul.begin() + 20, 'X');
   Bytes scriptTooMany = rawArchive({{"MAIN", text("x")}}, true);
   storeI32(scriptTooMany.data(), 2);
 
@@ -179,15 +169,8 @@ TEST(ArchiveIndex, DamagedIndexGivesEmptyArchiveAndOneWarning) {
       {"L of 0", general(1, 0, {16, 1})},
       {"negative L", general(1, -8, {16, 1})},
       {"huge L", general(1, 0x7FFFFFF0, {16, 1})},
-      {"offset past the end", withRecord(1, 8, 5000)},
-      {"data running past the end", withRecord(0, 12, 1000)},
-      {"offset plus size overflowing", withRecord(0, 12, 0x7FFFFFFF)},
-      {"negative size", withRecord(1, 12, -1)},
-      {"negative offset", withRecord(0, 8, -4)},
-      {"name without NUL", noNul},
       {"header cut short", Bytes{1, 0}},
       {"general header without L", Bytes{0, 0, 0, 0}},
-      {"script name without NUL", scriptNoNul, ArchiveLayout::Script},
       {"script N larger than the file holds", scriptTooMany, ArchiveLayout::Script},
   };
   TempDir dir;
@@ -209,6 +192,77 @@ TEST(ArchiveIndex, DamagedIndexGivesEmptyArchiveAndOneWarning) {
     for (const auto* warnings : {&parseWarnings, &readWarnings}) {
       ASSERT_EQ(warnings->size(), 1u);
       EXPECT_NE(warnings->front().find(path), std::string::npos) << warnings->front();
+    }
+  }
+}
+
+// One bad record (an archive cut short through its last entry, an offset past the end)
+// costs only itself: the other entries stay readable, and the bad one is refused with
+// one warning naming the archive and the entry. It keeps its place, so a look-up ends
+// at it rather than at a copy elsewhere; a name without its NUL is never found.
+TEST(ArchiveIndex, ABadRecordIsRefusedOnItsOwn) {
+  const std::vector<RawEntry> entries = {{"A", text("aaaa")}, {"B", text("bb")}, {"C", text("c")}};
+  const Bytes good = rawArchive(entries, false, 8);
+  auto withRecord = [&](std::size_t record, std::size_t at, std::int32_t v) {
+    Bytes out = good;
+    storeI32(&out[8 + record * 16 + at], v);
+    return out;
+  };
+  Bytes cut = good;
+  cut.pop_back();  // the last entry loses its last byte
+  Bytes noNul = good;
+  std::fill(noNul.begin() + 8 + 16, noNul.begin() + 8 + 16 + 8, 'X');
+  Bytes script = rawArchive(entries, true);
+  std::fill(script.begin() + 4 + 24, script.begin() + 4 + 24 + 16, 'X');
+
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::size_t bad;    // the refused record
+    const char* entry;  // how the warning names it
+    bool found = true;  // whether a look-up of its name ends at it
+    ArchiveLayout layout = ArchiveLayout::General;
+  };
+  const Case cases[] = {
+      {"last entry cut short", cut, 2, "C"},
+      {"offset past the end", withRecord(1, 8, 5000), 1, "B"},
+      {"data running past the end", withRecord(0, 12, 1000), 0, "A"},
+      {"offset plus size overflowing", withRecord(0, 12, 0x7FFFFFFF), 0, "A"},
+      {"negative size", withRecord(1, 12, -1), 1, "B"},
+      {"negative offset", withRecord(2, 8, -4), 2, "C"},
+      {"name without NUL", noNul, 1, "record 1", false},
+      {"script name without NUL", script, 1, "record 1", false, ArchiveLayout::Script},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("qz_gra.tvn");
+    test::writeBytes(path, c.file);
+    ArchiveIndex parsed, read;
+    std::vector<std::string> parseWarnings =
+        warningsOf([&] { parsed = parseArchiveIndex(c.file, c.layout, path); });
+    std::vector<std::string> readWarnings =
+        warningsOf([&] { read = readArchiveIndex(path, c.layout); });
+    for (const auto* warnings : {&parseWarnings, &readWarnings}) {
+      ASSERT_EQ(warnings->size(), 1u);
+      EXPECT_NE(warnings->front().find(path + ": " + c.entry + ": "), std::string::npos)
+          << warnings->front();
+    }
+    EXPECT_EQ(parsed.names, read.names);
+    ASSERT_EQ(read.names.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      auto data = readEntry(read, std::int32_t(i));
+      if (i != c.bad) {
+        EXPECT_EQ(findEntry(read, entries[i].name), std::int32_t(i));
+        ASSERT_TRUE(data.ok()) << data.error().text();
+        Bytes expected = entries[i].data;
+        if (c.layout == ArchiveLayout::Script) negateBytes(expected);
+        EXPECT_EQ(*data, expected);
+        continue;
+      }
+      ASSERT_FALSE(data.ok());
+      EXPECT_EQ(data.error().entry, c.entry);
+      EXPECT_EQ(findEntry(read, entries[i].name), c.found ? std::int32_t(i) : -1);
     }
   }
 }

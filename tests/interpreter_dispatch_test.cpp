@@ -177,6 +177,22 @@ TEST(Guards, OverlongLinesAreCutAndOversizeScenariosRefused) {
   EXPECT_NE(r.stderrText.find("not loaded"), std::string::npos);
 }
 
+// A loop without a wait is cut at every pass; it is warned about at most once for each
+// line it was cut at, not at every pass.
+TEST(Guards, ALoopWithoutWaitsWarnsOncePerLine) {
+  Game g;
+  g.prepare = [](Engine& e) { e.script.maxLinesPerStep = 1000; };
+  auto r = play(g, {{"main", ":LOOP\n!V001=V001+1\n*go LOOP\n"}}, "wait 3000\n");
+  EXPECT_GT(val(r, 1), 10000);  // it ran on over many passes
+  std::size_t warned = 0;
+  const std::string& err = r.stderrText;
+  for (std::size_t at = err.find("without waiting"); at != std::string::npos;
+       at = err.find("without waiting", at + 1))
+    ++warned;
+  EXPECT_GE(warned, 1u);
+  EXPECT_LE(warned, 3u) << err;
+}
+
 TEST(TextOutput, NameSequenceInlineTagsAndRuby) {
   struct Case {
     const char* source;

@@ -336,7 +336,7 @@ TEST_F(MoviePlayerTest, MissingOrDamagedMoviesDoNothingAndTheScriptGoesOn) {
   EXPECT_EQ(runMain(), 0);
   EXPECT_TRUE(host.shots.empty());
   EXPECT_EQ(engine->vars.val[1], 7);
-  EXPECT_NE(warnings.find("no movie 'NOSUCH'"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("no movie \"NOSUCH\""), std::string::npos) << warnings;
   EXPECT_NE(warnings.find("BAD: movie: the tables of 1000 frames"), std::string::npos) << warnings;
   EXPECT_EQ(engine->run.busy, 0);
 }

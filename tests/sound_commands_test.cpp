@@ -119,6 +119,30 @@ TEST(EffectCommands, SceneCategoriesLevelsAndTheLoopingEffect) {
   }
 }
 
+std::size_t linesWith(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A voice, an effect or music that no archive holds is said once in a run, however
+// often the script names it; what is there is not mentioned.
+TEST(SoundCommands, MissingSoundsAreWarnedAboutOncePerRun) {
+  Game g;
+  addSoundArchives(g);
+  auto r = play(g,
+                {{"main",
+                  "*voice NOVOICE\n*voice novoice\n*se NOEFFECT\n*seloop NOEFFECT\n*se noeffect\n"
+                  "*music 9\n*music 0\n*music 9\n*voice V001\n*se SSE01\n*music 3\n=\n"}},
+                "until-idle\n");
+  const std::string& err = r.stderrText;
+  EXPECT_EQ(linesWith(err, "NOVOICE"), 1u) << err;
+  EXPECT_EQ(linesWith(err, "NOEFFECT"), 1u) << err;
+  EXPECT_EQ(linesWith(err, "M09"), 1u) << err;
+  for (const char* there : {"V001", "SSE01", "M03"})
+    EXPECT_EQ(linesWith(err, there), 0u) << there << ": " << err;
+}
+
 TEST(VoiceCommand, VariantsVoiceFirstAndSkipping) {
   struct Case {
     const char* script;

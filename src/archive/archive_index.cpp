@@ -61,7 +61,8 @@ Result<Header> checkHeader(ByteSpan head, ArchiveLayout layout, std::int64_t fil
   return h;
 }
 
-// Fills the index from the record block; the first faulty record rejects the archive.
+// Fills the index from the record block. A record that cannot be read is refused on
+// its own; the others stay readable.
 Status parseRecords(ArchiveIndex& index, const Header& h, ByteSpan records, std::int64_t fileSize,
                     bool keepStoredNames) {
   const auto n = static_cast<std::size_t>(h.n);
@@ -78,26 +79,41 @@ Status parseRecords(ArchiveIndex& index, const Header& h, ByteSpan records, std:
     std::int32_t offset = r.i32();
     std::int32_t size = r.i32();
     if (r.failed()) return Error{index.path, "", "index truncated at record " + std::to_string(i)};
-    std::string entry = "record " + std::to_string(i);
-    if (!std::memchr(field.data(), 0, field.size()))
-      return Error{index.path, entry, "name field has no terminating NUL"};
+    const auto at = static_cast<std::int32_t>(i);
     std::string stored = fieldText(field);
-    if (offset < 0 || size < 0)
-      return Error{
-          index.path, stored,
-          "negative offset or size (" + std::to_string(offset) + ", " + std::to_string(size) + ")"};
-    if (std::int64_t(offset) + size > fileSize)
-      return Error{index.path, stored,
-                   "data at " + std::to_string(offset) + " + " + std::to_string(size) +
-                       " runs past the end of the file (" + std::to_string(fileSize) + " bytes)"};
     std::string upper = upperAscii(stored);
-    index.firstByName.emplace(upper, static_cast<std::int32_t>(i));
+    std::string fault;
+    // Without its NUL the name may be cut short: whatever it is looked up as, it would
+    // be a guess, so it is never found.
+    const bool named = std::memchr(field.data(), 0, field.size()) != nullptr;
+    if (!named)
+      fault = "name field has no terminating NUL";
+    else if (offset < 0 || size < 0)
+      fault =
+          "negative offset or size (" + std::to_string(offset) + ", " + std::to_string(size) + ")";
+    else if (std::int64_t(offset) + size > fileSize)
+      fault = "data at " + std::to_string(offset) + " + " + std::to_string(size) +
+              " runs past the end of the file (" + std::to_string(fileSize) + " bytes)";
+    if (!fault.empty()) {
+      index.refused.emplace(
+          at, Error{index.path, named ? sjisToUtf8(stored) : "record " + std::to_string(i),
+                    fault + "; the entry is left out"});
+      offset = 0;
+      size = 0;
+    }
+    if (named) index.firstByName.emplace(upper, at);
     index.names.push_back(std::move(upper));
     index.offsets.push_back(offset);
     index.sizes.push_back(size);
     if (keepStoredNames) index.storedNames.push_back(std::move(stored));
   }
   return success();
+}
+
+// One warning per refused record, in index order.
+void warnRefused(const ArchiveIndex& index) {
+  for (std::int32_t i = 0; i < index.n && !index.refused.empty(); ++i)
+    if (auto it = index.refused.find(i); it != index.refused.end()) warn(it->second);
 }
 
 struct FileCloser {
@@ -136,7 +152,10 @@ Result<ArchiveIndex> tryParseArchiveIndex(ByteSpan file, ArchiveLayout layout,
 
 ArchiveIndex parseArchiveIndex(ByteSpan file, ArchiveLayout layout, const std::string& path) {
   auto index = tryParseArchiveIndex(file, layout, path, false);
-  if (index) return std::move(*index);
+  if (index) {
+    warnRefused(*index);
+    return std::move(*index);
+  }
   warn(index.error());
   ArchiveIndex empty;
   empty.path = path;
@@ -174,7 +193,10 @@ Result<ArchiveIndex> loadArchiveIndex(const std::string& path, ArchiveLayout lay
 ArchiveIndex readArchiveIndex(const std::string& path, ArchiveLayout layout) {
   if (!fileExists(path)) return ArchiveIndex{};
   auto index = loadArchiveIndex(path, layout, false);
-  if (index) return std::move(*index);
+  if (index) {
+    warnRefused(*index);
+    return std::move(*index);
+  }
   warn(index.error());
   // A damaged archive stays out of every search, exactly like a missing one.
   ArchiveIndex empty;
@@ -187,9 +209,16 @@ std::int32_t findEntry(const ArchiveIndex& index, std::string_view name) {
   return it == index.firstByName.end() ? -1 : it->second;
 }
 
-Result<Bytes> readEntry(const ArchiveIndex& index, std::int32_t position) {
+Status checkEntry(const ArchiveIndex& index, std::int32_t position) {
   if (position < 0 || static_cast<std::size_t>(position) >= index.names.size())
     return Error{index.path, "", "no entry at position " + std::to_string(position)};
+  if (!index.refused.empty())
+    if (auto it = index.refused.find(position); it != index.refused.end()) return it->second;
+  return success();
+}
+
+Result<Bytes> readEntry(const ArchiveIndex& index, std::int32_t position) {
+  if (Status s = checkEntry(index, position); !s) return s.error();
   const auto at = static_cast<std::size_t>(position);
   const std::string& name = index.names[at];
   FilePtr f(std::fopen(index.path.c_str(), "rb"));

@@ -48,6 +48,12 @@ struct ArchiveIndex {
   // Upper-cased name -> position of its first occurrence, so look-ups keep the
   // first-match rule without a linear scan.
   std::unordered_map<std::string, std::int32_t> firstByName;
+  // Records that cannot be read (data outside the file, a negative offset or size, a
+  // name field without its NUL), by position, with the reason. One damaged record must
+  // not cost the archive its other entries, nor let a look-up fall through to an older
+  // copy in another archive: it keeps its place and its name (a name without its NUL
+  // is never found), its offset and size are 0, and every read of it fails.
+  std::unordered_map<std::int32_t, Error> refused;
 
   bool empty() const { return names.empty(); }
 };
@@ -55,16 +61,19 @@ struct ArchiveIndex {
 // ASCII letters a-z to A-Z, every other byte unchanged (Shift-JIS trail bytes included).
 std::string upperAscii(std::string_view name);
 
-// Parses an index from the file's bytes. An index whose N, L, offsets or sizes do not
-// fit the file gives an empty index and one warning naming the file.
+// Parses an index from the file's bytes. An index that cannot be read at all (a header
+// cut short, a negative N, an L out of range, records running past the end of the
+// file) gives an empty index and one warning naming the file; a record that cannot be
+// read is refused on its own with one warning naming the file and the entry.
 ArchiveIndex parseArchiveIndex(ByteSpan file, ArchiveLayout layout, const std::string& path);
 
 // Reads the index of the archive at `path`; a missing file gives an empty index with an
 // empty path and no warning (every archive but "qz_data.tvn" is optional).
 ArchiveIndex readArchiveIndex(const std::string& path, ArchiveLayout layout);
 
-// The same two without the fallback: a missing, unreadable or damaged archive is an
-// Error naming the file and the fault, for callers that must report it (the tools).
+// The same two without the fallback: a missing or unreadable archive is an Error naming
+// the file and the fault, for callers that must report it (the tools). Refused records
+// are in the index's `refused`.
 Result<ArchiveIndex> tryParseArchiveIndex(ByteSpan file, ArchiveLayout layout,
                                           const std::string& path, bool keepStoredNames = false);
 Result<ArchiveIndex> loadArchiveIndex(const std::string& path, ArchiveLayout layout,
@@ -72,6 +81,11 @@ Result<ArchiveIndex> loadArchiveIndex(const std::string& path, ArchiveLayout lay
 
 // Position of the entry with that name (compared upper-cased), or -1.
 std::int32_t findEntry(const ArchiveIndex& index, std::string_view name);
+
+// Why the entry at `position` cannot be read: a position outside the index or a refused
+// record, as an Error naming the file and the entry; success otherwise. Every reader of
+// an entry's offset and size asks this first.
+Status checkEntry(const ArchiveIndex& index, std::int32_t position);
 
 // The entry's bytes as stored (script entries still negated).
 Result<Bytes> readEntry(const ArchiveIndex& index, std::int32_t position);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/sjis.h"
 
 namespace torvan {
 
@@ -29,6 +31,16 @@ ArchiveIndex openGeneral(const std::string& gameDir, const std::string& cdDir,
   return readArchiveIndex(path, ArchiveLayout::General);
 }
 
+std::string entryKey(const std::string& path, std::string_view name) {
+  return path + '\n' + upperAscii(name);
+}
+
+// The index already warned about its refused records when it was read.
+void markRefused(OnceWarnings& warned, const ArchiveIndex& index) {
+  for (const auto& [at, fault] : index.refused)
+    warned.markWarned(entryKey(index.path, index.names[static_cast<std::size_t>(at)]));
+}
+
 std::string numbered(std::string_view stem, int number) {
   return std::string(stem) + std::to_string(number) + ".tvn";
 }
@@ -38,6 +50,7 @@ std::string numbered(std::string_view stem, int number) {
 void Archives::openScriptArchives(const std::string& gameDir) {
   script[0] = readArchiveIndex(inFolder(gameDir, "qz_data.tvn"), ArchiveLayout::Script);
   script[1] = readArchiveIndex(inFolder(gameDir, "qz_data2.tvn"), ArchiveLayout::Script);
+  for (const ArchiveIndex& index : script) markRefused(warned, index);
 }
 
 void Archives::openArchives(const std::string& gameDir, const std::string& cdDir) {
@@ -53,6 +66,27 @@ void Archives::openArchives(const std::string& gameDir, const std::string& cdDir
   bgm = openGeneral(gameDir, cdDir, "qz_bgm.tvn", true);
   anim[0] = openGeneral(gameDir, cdDir, "qz_anim.tvn", false);
   anim[1] = openGeneral(gameDir, cdDir, "qz_anim2.tvn", false);
+  auto mark = [this](std::span<const ArchiveIndex> indexes) {
+    for (const ArchiveIndex& index : indexes) markRefused(warned, index);
+  };
+  mark(gra);
+  mark({&gjp, 1});
+  mark(wav);
+  mark(se);
+  mark(ogg);
+  mark({&bgm, 1});
+  mark(anim);
+}
+
+void Archives::warnEntry(const ArchiveIndex& index, std::string_view name, const Error& fault) {
+  warned.warn(entryKey(index.path, name), fault);
+}
+
+void Archives::warnMissing(std::string_view kind, std::string_view name, std::string_view where) {
+  const std::string upper = upperAscii(name);
+  warned.warn(
+      std::string(kind) + " missing\n" + upper,
+      "no " + std::string(kind) + " \"" + sjisToUtf8(upper) + "\" in " + std::string(where));
 }
 
 std::string describeMissingGame(const std::string& gameDir) {

@@ -6,6 +6,7 @@
 
 #include "archive/archive_index.h"
 #include "base/bytes.h"
+#include "base/log.h"
 
 namespace torvan {
 
@@ -26,6 +27,16 @@ struct Archives {
   ArchiveIndex bgm;                    // "qz_bgm.tvn"
   std::array<ArchiveIndex, 2> anim;    // "qz_anim.tvn", "qz_anim2.tvn"
   ScratchStream scratch;
+  // Faults of the game data, said once per run: an entry that is damaged or a name that
+  // no archive holds is met again at every use. The records refused when the indexes
+  // were read were said then and count as said.
+  OnceWarnings warned;
+
+  // Warns `fault` of the entry `name` of `index` unless that entry was warned about.
+  void warnEntry(const ArchiveIndex& index, std::string_view name, const Error& fault);
+  // Warns that no archive holds the `kind` (picture, music, sound) `name`, once per
+  // name; `where` says which archives were searched.
+  void warnMissing(std::string_view kind, std::string_view name, std::string_view where);
 
   // Builds fresh indexes of the two script archives in gameDir.
   void openScriptArchives(const std::string& gameDir);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -58,8 +59,7 @@ struct JpegDecoder::State {
   jpeg_decompress_struct cinfo;
   ErrorHandler handler;
   bool created = false;
-  int maxWidth = kMaxPictureSide;
-  int maxHeight = kMaxPictureSide;
+  PictureLimit limit;
 
   State() {
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -99,11 +99,12 @@ bool decodeInto(JpegDecoder::State* s, ByteSpan jpeg, const RowSink* sink) {
     jpeg_abort_decompress(cinfo);
     return false;
   };
-  if (cinfo->image_width == 0 || cinfo->image_height == 0 ||
-      cinfo->image_width > unsigned(s->maxWidth) || cinfo->image_height > unsigned(s->maxHeight)) {
-    char why[64];
-    std::snprintf(why, sizeof why, "%ux%u is not a picture size we take",
-                  unsigned(cinfo->image_width), unsigned(cinfo->image_height));
+  if (cinfo->image_width == 0 || cinfo->image_height == 0) return refuse("empty picture");
+  if (!s->limit.fits(cinfo->image_width, cinfo->image_height)) {
+    char why[128];
+    std::snprintf(why, sizeof why, "%ux%u is larger than %s may be (%dx%d)",
+                  unsigned(cinfo->image_width), unsigned(cinfo->image_height), s->limit.what,
+                  s->limit.width, s->limit.height);
     return refuse(why);
   }
   cinfo->out_color_space = sink->space;
@@ -114,7 +115,12 @@ bool decodeInto(JpegDecoder::State* s, ByteSpan jpeg, const RowSink* sink) {
   if (handler->sawEnd && jpeg_has_multiple_scans(cinfo))
     return refuse("data ends before the last row of the picture");
   if (cinfo->output_components != sink->components) return refuse("unexpected colour layout");
-  sink->size(sink->target, int(cinfo->output_width), int(cinfo->output_height));
+  // Within the limit memory may still run short: the picture is refused, not the program.
+  try {
+    sink->size(sink->target, int(cinfo->output_width), int(cinfo->output_height));
+  } catch (const std::bad_alloc&) {
+    return refuse("no memory for the picture");
+  }
   while (cinfo->output_scanline < cinfo->output_height) {
     JSAMPROW row = sink->row(sink->target, int(cinfo->output_scanline));
     jpeg_read_scanlines(cinfo, &row, 1);
@@ -153,8 +159,11 @@ JpegDecoder::JpegDecoder() : state_(std::make_unique<State>()) {}
 JpegDecoder::~JpegDecoder() = default;
 
 void JpegDecoder::setLimits(int maxWidth, int maxHeight) {
-  state_->maxWidth = std::min(maxWidth, kMaxPictureSide);
-  state_->maxHeight = std::min(maxHeight, kMaxPictureSide);
+  PictureLimit& l = state_->limit;
+  l.width = std::min(maxWidth, kMaxPictureSide);
+  l.height = std::min(maxHeight, kMaxPictureSide);
+  l.pixels = std::int64_t(l.width) * l.height;
+  l.what = "a frame of this movie";
 }
 
 Status JpegDecoder::decode(ByteSpan jpeg, Surface& target, std::string_view file,
@@ -176,8 +185,9 @@ Status JpegDecoder::decode(ByteSpan jpeg, Surface32& target, std::string_view fi
 }
 
 Status decodeJpegPicture(ByteSpan jpeg, Surface& target, std::string_view file,
-                         std::string_view entry) {
+                         std::string_view entry, const PictureLimit& limit) {
   JpegDecoder::State state;
+  state.limit = limit;
   Surface picture;
   Status s = run(state, jpeg, surfaceSink(picture), file, entry);
   if (!s) return s;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "archive/jpeg_picture.h"
@@ -28,6 +29,7 @@ class EntryReader {
       : index_(index), at_(at), entry_(std::move(entryName)) {}
 
   Status open() {
+    if (Status usable = checkEntry(index_, at_); !usable) return usable;
     file_.reset(std::fopen(index_.path.c_str(), "rb"));
     if (!file_) return fault("cannot open: " + std::string(std::strerror(errno)));
     const std::int32_t offset = index_.offsets[at_];
@@ -65,39 +67,48 @@ class EntryReader {
 };
 
 Status loadJpeg(const ArchiveIndex& index, std::int32_t at, const std::string& entry,
-                Bytes& scratch, Surface& target) {
+                Bytes& scratch, Surface& target, const PictureLimit& limit) {
   EntryReader reader(index, at, entry);
   if (Status s = reader.open(); !s) return s;
   const std::int32_t size = index.sizes[at];
   if (size < 0) return reader.fault("negative size " + std::to_string(size));
   if (Status s = reader.append(static_cast<std::uint64_t>(size), scratch, "JPEG data"); !s)
     return s;
-  return decodeJpegPicture(scratch, target, index.path, entry);
+  return decodeJpegPicture(scratch, target, index.path, entry, limit);
 }
 
 // The entry's size in the index is not consulted: a packed picture says how long it is.
 Status loadPacked(const ArchiveIndex& index, std::int32_t at, const std::string& entry,
-                  Bytes& scratch, Surface& target) {
+                  Bytes& scratch, Surface& target, const PictureLimit& limit) {
   EntryReader reader(index, at, entry);
   if (Status s = reader.open(); !s) return s;
   if (Status s = reader.append(kPackedHeaderSize, scratch, "packed picture header"); !s) return s;
-  auto header = parsePackedHeader(scratch, index.path, entry);
+  auto header = parsePackedHeader(scratch, index.path, entry, limit);
   if (!header) return header.error();
   if (Status s = reader.append(static_cast<std::uint64_t>(header->compressedSize), scratch,
                                "packed picture data");
       !s)
     return s;
-  return decodePicture(scratch, target, index.path, entry);
+  return decodePicture(scratch, target, index.path, entry, limit);
 }
 
 }  // namespace
 
-bool loadPicture(Archives& archives, std::string_view name, Surface& target) {
+bool hasPicture(const Archives& archives, std::string_view name) {
+  const std::string upper = upperAscii(name);
+  for (const ArchiveIndex* index :
+       {&archives.gjp, &archives.gra[2], &archives.gra[1], &archives.gra[0]})
+    if (findEntry(*index, upper) >= 0) return true;
+  return false;
+}
+
+bool loadPicture(Archives& archives, std::string_view name, Surface& target,
+                 const PictureLimit& limit) {
   const std::string upper = upperAscii(name);
   Bytes& scratch = archives.scratch.data;
 
-  using Loader =
-      Status (*)(const ArchiveIndex&, std::int32_t, const std::string&, Bytes&, Surface&);
+  using Loader = Status (*)(const ArchiveIndex&, std::int32_t, const std::string&, Bytes&, Surface&,
+                            const PictureLimit&);
   const struct {
     const ArchiveIndex* index;
     Loader load;
@@ -111,10 +122,17 @@ bool loadPicture(Archives& archives, std::string_view name, Surface& target) {
     const std::int32_t at = findEntry(*source.index, upper);
     if (at < 0) continue;
     archives.scratch.clear();
-    Status loaded = source.load(*source.index, at, sjisToUtf8(upper), scratch, target);
+    const std::string entry = sjisToUtf8(upper);
+    Status loaded = Error{};
+    try {
+      loaded = source.load(*source.index, at, entry, scratch, target, limit);
+    } catch (const std::bad_alloc&) {
+      // The decoders catch their own; this is the entry's bytes in the scratch stream.
+      loaded = Error{source.index->path, entry, "no memory to read the picture"};
+    }
     archives.scratch.clear();
     if (!loaded) {
-      warn(loaded.error());
+      archives.warnEntry(*source.index, upper, loaded.error());
       return false;
     }
     return true;

@@ -40,6 +40,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -495,7 +496,7 @@ void runDeltaStage(std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 Result<PackedHeader> parsePackedHeader(ByteSpan header, std::string_view file,
-                                       std::string_view entry) {
+                                       std::string_view entry, const PictureLimit& limit) {
   const Fault fault(file, entry);
   if (header.size() < kPackedHeaderSize)
     return fault("header is " + std::to_string(header.size()) + " bytes, needs 16");
@@ -513,6 +514,7 @@ Result<PackedHeader> parsePackedHeader(ByteSpan header, std::string_view file,
   if (h.width > kMaxPictureSide || h.height > kMaxPictureSide)
     return fault(sizeText(h.width, h.height) + " is larger than " +
                  sizeText(kMaxPictureSide, kMaxPictureSide));
+  if (!limit.fits(h.width, h.height)) return fault(limit.refusal(h.width, h.height));
   if (h.compressedSize < 0)
     return fault("negative compressed length " + std::to_string(h.compressedSize));
   if (h.runLength() && h.stageSize < 0)
@@ -530,9 +532,9 @@ Result<PackedHeader> parsePackedHeader(ByteSpan header, std::string_view file,
 }
 
 Status decodePicture(ByteSpan packed, Surface& target, std::string_view file,
-                     std::string_view entry) {
+                     std::string_view entry, const PictureLimit& limit) {
   const Fault fault(file, entry);
-  auto parsed = parsePackedHeader(packed, file, entry);
+  auto parsed = parsePackedHeader(packed, file, entry, limit);
   if (!parsed) return parsed.error();
   const PackedHeader& h = *parsed;
   const std::size_t c = static_cast<std::size_t>(h.compressedSize);
@@ -543,41 +545,48 @@ Status decodePicture(ByteSpan packed, Surface& target, std::string_view file,
   const std::size_t s = h.rawSize();
   const std::size_t t = h.dictionarySize();
 
-  // `work` ends as the picture's bytes. With the run-length stage the dictionary stage
-  // writes to a buffer of its own; every byte of it that reaches the picture was written
-  // first, so it needs no clearing.
-  PixelBytes work;
-  if (h.runLength()) {
-    const auto stage = std::make_unique_for_overwrite<std::uint8_t[]>(t + kSlack);
-    if (std::string why = runDictionaryStage(compressed, stage.get(), t); !why.empty())
-      return fault(std::move(why));
-    work.resize(s + kSlack);
-    if (std::string why = runRunLengthStage(ByteSpan(stage.get(), t), work.data(), s); !why.empty())
-      return fault(std::move(why));
-  } else {
-    work.resize(t + kSlack);
-    if (std::string why = runDictionaryStage(compressed, work.data(), t); !why.empty())
-      return fault(std::move(why));
-  }
-  if (h.delta()) runDeltaStage(work.data(), s);
+  // The sizes are within the limit, yet memory may still run short; the picture is
+  // then refused like a damaged one instead of taking the program down.
+  try {
+    // `work` ends as the picture's bytes. With the run-length stage the dictionary stage
+    // writes to a buffer of its own; every byte of it that reaches the picture was written
+    // first, so it needs no clearing.
+    PixelBytes work;
+    if (h.runLength()) {
+      const auto stage = std::make_unique_for_overwrite<std::uint8_t[]>(t + kSlack);
+      if (std::string why = runDictionaryStage(compressed, stage.get(), t); !why.empty())
+        return fault(std::move(why));
+      work.resize(s + kSlack);
+      if (std::string why = runRunLengthStage(ByteSpan(stage.get(), t), work.data(), s);
+          !why.empty())
+        return fault(std::move(why));
+    } else {
+      work.resize(t + kSlack);
+      if (std::string why = runDictionaryStage(compressed, work.data(), t); !why.empty())
+        return fault(std::move(why));
+    }
+    if (h.delta()) runDeltaStage(work.data(), s);
 
-  const int w = h.width;
-  const int rowBytes = w * 3;
-  Surface out;
-  if (Surface::strideFor(w) == rowBytes) {
-    // Rows need no padding: the working buffer already is the bitmap.
-    work.resize(s);
-    out.width = w;
-    out.height = h.height;
-    out.stride = rowBytes;
-    out.pixels = std::move(work);
-  } else {
-    out.resize(w, h.height);
-    for (int y = 0; y < h.height; ++y)
-      std::memcpy(out.row(y), work.data() + std::size_t(y) * rowBytes, rowBytes);
+    const int w = h.width;
+    const int rowBytes = w * 3;
+    Surface out;
+    if (Surface::strideFor(w) == rowBytes) {
+      // Rows need no padding: the working buffer already is the bitmap.
+      work.resize(s);
+      out.width = w;
+      out.height = h.height;
+      out.stride = rowBytes;
+      out.pixels = std::move(work);
+    } else {
+      out.resize(w, h.height);
+      for (int y = 0; y < h.height; ++y)
+        std::memcpy(out.row(y), work.data() + std::size_t(y) * rowBytes, rowBytes);
+    }
+    target = std::move(out);
+    return success();
+  } catch (const std::bad_alloc&) {
+    return fault("no memory for a picture of " + sizeText(h.width, h.height));
   }
-  target = std::move(out);
-  return success();
 }
 
 }  // namespace torvan

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "archive/picture_limit.h"
 #include "base/bytes.h"
 #include "base/result.h"
 #include "base/surface.h"
@@ -16,8 +17,6 @@ namespace torvan {
 inline constexpr std::size_t kPackedHeaderSize = 16;
 inline constexpr std::uint8_t kPackedRunLength = 0x40;  // a run-length stage follows
 inline constexpr std::uint8_t kPackedDelta = 0x80;      // a delta stage follows
-// Largest width or height a picture may claim; anything bigger is a damaged header.
-inline constexpr int kMaxPictureSide = 16384;
 
 struct PackedHeader {
   std::uint8_t flags = 0;
@@ -38,16 +37,18 @@ struct PackedHeader {
 };
 
 // Reads and checks the 16-byte header: bytes per pixel 3, a non-empty size within
-// kMaxPictureSide, non-negative lengths, and sizes that the compressed data can actually
+// `limit`, non-negative lengths, and sizes that the compressed data can actually
 // produce (so a damaged header never makes us allocate a huge buffer). The Error names
 // `file` and `entry`.
 Result<PackedHeader> parsePackedHeader(ByteSpan header, std::string_view file = {},
-                                       std::string_view entry = {});
+                                       std::string_view entry = {},
+                                       const PictureLimit& limit = kAnyPictureLimit);
 
 // Decodes a whole packed picture (header followed by at least C bytes) into `target`,
-// which becomes a W x H 24-bit surface. Damaged data fails with an Error naming `file`
-// and `entry` and leaves `target` as it was.
+// which becomes a W x H 24-bit surface. Damaged data, a size past `limit` and a buffer
+// that cannot be allocated fail with an Error naming `file` and `entry` and leave
+// `target` as it was.
 Status decodePicture(ByteSpan packed, Surface& target, std::string_view file = {},
-                     std::string_view entry = {});
+                     std::string_view entry = {}, const PictureLimit& limit = kAnyPictureLimit);
 
 }  // namespace torvan

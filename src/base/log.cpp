@@ -41,4 +41,10 @@ void warn(const Error& error) {
   warn(error.text());
 }
 
+bool OnceWarnings::warn(std::string_view key, std::string_view line) {
+  if (!keys_.emplace(key).second) return false;
+  torvan::warn(line);
+  return true;
+}
+
 }  // namespace torvan

@@ -2,6 +2,10 @@
 // order of the tests in both is the order of precedence between the waits.
 #include "core/main_loop.h"
 
+#include <new>
+#include <string>
+
+#include "base/log.h"
 #include "core/engine.h"
 #include "modes/gallery_viewer.h"
 #include "modes/quick_buttons.h"
@@ -17,6 +21,23 @@ namespace {
 
 bool windowOrFullScreenText(const Engine& e) {
   return e.page.windowShown || e.vars.sys[sys::kFullScreenText] != 0;
+}
+
+// The last resort when memory runs short: the loads that may need much of it refuse
+// their own picture, movie or sound, and anything else that fails for memory inside a
+// step is left where it failed. The flags a long operation holds while it runs are
+// put back, since it no longer runs, and the engine goes on with the next pass.
+template <class F>
+void stepGuarded(Engine& e, const char* what, F step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+    e.run.busy = 0;
+    e.run.cutAllowed = 0;
+    e.run.cutRequest = 0;
+    if (e.run.gameMode == kScreenEffect) e.run.gameMode = kStory;
+    warn(std::string("out of memory in ") + what + "; it is left where it failed");
+  }
 }
 
 }  // namespace
@@ -59,7 +80,7 @@ std::int64_t Engine::idlePass() {
 
   if (run.gameMode == kStory) {
     if (run.firstStep) {
-      firstStoryStep();
+      stepGuarded(*this, "the first story step", [this] { firstStoryStep(); });
       run.firstStep = false;
       return until(pacing);
     }
@@ -79,11 +100,11 @@ std::int64_t Engine::idlePass() {
       if (run.sleepTicks > 0) --run.sleepTicks;
       return until(pacing);
     }
-    if (run.interpreterEnabled == 1) RunStep(*this);
+    if (run.interpreterEnabled == 1) stepGuarded(*this, "a story step", [this] { RunStep(*this); });
     if (std::int32_t autoSpeed = vars.sys[sys::kAutoSpeed]) return until(t0 + 5 * autoSpeed + 15);
   }
   // The roll sequences of modes 3 and 5 run their own loops inside their commands.
-  if (run.gameMode == kGallery) ViewerStep(*this);
+  if (run.gameMode == kGallery) stepGuarded(*this, "a gallery step", [this] { ViewerStep(*this); });
   return until(pacing);
 }
 

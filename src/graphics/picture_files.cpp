@@ -19,6 +19,14 @@ bool LoadNamedPicture(Engine& e, std::string_view name, Surface& target) {
   return loadPicture(e.archives, name, target);
 }
 
+bool LoadScriptPicture(Engine& e, std::string_view name, Surface& target,
+                       const PictureLimit& limit) {
+  if (loadPicture(e.archives, name, target, limit)) return true;
+  if (!hasPicture(e.archives, name))
+    e.archives.warnMissing("picture", name, "the picture archives (qz_gjp.tvn, qz_gra*.tvn)");
+  return false;
+}
+
 void StretchSurface(const Surface& src, Surface& dst) {
   if (src.empty() || dst.empty()) return;
   for (int y = 0; y < dst.height; ++y) {

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "archive/load_picture.h"
-#include "base/log.h"
-#include "base/sjis.h"
 #include "core/engine.h"
 #include "graphics/frame_clock.h"
+#include "graphics/picture_files.h"
 #include "graphics/present.h"
 #include "graphics/transition.h"
 
@@ -44,10 +42,7 @@ void CopyScrollView(Surface& view, const Surface& picture, int x, int y) {
 
 void ScrollPicture(Engine& e, std::string_view name, int direction, int periodMs, int transition) {
   Surface picture;
-  if (!loadPicture(e.archives, name, picture)) {
-    warn("scroll: no picture \"" + sjisToUtf8(name) + "\"; nothing shown");
-    return;
-  }
+  if (!LoadScriptPicture(e, name, picture, kScrollPictureLimit)) return;
   e.run.gameMode = kScreenEffect;
   e.applyToolStrip();
 

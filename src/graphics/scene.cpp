@@ -8,6 +8,7 @@
 #include "archive/load_picture.h"
 #include "core/engine.h"
 #include "graphics/blend.h"
+#include "graphics/picture_files.h"
 #include "graphics/present.h"
 #include "graphics/sprite_draw.h"
 #include "graphics/tone_kernels.h"
@@ -115,7 +116,8 @@ std::optional<int> SetBackground(Engine& e, std::string_view argument, bool grb)
     if (const int seen = e.extras.pictureSeenIndex(c.name); seen >= 0)
       e.vars.pictureSeen.set(static_cast<std::size_t>(seen), true);
     l.backgroundName = c.name.substr(0, kBackgroundNameMax);
-    if (!loadPicture(e.archives, c.name, e.surfaces.background)) return std::nullopt;
+    if (!LoadScriptPicture(e, c.name, e.surfaces.background, kScenePictureLimit))
+      return std::nullopt;
     if (grb) return std::nullopt;
     clearAllSprites(e);
     return c.transition;
@@ -210,8 +212,8 @@ int SetSprites(Engine& e, std::string_view list) {
       }
       const int slot = l.nextSlot;
       l.slotNames[slot] = name;
-      loadPicture(e.archives, name, e.surfaces.spritePicture(slot));
-      loadPicture(e.archives, "M" + name.substr(1), e.surfaces.spriteMask(slot));
+      LoadScriptPicture(e, name, e.surfaces.spritePicture(slot), kScenePictureLimit);
+      LoadScriptPicture(e, "M" + name.substr(1), e.surfaces.spriteMask(slot), kScenePictureLimit);
       l.nextSlot = (slot + 1) % SceneLayers::kSlots;
       loaded = true;
     }
@@ -320,12 +322,12 @@ void ApplyTone(Engine& e) {
 void PartsLoad(Engine& e, std::string_view argument) {
   argument = argument.substr(0, std::min(argument.find('\0'), argument.size()));
   const std::size_t comma = argument.find(',');
-  loadPicture(e.archives, argument.substr(0, comma), e.surfaces.parts);
+  LoadScriptPicture(e, argument.substr(0, comma), e.surfaces.parts, kSheetPictureLimit);
   if (comma != std::string_view::npos) {
     // The work surface stays 800 x 600 whatever the picture's size: the transitions
     // write whole frames into it.
     Surface second;
-    if (loadPicture(e.archives, argument.substr(comma + 1), second)) {
+    if (LoadScriptPicture(e, argument.substr(comma + 1), second, kSheetPictureLimit)) {
       e.surfaces.work.resize(Surfaces::kWidth, Surfaces::kHeight);
       copyInto(e.surfaces.work, second, 0, 0);
     }
@@ -369,7 +371,7 @@ void DirectDraw(Engine& e, std::string_view argument) {
     if (negative) n = -n;
     comma = next;
   }
-  if (loadPicture(e.archives, name, e.surfaces.parts)) {
+  if (LoadScriptPicture(e, name, e.surfaces.parts, kSheetPictureLimit)) {
     copyInto(e.surfaces.window, e.surfaces.parts, numbers[1], numbers[2]);
     PresentWindow(e);
   }

@@ -1,9 +1,9 @@
 #include "graphics/script_objects.h"
 
-#include "archive/load_picture.h"
 #include "core/engine.h"
 #include "graphics/blend.h"
 #include "graphics/frame_clock.h"
+#include "graphics/picture_files.h"
 #include "graphics/present.h"
 
 namespace torvan {
@@ -43,7 +43,7 @@ void LoadObject(Engine& e, int slot, std::string_view name) {
   if (!validObjectSlot(slot)) return;
   ScriptObject& o = e.objects.table[static_cast<std::size_t>(slot)];
   o.inUse = true;
-  loadPicture(e.archives, name, o.picture);
+  LoadScriptPicture(e, name, o.picture, kScenePictureLimit);
   e.archives.scratch.clear();
   if (o.work.width != o.picture.width || o.work.height != o.picture.height / 2)
     o.work.resize(o.picture.width, o.picture.height / 2);

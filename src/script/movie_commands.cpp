@@ -3,6 +3,7 @@
 // (a "q" right after the word) the quick one. x and y are plain numbers, cut an
 // expression: when it is not 0 a click ends the movie and sets S040.
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "archive/archive_index.h"
@@ -61,20 +62,32 @@ MovieSoundKind startSound(Engine& e, MovieFile& file) {
 
 void playAnimation(Engine& e, std::string_view name, const MoviePlay& play) {
   const std::string upper = upperAscii(name);
-  for (const ArchiveIndex& index : e.archives.anim) {
+  Archives& archives = e.archives;
+  for (const ArchiveIndex& index : archives.anim) {
     const std::int32_t at = findEntry(index, upper);
     if (at < 0) continue;
     const auto i = static_cast<std::size_t>(at);
-    auto file = MovieFile::open(index.path, index.offsets[i], index.sizes[i], sjisToUtf8(upper));
-    if (!file) return warn(file.error());
-    if (Status s = CheckMovieForPlayer(**file, play.quick); !s) return warn(s.error());
-    const MovieSoundKind sound = startSound(e, **file);
-    PlayMovie(e, **file, play);
+    auto fault = [&](const Error& error) { archives.warnEntry(index, upper, error); };
+    if (Status usable = checkEntry(index, at); !usable) return fault(usable.error());
+    MovieSoundKind sound = MovieSoundKind::None;
+    try {
+      auto file = MovieFile::open(index.path, index.offsets[i], index.sizes[i], sjisToUtf8(upper));
+      if (!file) return fault(file.error());
+      if (Status s = CheckMovieForPlayer(**file, play.quick); !s) return fault(s.error());
+      sound = startSound(e, **file);
+      PlayMovie(e, **file, play);
+    } catch (const std::bad_alloc&) {
+      // The movie is left out, and the state the player set up for it is put back.
+      fault(Error{index.path, sjisToUtf8(upper), "no memory to play the movie; left out"});
+      e.run.busy = 0;
+      e.run.cutAllowed = 0;
+      archives.scratch.clear();
+    }
     if (sound == MovieSoundKind::Memory) StopAnimSound(e);
     if (sound == MovieSoundKind::Streamed) StopStream(e);
     return;
   }
-  scriptWarning(e, "anim: no movie '" + sjisToUtf8(upper) + "' in the animation archives");
+  archives.warnMissing("movie", upper, "the animation archives (qz_anim.tvn, qz_anim2.tvn)");
 }
 
 }  // namespace

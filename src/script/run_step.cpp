@@ -156,8 +156,13 @@ void RunStep(Engine& e) {
     readLine(e);
     if (classify(e) == Flow::Yield) return;
   }
-  scriptWarning(e, "ran " + std::to_string(s.maxLinesPerStep) +
-                       " lines without waiting; going on at the next pass");
+  // Once per line: the loop reaches the same lines at every pass, 30 times a second.
+  const std::string line = s.currentName() + '\n' + std::to_string(s.lineStart);
+  if (!s.loopWarnings.warned(line)) {
+    s.loopWarnings.markWarned(line);
+    scriptWarning(e, "ran " + std::to_string(s.maxLinesPerStep) +
+                         " lines without waiting; going on at the next pass");
+  }
 }
 
 }  // namespace torvan

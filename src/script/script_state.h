@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/bytes.h"
+#include "base/log.h"
 
 namespace torvan {
 
@@ -95,6 +96,8 @@ struct ScriptState {
   // Lines one step may run without yielding before it yields anyway (a guard against
   // scripts that loop without waiting).
   std::int64_t maxLinesPerStep = 1000000;
+  // The lines such a loop was warned at: it comes back to them at every pass.
+  OnceWarnings loopWarnings;
 
   void allocate() {
     scenario.assign(kBufferBytes, 0);

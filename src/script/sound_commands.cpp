@@ -52,6 +52,7 @@ void cmdVoice(Engine& e, CommandCall& c) {
     if (anySoundArchiveHas(e, variant)) name = soundName(name + "X");
   }
   NotePageVoice(e, name);
+  WarnIfNoSound(e, "voice", name);
   PlaySoundCue(e, name);
   e.sound.lastVoice = name;
   LogVoice(e, name);
@@ -63,6 +64,7 @@ void cmdSe(Engine& e, CommandCall& c) {
       cat >= 0 && !e.settings.seCategory[static_cast<std::size_t>(cat)])
     return;
   // Effects play also while skipping.
+  WarnIfNoSound(e, "effect", name);
   PlaySound(e, name);
 }
 
@@ -78,6 +80,7 @@ void cmdSeloop(Engine& e, CommandCall& c) {
   }
   // Which archive holds the name decides whether it loops; a hit in the looping
   // effects' archive becomes the looping effect.
+  WarnIfNoSound(e, "effect", name);
   PlaySound(e, name);
 }
 

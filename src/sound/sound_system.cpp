@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "archive/archive_index.h"
@@ -16,6 +18,17 @@ namespace {
 
 void record(Engine& e, int slot, std::string name) {
   e.sound.started.push_back({slot, std::move(name)});
+}
+
+// Reading and decoding a sound, with the memory running short taken as a fault of that
+// one sound: the story goes on without it.
+template <class F>
+auto guarded(const ArchiveIndex& index, std::string_view name, F read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const std::bad_alloc&) {
+    return Error{index.path, std::string(name), "no memory to decode the sound"};
+  }
 }
 
 }  // namespace
@@ -71,15 +84,16 @@ int PlaySound(Engine& e, std::string_view requested) {
       if (pos < 0) continue;
       record(e, kSlotVoice, name);
       if (!e.mixer.ready()) return 0;
-      Result<Bytes> bytes = readEntry(index, pos);
+      Result<Bytes> bytes = guarded(index, name, [&] { return readEntry(index, pos); });
       if (!bytes) {
-        warn(bytes.error());
+        a.warnEntry(index, name, bytes.error());
         return 1;
       }
       // A new voice cuts the old one even when it cannot be decoded itself.
-      Result<Pcm> pcm = decodeOggEntry(*bytes, index.path, name);
+      Result<Pcm> pcm =
+          guarded(index, name, [&] { return decodeOggEntry(*bytes, index.path, name); });
       if (!pcm) {
-        warn(pcm.error());
+        a.warnEntry(index, name, pcm.error());
         e.mixer.release(kSlotVoice);
         return 0;
       }
@@ -97,11 +111,12 @@ int PlaySound(Engine& e, std::string_view requested) {
       if (loop) e.sound.loopSe = name;
       record(e, slot, name);
       if (!e.mixer.ready()) return 0;
-      Result<Bytes> bytes = readEntry(index, pos);
-      Result<Pcm> pcm =
-          bytes ? decodeWadyEffect(*bytes, index.path, name) : Result<Pcm>(bytes.error());
+      Result<Pcm> pcm = guarded(index, name, [&] {
+        Result<Bytes> bytes = readEntry(index, pos);
+        return bytes ? decodeWadyEffect(*bytes, index.path, name) : Result<Pcm>(bytes.error());
+      });
       if (!pcm) {
-        warn(pcm.error());
+        a.warnEntry(index, name, pcm.error());
         e.mixer.release(slot);
         return 0;
       }
@@ -115,6 +130,15 @@ int PlaySound(Engine& e, std::string_view requested) {
 void PlaySoundCue(Engine& e, std::string_view name) {
   if (e.run.skipState) return;
   PlaySound(e, name);
+}
+
+void WarnIfNoSound(Engine& e, std::string_view kind, std::string_view name) {
+  Archives& a = e.archives;
+  const std::string upper = upperAscii(name);
+  for (const auto* group : {&a.ogg, &a.se})
+    for (const ArchiveIndex& index : *group)
+      if (findEntry(index, upper) >= 0) return;
+  a.warnMissing(kind, upper, "the sound archives (qz_ogg*.tvn, qz_se*.tvn)");
 }
 
 void StopVoice(Engine& e) {
@@ -143,7 +167,14 @@ int PlayBgm(Engine& e, int n) {
   std::snprintf(name, sizeof name, "M%02d", n);
   const ArchiveIndex& index = e.archives.bgm;
   const std::int32_t pos = findEntry(index, name);
-  if (pos < 0) return 1;
+  if (pos < 0) {
+    e.archives.warnMissing("music", name, "qz_bgm.tvn");
+    return 1;
+  }
+  if (Status usable = checkEntry(index, pos); !usable) {
+    e.archives.warnEntry(index, name, usable.error());
+    return 1;
+  }
   record(e, kSlotBgm, name);
   if (!e.mixer.ready()) return 0;
   auto source = FileStreamSource::open(index.path);
@@ -151,7 +182,7 @@ int PlayBgm(Engine& e, int n) {
   const std::int64_t offset = index.offsets[static_cast<std::size_t>(pos)];
   const std::int64_t end = offset + index.sizes[static_cast<std::size_t>(pos)];
   if (e.mixer.startStream(std::move(source), offset, end) != 0) {
-    warn(Error{index.path, name, "not a playable WADY stream"});
+    e.archives.warnEntry(index, name, Error{index.path, name, "not a playable WADY stream"});
     return 1;
   }
   return 0;
@@ -205,7 +236,12 @@ void PlayAnimSound(Engine& e, ByteSpan entry, std::string_view name) {
   record(e, kSlotAnimSe, std::string(name));
   InitSound(e);
   if (!e.mixer.ready()) return;
-  Result<Pcm> pcm = decodeWadyOneShot(entry, "animation", name);
+  Result<Pcm> pcm = Error{};
+  try {
+    pcm = decodeWadyOneShot(entry, "animation", name);
+  } catch (const std::bad_alloc&) {
+    pcm = Error{"animation", std::string(name), "no memory to decode the sound"};
+  }
   if (!pcm) {
     warn(pcm.error());
     e.mixer.release(kSlotAnimSe);

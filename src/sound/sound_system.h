@@ -36,6 +36,9 @@ bool WaveOutputExists(Engine& e);
 int PlaySound(Engine& e, std::string_view name);
 // PlaySound, except while message skip is on.
 void PlaySoundCue(Engine& e, std::string_view name);
+// Warns, once per run, when no archive PlaySound searches holds `name` (whatever the
+// settings): `kind` ("voice", "effect") is the command's word for it.
+void WarnIfNoSound(Engine& e, std::string_view kind, std::string_view name);
 
 void StopVoice(Engine& e);
 bool IsVoicePlaying(Engine& e);
@@ -43,7 +46,8 @@ void StopLoopSe(Engine& e);
 // Every slot and the stream; used when a save is loaded.
 void StopAllSounds(Engine& e);
 
-// "M%02d" of the music archive; 1 when there is no such entry or it is not WADY.
+// "M%02d" of the music archive; 1 when there is no such entry or it is not WADY (both
+// warned about once per run).
 int PlayBgm(Engine& e, int n);
 void StopBgm(Engine& e);
 void FadeOutBgm(Engine& e, std::int64_t step);

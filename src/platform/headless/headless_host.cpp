@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,30 +64,42 @@ int HeadlessHost::finish() {
 int HeadlessHost::run(Engine& engine) {
   start(engine);
   while (!engine.closed() && !badEvents_) {
-    if (StopRequested()) {
-      engine.endSession();
-      break;
-    }
-    bool more = runReadyCommands();
-    if (engine.closed() || badEvents_) break;
-    if (!more && !options_.autoplay) break;
-    if (autoplayOver()) break;
-
-    std::int64_t target = std::min({nextIdle_, nextTick_, frontDeadline()});
-    if (target > now_) now_ = target;
-    if (now_ >= nextTick_) {
-      serveTimer();
-      checkUntilIdle();
-      continue;
-    }
-    if (now_ >= nextIdle_) {
-      nextIdle_ = engine.idlePass();
-      checkUntilIdle();
-      if (options_.autoplay) autoplayStep();
-      if (!chooses_.empty() && !options_.autoplay) serveChoice();
+    // Memory that ran short leaves that one thing undone; the run goes on and still
+    // keeps its global data at the end.
+    try {
+      if (!runOnce()) break;
+    } catch (const std::bad_alloc&) {
+      warn("out of memory; the operation was left undone");
     }
   }
   return finish();
+}
+
+bool HeadlessHost::runOnce() {
+  Engine& engine = *engine_;
+  if (StopRequested()) {
+    engine.endSession();
+    return false;
+  }
+  bool more = runReadyCommands();
+  if (engine.closed() || badEvents_) return false;
+  if (!more && !options_.autoplay) return false;
+  if (autoplayOver()) return false;
+
+  std::int64_t target = std::min({nextIdle_, nextTick_, frontDeadline()});
+  if (target > now_) now_ = target;
+  if (now_ >= nextTick_) {
+    serveTimer();
+    checkUntilIdle();
+    return true;
+  }
+  if (now_ >= nextIdle_) {
+    nextIdle_ = engine.idlePass();
+    checkUntilIdle();
+    if (options_.autoplay) autoplayStep();
+    if (!chooses_.empty() && !options_.autoplay) serveChoice();
+  }
+  return true;
 }
 
 bool HeadlessHost::runReadyCommands() {

@@ -74,6 +74,8 @@ class HeadlessHost : public Host {
   void requestClose() override;
 
  private:
+  // One turn of run: false when the run is over.
+  bool runOnce();
   // Runs every command that can run now. Returns false once the events are used up.
   bool runReadyCommands();
   // Executes one instant command (input, answer, screenshot, ...).

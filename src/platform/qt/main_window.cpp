@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <new>
 
+#include "base/log.h"
 #include "core/engine.h"
 #include "core/main_loop.h"
 #include "platform/qt/first_paint.h"
@@ -160,6 +162,10 @@ bool MainWindow::call(F&& f) {
   ++depth_;
   try {
     f();
+  } catch (const std::bad_alloc&) {
+    // Memory that ran short is not a broken state: what needed it is left undone, and
+    // the game goes on (and still keeps its global data when it closes).
+    warn("out of memory; the operation was left undone");
   } catch (const std::exception& e) {
     fail(QString::fromLocal8Bit(e.what()));
   } catch (...) {
