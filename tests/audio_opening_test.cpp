@@ -105,5 +105,54 @@ TEST(AudioOpening, BackEndsFollowTheSoundServerThatRuns) {
   }
 }
 
+// A back-end list in the user's own OpenAL settings is theirs: the player sets none over
+// it. Only a live "drivers" line of the general block counts, and a later file wins.
+TEST(AudioOpening, ADriversLineInTheUsersOpenAlSettingsIsKept) {
+  const SavedEnv saved[] = {SavedEnv("ALSOFT_DRIVERS"),
+                            SavedEnv("XDG_RUNTIME_DIR"),
+                            SavedEnv("PULSE_SERVER"),
+                            SavedEnv("PIPEWIRE_REMOTE"),
+                            SavedEnv("HOME"),
+                            SavedEnv("XDG_CONFIG_HOME"),
+                            SavedEnv("XDG_CONFIG_DIRS"),
+                            SavedEnv("ALSOFT_CONF")};
+  test::TempDir dir;
+  for (const char* name : {"ALSOFT_DRIVERS", "XDG_RUNTIME_DIR", "PULSE_SERVER", "PIPEWIRE_REMOTE",
+                           "XDG_CONFIG_DIRS", "ALSOFT_CONF"})
+    unsetenv(name);
+  setenv("HOME", dir.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+  std::filesystem::create_directories(dir.file("config"));
+  const std::string user = dir.file("config/alsoft.conf");
+  const std::string rc = dir.file(".alsoftrc");
+
+  struct Case {
+    const char* rc;    // ~/.alsoftrc
+    const char* user;  // $XDG_CONFIG_HOME/alsoft.conf, read after it
+    bool kept;
+  };
+  const Case cases[] = {
+      {"", "drivers = jack,\n", true},
+      {"", "[General]\n  Drivers=\"pulse\"  # mine\n", true},
+      {"drivers=oss\n", "", true},
+      {"", "#drivers = jack\n", false},
+      {"", "[alsa]\ndrivers = jack\n", false},
+      {"", "drivers =\n", false},
+      {"drivers=oss\n", "drivers=\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rc) + "|" + c.user);
+    test::writeText(rc, c.rc);
+    test::writeText(user, c.user);
+    EXPECT_EQ(preferredAudioDrivers(), c.kept ? "" : "alsa,");
+  }
+  // $ALSOFT_CONF is read last of all.
+  test::writeText(rc, "");
+  test::writeText(user, "");
+  test::writeText(dir.file("extra.conf"), "drivers=pipewire\n");
+  setenv("ALSOFT_CONF", dir.file("extra.conf").c_str(), 1);
+  EXPECT_EQ(preferredAudioDrivers(), "");
+}
+
 }  // namespace
 }  // namespace torvan

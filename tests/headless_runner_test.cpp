@@ -215,7 +215,8 @@ TEST(PlayerProgram, FinalStateIsWrittenHoweverTheRunEnds) {
   std::string cmd = std::string(TORVAN_PLAYER) + " --headless --game " + game + " --save-dir " +
                     dir.file("save") + " --settings " + dir.file("HOLVA.ini") +
                     " --seed 7 --final-state " + state + " 2>/dev/null";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  // The game could not start: the run fails, after the dump is written.
+  EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 1);
   QJsonObject o =
       QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(state))).object();
   QJsonArray messages = o["messages"].toArray();
@@ -229,6 +230,34 @@ TEST(PlayerProgram, FinalStateIsWrittenHoweverTheRunEnds) {
     std::string badOption = std::string(TORVAN_PLAYER) + " --headless " + bad + " 2>/dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(badOption.c_str())), 2) << bad;
   }
+}
+
+// Under a memory limit the start never ends in an abort: the allocation that fails is
+// told in one line and the player ends with code 1. The limits run down from plenty to
+// too little for anything; the first that is too small fails inside the player.
+TEST(PlayerProgram, OutOfMemoryIsOneLineAndAFailureNeverAnAbort) {
+  test::Game g;
+  g.addScripts({{"main", "x\n\\\n"}});
+  const std::string err = g.dir.file("err.txt");
+  bool told = false;
+  for (int mb = 1024; mb >= 16 && !told; mb -= 8) {
+    SCOPED_TRACE(mb);
+    const std::string cmd = "ulimit -v " + std::to_string(mb * 1024) + "; exec " + TORVAN_PLAYER +
+                            " --headless --game " + g.gameDir() + " --save-dir " + g.saveDir() +
+                            " --settings " + g.settingsFile() + " 2>" + err;
+    const int status = std::system(cmd.c_str());
+    ASSERT_FALSE(WIFSIGNALED(status)) << test::readText(err);
+    if (WEXITSTATUS(status) == 0) continue;
+    const std::string text = test::readText(err);
+    told = text.find("torvan: out of memory") != std::string::npos;
+    if (told) {
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+      EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1).find("torvan: out of memory"),
+                0u)
+          << text;
+    }
+  }
+  EXPECT_TRUE(told);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/main_loop.h"
 #include "interpreter_support.h"
+#include "save/slots.h"
 
 namespace torvan {
 namespace {
@@ -50,6 +51,21 @@ TEST(Waits, PercentAloneWaitsTenTicks) {
   EXPECT_EQ(e.run.waitTicks, 10);
   for (int i = 0; i < 10; ++i) e.timerTick();
   EXPECT_EQ(e.run.waitTicks, 0);
+}
+
+// A wait longer than an hour is a slip of the keyboard; it is held at an hour, so a
+// save made during it loads again.
+TEST(Waits, TimedWaitsAreHeldAtAnHour) {
+  for (const char* story :
+       {"%99999999\n=\n", "[wait 2147483647]\n=\n", "[delay 2147483647]ab\n=\n"}) {
+    SCOPED_TRACE(story);
+    Game g;
+    auto r = play(g, {{"main", story}}, "wait 45\n");
+    EXPECT_EQ(r.engine->run.waitTicks, ScriptState::kLongestWaitTicks);
+    EXPECT_EQ(r.engine->run.waitTicks, 65454);
+    ASSERT_TRUE(SaveSlot(*r.engine, 3, true));
+    EXPECT_TRUE(LoadSlot(*r.engine, 3, true));
+  }
 }
 
 TEST(Waits, SleepCountsIdlePassesOrWaitsForAClick) {

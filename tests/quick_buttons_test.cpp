@@ -126,6 +126,47 @@ TEST(QuickButtons, ExistOnlyWhereTheyMayBeHit) {
   }
 }
 
+// With skipping stopped at unread text, a load brings back the skip button as the loaded
+// page had it, whatever the page left behind had.
+TEST(QuickButtons, AfterALoadTheSkipButtonFollowsTheLoadedPage) {
+  // Page one was read in an earlier game (mark 7 met twice), page two is new, page three
+  // read again.
+  Game g;  // kept: the loads read the scenario again
+  addPictures(g);
+  auto r = play(g,
+                {{"main",
+                  "!S000=0\n*mark 7\n*mark 7\n>A\none\n\\\n!V001=1\n*mark 8\ntwo\n\\\n"
+                  "!V001=2\n*mark 7\nthree\n\\\n=\n"}},
+                "until-idle\n", "Delay=1\nSeen=1\n");
+  Engine& e = *r.engine;
+  auto skipShown = [&] {
+    for (int i = 0; i < 3; ++i) e.idlePass();
+    const bool drawn = blueAt(r, kSkipAt) == throughMask(kNormal + kSkipColumn) ||
+                       blueAt(r, kSkipAt) == throughMask(kLit + kSkipColumn);
+    EXPECT_EQ(drawn, QuickButtonAt(e, kSkipAt) == kQuickSkip);
+    return drawn;
+  };
+  auto turnPage = [&] {
+    e.mouseDown({400, 300}, MouseButton::Left);
+    e.mouseUp({400, 300}, MouseButton::Left);
+    for (int i = 0; i < 10; ++i) e.idlePass();
+  };
+  EXPECT_TRUE(skipShown());
+  ASSERT_TRUE(SaveSlot(e, 5, true));
+  turnPage();
+  ASSERT_EQ(e.vars.val[1], 1);
+  EXPECT_FALSE(skipShown());
+  ASSERT_TRUE(SaveSlot(e, 6, true));
+  turnPage();
+  ASSERT_EQ(e.vars.val[1], 2);
+  EXPECT_TRUE(skipShown());
+
+  ASSERT_TRUE(LoadSlot(e, 6, true));
+  EXPECT_FALSE(skipShown());
+  ASSERT_TRUE(LoadSlot(e, 5, true));
+  EXPECT_TRUE(skipShown());
+}
+
 TEST(QuickButtons, AutoStartsAtTheLastSpeedOrThreeAndShowsTheSpeedBar) {
   struct Case {
     int lastSpeed;

@@ -146,7 +146,7 @@ TEST(QuietEdges, FolderWithoutTheScenarioArchiveSaysWhatItExpected) {
   CommandRun r = runCapturingStderr(dir, std::string(TORVAN_PLAYER) + " --headless --game " +
                                              dir.file("game") + " --save-dir " + dir.file("save") +
                                              " --settings " + dir.file("HOLVA.ini"));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(WEXITSTATUS(r.status), 1);  // the game could not start
   EXPECT_EQ(lines(r.err), std::vector<std::string>{"torvan: warning: " + dir.file("game") +
                                                    ": no game here: the scenario archive "
                                                    "qz_data.tvn is missing; found 1 other file "

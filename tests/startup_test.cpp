@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "base/sjis.h"
 #include "headless_support.h"
@@ -22,9 +23,45 @@ TEST(StartUp, MissingMainArchiveShowsErrorAndEnds) {
   auto r = runGame(g, "wait 5000\n");
   EXPECT_TRUE(hasMessage(*r.engine, "Error!", "ゲームデータを読み込めません。"));
   EXPECT_TRUE(r.engine->closed());
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   // It closed at the first idle pass, long before the events ran out.
   EXPECT_LT(r.engine->run.frame, 3);
+}
+
+// Game data that is there but cannot be played ends the run as a missing archive does,
+// instead of leaving a black window that never moves.
+TEST(StartUp, DamagedArchiveOrNoMainScenarioShowsErrorAndEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(Game&)> make;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"archive one byte short",
+       [](Game& g) {
+         g.addScripts({{"main", "テキスト\n\\\n"}});
+         const std::string archive = g.gameDir() + "/qz_data.tvn";
+         std::filesystem::resize_file(archive, std::filesystem::file_size(archive) - 1);
+       },
+       "qz_data.tvn"},
+      {"no main scenario",
+       [](Game& g) {
+         g.addScripts({{"opening", "テキスト\n\\\n"}});
+       },
+       "no scenario named 'main'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game g;
+    c.make(g);
+    auto r = runGame(g, "wait 5000\n");
+    EXPECT_NE(r.stderrText.find(c.warning), std::string::npos) << r.stderrText;
+    EXPECT_TRUE(hasMessage(*r.engine, "Error!", "ゲームデータを読み込めません。"));
+    EXPECT_EQ(r.engine->messages.size(), 1u);
+    EXPECT_TRUE(r.engine->closed());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_LT(r.engine->run.frame, 3);
+  }
 }
 
 TEST(StartUp, SetupNotRunShowsWarningAndNeverStartsTheStory) {
@@ -35,6 +72,7 @@ TEST(StartUp, SetupNotRunShowsWarningAndNeverStartsTheStory) {
   EXPECT_TRUE(hasMessage(*r.engine, "Warning", "先にセットアップを実行してください。"));
   EXPECT_TRUE(r.engine->closed());
   EXPECT_FALSE(r.engine->script.loaded);
+  EXPECT_EQ(r.exitCode, 1);
 }
 
 TEST(StartUp, StateGroupsTakeTheirInitialValues) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -90,7 +91,7 @@ int usageError(const std::string& why) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runPlayer(int argc, char** argv) {
   torvan::EngineOptions engine;
   torvan::HeadlessOptions headless;
   bool runHeadless = false;
@@ -205,4 +206,17 @@ int main(int argc, char** argv) {
 #else
   return usageError("this build has no window; use --headless");
 #endif
+}
+
+int main(int argc, char** argv) {
+  try {
+    return runPlayer(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Nothing is left to show a window with; the line needs no memory of its own.
+    std::fputs(
+        "torvan: out of memory: the game cannot go on (is a memory limit such as "
+        "ulimit -v set too low?)\n",
+        stderr);
+    return 1;
+  }
 }

@@ -57,8 +57,15 @@ void Engine::formCreate() {
   if (settings.gameDir == "NULL") {
     showMessage("Warning", "先にセットアップを実行してください。", MessageIcon::Stop);
     run.quit = true;
+    startFailed_ = true;
   }
   initialise();
+}
+
+void Engine::gameDataUnreadable() {
+  showMessage("Error!", "ゲームデータを読み込めません。", MessageIcon::Stop);
+  run.quit = true;
+  startFailed_ = true;
 }
 
 void Engine::initialise() {
@@ -74,11 +81,11 @@ void Engine::initialise() {
   // output device exists ("wait_v_end" waits only then) is known from then on.
   StartOpeningSound(*this);
 
-  if (!fileExists(gamePath("qz_data.tvn"))) {
+  const bool dataMissing = !fileExists(gamePath("qz_data.tvn"));
+  if (dataMissing) {
     // The box is the game's own; the line says what was expected where.
     warn(describeMissingGame(absoluteFolder(options.gameDir)));
-    showMessage("Error!", "ゲームデータを読み込めません。", MessageIcon::Stop);
-    run.quit = true;
+    gameDataUnreadable();
   }
 
   Point desktop = host.desktopSize();
@@ -97,6 +104,9 @@ void Engine::initialise() {
 
   archives.scratch.clear();
   archives.openScriptArchives(absoluteFolder(options.gameDir));
+  // A damaged index reads as empty (its reader has named the fault): without it the
+  // game has no story to play, as without the file.
+  if (!dataMissing && archives.script[0].empty()) gameDataUnreadable();
   archives.openArchives(absoluteFolder(options.gameDir), settings.cdDir);
   LoadSystemPictures(*this);
   InstallQuickButtons(*this);
@@ -164,7 +174,12 @@ void Engine::firstStoryStep() {
   globalDataLoaded_ = true;
   script.depth = 0;
   script.setCurrentName("main");
-  LoadScenario(*this, "main", ScenarioTarget::Story);
+  if (!LoadScenario(*this, "main", ScenarioTarget::Story)) {
+    // Nothing would ever move on the black screen; the warning has named the scenario.
+    gameDataUnreadable();
+    host.requestClose();
+    return;
+  }
   // The device joins now when the worker has it ready; otherwise at a later timer tick or
   // before the first sound, so the first frames never wait for it.
   PollSound(*this);

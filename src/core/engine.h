@@ -112,6 +112,9 @@ class Engine {
 
   // True once a close was allowed; hosts stop their loops then.
   bool closed() const { return closed_; }
+  // The game could not start (setup not run, no readable game data): a message said so,
+  // the window closes at the first idle pass and the player ends with a failure status.
+  bool startFailed() const { return startFailed_; }
   void markClosed() { closed_ = true; }
 
   // A message box through the host, recorded for state dumps. UTF-8 texts.
@@ -175,6 +178,8 @@ class Engine {
  private:
   void initialise();
   void firstStoryStep();
+  // "ゲームデータを読み込めません。", and the run ends.
+  void gameDataUnreadable();
   KeyCode swapCtrlShift(KeyCode key) const;
   void rightClickAction();
   void openRightClickMenu();
@@ -191,6 +196,7 @@ class Engine {
 
   Point cursor_;
   bool closed_ = false;
+  bool startFailed_ = false;
   // The start-up merge of the global data has run; until then memory holds nothing
   // worth writing.
   bool globalDataLoaded_ = false;

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "script/script_state.h"
+#include "script/variables.h"
 #include "text/text_log.h"
 
 namespace torvan {
@@ -161,6 +162,14 @@ Status CheckSlot(const SlotImage& s, const std::string& path) {
   // and the story with its window hidden can be resumed.
   if (r[kGameMode] != 0 && r[kGameMode] != 1)
     return bad("game mode", "is " + std::to_string(r[kGameMode]) + ", not the story (0 or 1)");
+  // Waits and the menu level beyond what any script can set would hold the story or
+  // the Load and Save buttons for good after the load, with nothing to say why.
+  if (auto e = within(kWaitTicks, "wait ticks", 0, ScriptState::kLongestWaitTicks)) return *e;
+  if (r[kCharDelay] > ScriptState::kLongestWaitTicks + 1)
+    return bad("character delay", "is " + std::to_string(r[kCharDelay]) + ", more than " +
+                                      std::to_string(ScriptState::kLongestWaitTicks + 1));
+  if (s.sys[sys::kMenuLevel] < 0 || s.sys[sys::kMenuLevel] > sys::kHighestMenuLevel)
+    return bad("menu level (S000)", outside(s.sys[sys::kMenuLevel], 0, sys::kHighestMenuLevel));
   if (auto e = within(kLogCount, "text log count", 0, TextLog::kKeptLines)) return *e;
   if (auto e = within(kLogWritePos, "text log write position", 0,
                       std::int64_t(TextLog::kBufferBytes) - 1))

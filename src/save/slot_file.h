@@ -146,9 +146,11 @@ Bytes SlotBytes(const SlotImage& image);
 
 // Refuses a slot whose fields cannot be right: a call depth outside 0..9, a text-log
 // count outside 0..200, a write position, line start, column or resume position
-// outside its buffer, a game mode with a screen the slot cannot bring back, a
+// outside its buffer, a wait or character delay longer than a script can ask for, a
+// menu level outside 0..3, a game mode with a screen the slot cannot bring back, a
 // scenario name without its terminating zero, no scenario to resume. The error names
-// the file and the field.
+// the file and the field. (Whether the resume position lies within the scenario the
+// game holds under that name is for the loader, which knows the game.)
 Status CheckSlot(const SlotImage& image, const std::string& path);
 
 // Header texts as the list dialog shows them: the date (bytes 0..18), the detail (from

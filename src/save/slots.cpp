@@ -71,10 +71,13 @@ std::string description(const Engine& e) {
   return std::string(text, strnlen(text, 94));
 }
 
-bool scenarioExists(const Engine& e, std::string_view name) {
-  for (const ArchiveIndex& index : e.archives.script)
-    if (findEntry(index, name) >= 0) return true;
-  return false;
+// The size of the scenario a load would reload under that name, found as the reload
+// finds it ("qz_data2.tvn" first); -1 when the game has none.
+std::int64_t scenarioSize(const Engine& e, std::string_view name) {
+  for (const ArchiveIndex* index : {&e.archives.script[1], &e.archives.script[0]})
+    if (const std::int32_t at = findEntry(*index, name); at >= 0)
+      return index->sizes[std::size_t(at)];
+  return -1;
 }
 
 void refuse(Engine& e, const Error& error) {
@@ -391,8 +394,16 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
     return false;
   }
   const std::string scenario = fieldString(s.names.loaded);
-  if (!scenarioExists(e, scenario)) {
+  const std::int64_t size = scenarioSize(e, scenario);
+  if (size < 0) {
     refuse(e, Error{path, "loaded scenario", "'" + sjisToUtf8(scenario) + "' is not in the game"});
+    return false;
+  }
+  // Past the end of the scenario the game holds, the story would stand still for good.
+  if (const std::int32_t at = s.resume[resume::kResumeAt]; at > size) {
+    refuse(e, Error{path, "resume position",
+                    "is " + std::to_string(at) + ", past the end of '" + sjisToUtf8(scenario) +
+                        "' (" + std::to_string(size) + " bytes)"});
     return false;
   }
 
@@ -426,7 +437,8 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
   e.run.interpreterEnabled = s.resume[kInterpreterEnabled] != 0 ? 1 : 0;
   e.script.pc = s.resume[kResumeAt];
 
-  const std::int32_t mark = e.vars.sys[25];
+  // The read state the page had when it was saved, not the one of the page left.
+  const std::int32_t mark = e.vars.sys[sys::kPageReadMark];
   e.run.textRead = mark >= 0 && e.vars.readMarks.get(std::size_t(mark));
   if (!e.run.textRead) e.run.skipState = 0;
   if (!e.sound.loopSe.empty()) PlaySound(e, e.sound.loopSe);

@@ -47,6 +47,7 @@ int valueIndex(std::string_view& text) {
 void MarkRead(Engine& e, std::int32_t n) {
   if (n < 0 || n > kReadMarkLast) return;
   e.run.textRead = e.vars.readMarks.get(static_cast<std::size_t>(n));
+  e.vars.sys[sys::kPageReadMark] = e.run.textRead ? n : -1;
   if (e.run.textRead) return;
   e.vars.readMarks.set(static_cast<std::size_t>(n), true);
   if (e.settings.seen == 1) {

@@ -63,6 +63,10 @@ struct ScriptState {
   static constexpr std::size_t kInsertionBytes = 64;
   // One byte per choice taken while recording; the selection tree reads it back.
   static constexpr std::size_t kRecordBytes = 1024;
+  // The longest timed wait a script can ask for ("%", the inline tags "wait" and
+  // "delay"), in 55 ms ticks: an hour. Nobody sits before a still page that long, so
+  // more is a slip of the keyboard, and a save holding more could never go on.
+  static constexpr std::int32_t kLongestWaitTicks = 60 * 60 * 1000 / 55;
 
   Bytes scenario;   // the running scenario, allocated once at start-up
   Bytes auxiliary;  // data scenarios (screens and effects) are read into this one

@@ -73,7 +73,9 @@ bool inlineTag(Engine& e, std::string_view rest) {
     e.page.colour = parseNumber(argAfter("col")) & 7;
   } else if (startsWithNoCase(body, "wait")) {
     // A negative count would never run down; it waits not at all.
-    if (!skipping) e.run.waitTicks = std::max(0, parseNumber(argAfter("wait")));
+    if (!skipping)
+      e.run.waitTicks =
+          std::clamp(parseNumber(argAfter("wait")), 0, ScriptState::kLongestWaitTicks);
     return true;
   } else if (startsWithNoCase(body, "voice ")) {
     std::string_view name = body.substr(6);
@@ -84,7 +86,8 @@ bool inlineTag(Engine& e, std::string_view rest) {
     // The tag carries no transition of its own, so without a number this is a cut.
     Redraw(e, ClearSprites(e, argAfter("clrb")));
   } else if (startsWithNoCase(body, "delay")) {
-    e.run.charDelay = parseNumber(argAfter("delay"));
+    // Each character waits one tick less than the delay.
+    e.run.charDelay = std::min(parseNumber(argAfter("delay")), ScriptState::kLongestWaitTicks + 1);
   } else if (startsWithNoCase(body, "?")) {
     setInsertion(s, std::to_string(Evaluate(e, body.substr(1))));
   } else if (startsWithNoCase(body, "$")) {
@@ -129,12 +132,13 @@ bool continueTextLine(Engine& e) {
         std::size_t n = 1;
         std::int32_t ticks = 0;
         while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') {
-          // Longer digit runs would overflow; a wait of years is as good as forever.
+          // Longer digit runs would overflow; they are held at the longest wait below.
           if (ticks < 100000000) ticks = ticks * 10 + (rest[n] - '0');
           ++n;
         }
         s.column += static_cast<std::int32_t>(n);
-        if (e.run.skipState == 0) e.run.waitTicks = ticks == 0 ? 10 : ticks;
+        if (e.run.skipState == 0)
+          e.run.waitTicks = ticks == 0 ? 10 : std::min(ticks, ScriptState::kLongestWaitTicks);
         return true;
       }
       if (c == '[') {

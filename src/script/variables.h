@@ -49,7 +49,12 @@ struct Variables {
 // The meaningful engine parameters in SYS.
 namespace sys {
 constexpr int kMenuLevel = 0;
+// 0 save and load, 1 load only, 2 and 3 neither (3 is the title screen's).
+constexpr int kHighestMenuLevel = 3;
 constexpr int kMusicPlaying = 5;
+// The read mark of the text on the page when that text had been read before, -1 when it
+// is new: saved with the page, so a load knows the read state of the page it brings back.
+constexpr int kPageReadMark = 25;
 constexpr int kAutoSpeed = 26;
 constexpr int kLastAutoSpeed = 27;
 constexpr int kWindowAllowed = 28;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/log.h"
+#include "sound/openal_config.h"
 
 namespace torvan {
 
@@ -294,6 +295,8 @@ void OpenAlOutput::refillStreamQuarter(std::span<const std::int16_t> samples) {
 
 std::string preferredAudioDrivers() {
   if (const char* chosen = std::getenv("ALSOFT_DRIVERS"); chosen) return {};
+  // The variable would override a list the user wrote into OpenAL's own settings.
+  if (configNamesAudioDrivers(openAlConfigFiles())) return {};
   std::error_code ec;
   auto exists = [&](const std::string& path) { return std::filesystem::exists(path, ec); };
   bool server = std::getenv("PULSE_SERVER") != nullptr || exists("/run/pulse/native");

@@ -66,7 +66,8 @@ class OpenAlDevice final : public AudioDevice {
 // The back-end order OpenAL Soft should try (its "drivers" list): a running PipeWire or
 // PulseAudio server first, then ALSA, then the library's own order, in which JACK
 // comes next. Without a sound server the PulseAudio client is not even loaded. Empty
-// when the user chose the list (ALSOFT_DRIVERS is set).
+// when the user chose the list (ALSOFT_DRIVERS is set, or a "drivers" line in OpenAL
+// Soft's configuration files).
 std::string preferredAudioDrivers();
 
 }  // namespace torvan

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +36,7 @@
 #include "base/surface.h"
 #include "core/main_loop.h"
 #include "platform/qt/game_session.h"
+#include "platform/qt/instance_lock.h"
 #include "platform/qt/key_mapping.h"
 #include "platform/qt/qt_shell.h"
 #include "platform/qt/scene_mapping.h"
@@ -1008,26 +1011,110 @@ TEST(KeyMapping, KeysAndCharacters) {
   EXPECT_FALSE(isFullScreenToggle(Qt::Key_Return, Qt::NoModifier));
 }
 
-TEST(SingleInstance, SecondCopyEndsAtOnceWithCode1) {
+// Restores an environment variable when the test ends.
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name)
+      : name_(name), set_(qEnvironmentVariableIsSet(name)), value_(qgetenv(name)) {}
+  ~SavedVariable() {
+    if (set_)
+      qputenv(name_, value_);
+    else
+      qunsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool set_;
+  QByteArray value_;
+};
+
+// A second copy shows nothing, says in one line that the player runs already, and the
+// first copy is asked to bring its window to the front.
+TEST(SingleInstance, SecondCopyRaisesTheFirstAndEndsWithCode1) {
   test::TempDir tmp;
-  const QByteArray oldTmp = qgetenv("TMPDIR");
-  const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
-  qputenv("TMPDIR", QByteArray::fromStdString(tmp.path()));
+  const SavedVariable savedTmp("TMPDIR"), savedRun("XDG_RUNTIME_DIR");
+  std::filesystem::create_directories(tmp.file("tmp"));
+  std::filesystem::create_directories(tmp.file("run"));
+  std::filesystem::permissions(tmp.file("run"), std::filesystem::perms::owner_all);
+  qputenv("TMPDIR", QByteArray::fromStdString(tmp.file("tmp")));
+  qunsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(instanceLockPath(), tmp.file("tmp/TORVANENGINE.lock"));
+  // The user's runtime folder wins where the desktop has one.
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(tmp.file("run")));
   const std::string lockPath = instanceLockPath();
-  EXPECT_EQ(lockPath, tmp.file("TORVANENGINE.lock"));
-  {
-    QLockFile first(QString::fromStdString(lockPath));
-    ASSERT_TRUE(first.tryLock(0));
+  EXPECT_EQ(lockPath, tmp.file("run/TORVANENGINE.lock"));
+
+  InstanceLock first(lockPath);
+  ASSERT_EQ(first.acquire(), InstanceLock::State::Owned);
+  int raised = 0;
+  first.serveRaiseRequests([&] { ++raised; });
+  const int windowsBefore = static_cast<int>(QApplication::topLevelWidgets().size());
+  char name[] = "torvan";
+  char* argv[] = {name, nullptr};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runQtShell(1, argv, EngineOptions{}), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("already running"), std::string::npos) << err;
+  EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), windowsBefore);
+  QElapsedTimer clock;
+  clock.start();
+  while (raised == 0 && clock.elapsed() < 5000)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(raised, 1);
+}
+
+// A lock that cannot be made, or one another user left, ends the start with one line that
+// names the lock and says what to do.
+TEST(SingleInstance, ALockThatCannotBeHadIsNamedWithWhatToDo) {
+  test::TempDir tmp;
+  const SavedVariable savedTmp("TMPDIR"), savedRun("XDG_RUNTIME_DIR");
+  qunsetenv("XDG_RUNTIME_DIR");
+  char name[] = "torvan";
+  char* argv[] = {name, nullptr};
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& folder)> make;  // false: cannot be set up here
+    const char* says;
+  };
+  // A file where the folder should be fails as a full or read-only folder does, for
+  // root too.
+  std::unique_ptr<QLockFile> others;
+  const Case cases[] = {
+      {"folder cannot hold it",
+       [&](const std::string& folder) {
+         test::writeText(folder, "");
+         return true;
+       },
+       "make room there, or set TMPDIR"},
+      {"another user's lock",
+       [&](const std::string& folder) {
+         std::filesystem::create_directories(folder);
+         others =
+             std::make_unique<QLockFile>(QString::fromStdString(folder + "/TORVANENGINE.lock"));
+         return others->tryLock(0) &&
+                ::chown((folder + "/TORVANENGINE.lock").c_str(), 4242, 4242) == 0;
+       },
+       "belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = tmp.file(c.name);
+    if (!c.make(folder)) {
+      ADD_FAILURE() << "cannot set up (not root?)";
+      continue;
+    }
+    qputenv("TMPDIR", QByteArray::fromStdString(folder));
     const int windowsBefore = static_cast<int>(QApplication::topLevelWidgets().size());
-    char name[] = "torvan";
-    char* argv[] = {name, nullptr};
+    testing::internal::CaptureStderr();
     EXPECT_EQ(runQtShell(1, argv, EngineOptions{}), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(folder + "/TORVANENGINE.lock"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
     EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), windowsBefore);
   }
-  if (hadTmp)
-    qputenv("TMPDIR", oldTmp);
-  else
-    qunsetenv("TMPDIR");
 }
 
 }  // namespace

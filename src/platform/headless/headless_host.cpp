@@ -56,9 +56,10 @@ int HeadlessHost::finish() {
   if (!engine_->closed()) engine_->storeGlobalData();
   engine_->formDestroy();
   if (!options_.finalStateFile.empty()) writeState(options_.finalStateFile);
+  const bool startFailed = engine_->startFailed();
   engine_ = nullptr;
   if (badEvents_) return 2;
-  return engineFailed_ ? 1 : 0;
+  return engineFailed_ || startFailed ? 1 : 0;
 }
 
 int HeadlessHost::run(Engine& engine) {

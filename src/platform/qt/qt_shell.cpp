@@ -2,12 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLockFile>
 #include <QSocketNotifier>
+#include <cstdio>
 #include <memory>
 
 #include "base/stop_signal.h"
 #include "platform/qt/game_session.h"
+#include "platform/qt/instance_lock.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/qt/startup_report.h"
 #include "sound/openal_output.h"
@@ -15,18 +16,49 @@
 namespace torvan {
 
 std::string instanceLockPath() {
-  return QDir(QDir::tempPath()).filePath(QStringLiteral("TORVANENGINE.lock")).toStdString();
+  return QDir(QString::fromStdString(instanceLockFolder()))
+      .filePath(QStringLiteral("TORVANENGINE.lock"))
+      .toStdString();
 }
+
+namespace {
+
+// The window comes to the front when another copy asked; where the window manager
+// refuses to hand it the focus, it asks for attention instead. Full screen stays so.
+void bringToFront(MainWindow& window) {
+  window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  window.show();
+  window.raise();
+  window.activateWindow();
+  QApplication::alert(&window);
+}
+
+}  // namespace
 
 int runQtShell(int argc, char** argv, const EngineOptions& options, const ShellOptions& shell,
                const std::string& startupReport) {
   // Taken before the application connects to the display, so that a second copy ends
   // without showing anything.
-  QLockFile lock(QString::fromStdString(instanceLockPath()));
-  // The game runs for hours; the lock is stale only when its owner is gone, never
-  // because of its age.
-  lock.setStaleLockTime(0);
-  if (!lock.tryLock(0)) return 1;
+  InstanceLock lock(instanceLockPath());
+  switch (lock.acquire()) {
+    case InstanceLock::State::Owned:
+      break;
+    case InstanceLock::State::OtherCopy: {
+      // Asking needs an event dispatcher, not the display.
+      std::unique_ptr<QCoreApplication> core;
+      if (!QCoreApplication::instance()) core = std::make_unique<QCoreApplication>(argc, argv);
+      if (lock.askOwnerToRaise())
+        std::fputs("torvan: the player is already running; its window is brought to the front\n",
+                   stderr);
+      else
+        std::fprintf(stderr, "torvan: the player is already running (it holds %s)\n",
+                     lock.path().c_str());
+      return 1;
+    }
+    case InstanceLock::State::Failed:
+      std::fprintf(stderr, "torvan: %s\n", lock.problem().c_str());
+      return 1;
+  }
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kGameTitle));
@@ -54,10 +86,11 @@ int runQtShell(int argc, char** argv, const EngineOptions& options, const ShellO
   std::unique_ptr<StartupReport> report;
   if (!startupReport.empty()) report = std::make_unique<StartupReport>(session, startupReport);
   session.start();
+  lock.serveRaiseRequests([&session] { bringToFront(session.window()); });
   if (StopRequested()) session.window().endSession();
   if (!session.failed() && !session.engine().closed() && session.window().looping()) app.exec();
   session.finish();
-  return session.failed() ? 1 : 0;
+  return session.failed() || session.engine().startFailed() ? 1 : 0;
 }
 
 }  // namespace torvan
