@@ -289,6 +289,18 @@ void HeadlessHost::present(const Surface& screen, const Rect& area) {
   for (int y = y0; y < y1; ++y)
     std::memcpy(frame_.row(y) + x0 * 3, screen.row(y) + x0 * 3,
                 static_cast<std::size_t>(x1 - x0) * 3);
+  if (offset_.x || offset_.y) shiftFrame();
+}
+
+void HeadlessHost::setWindowOffset(int dx, int dy) {
+  offset_ = {dx, dy};
+  if (offset_.x || offset_.y) shiftFrame();
+}
+
+void HeadlessHost::shiftFrame() {
+  shifted_.resize(frame_.width, frame_.height);
+  shifted_.fill(0, 0, 0);
+  copyRect(shifted_, offset_.x, offset_.y, frame_, 0, 0, frame_.width, frame_.height);
 }
 
 void HeadlessHost::pumpEvents() {
@@ -428,7 +440,7 @@ void HeadlessHost::writeState(const std::string& file) {
 }
 
 void HeadlessHost::writeScreenshot(const std::string& file) {
-  if (Status s = writePng(file, frame_); !s) warn(s.error());
+  if (Status s = writePng(file, frame()); !s) warn(s.error());
 }
 
 }  // namespace torvan
