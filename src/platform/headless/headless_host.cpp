@@ -125,8 +125,12 @@ std::int64_t HeadlessHost::frontDeadline() {
 void HeadlessHost::checkUntilIdle() {
   if (pending_.empty() || !frontStarted_) return;
   if (pending_.front().kind != EventCommand::Kind::UntilIdle) return;
-  // An open dialog is the player's to answer: the story waits for them.
-  if (!dialogs_.empty() || engine_->waitingForPlayer() || engine_->storyStandsStill()) {
+  // An open dialog is the player's to answer: the story waits for them. Otherwise a
+  // save, a load or a sequence holding the busy flag is still the engine's work, whatever
+  // wait it left standing (the panic screen's count is the player's).
+  const bool busy = engine_->run.busy != 0 && !engine_->panic.up;
+  if (!dialogs_.empty() ||
+      (!busy && (engine_->waitingForPlayer() || engine_->storyStandsStill()))) {
     pending_.pop_front();
     frontStarted_ = false;
   }
@@ -275,8 +279,10 @@ void HeadlessHost::leaveDialog(Dialog& dialog) {
 const EventCommand* HeadlessHost::takeAnswerLine(bool wantMenu) {
   if (pending_.empty() || frontStarted_) return nullptr;
   const EventCommand& c = pending_.front();
-  if (c.kind != EventCommand::Kind::Answer && !(wantMenu && c.kind == EventCommand::Kind::Menu))
-    return nullptr;
+  // A menu takes only a menu line: an answer after it is left for the box it answers.
+  const EventCommand::Kind wanted =
+      wantMenu ? EventCommand::Kind::Menu : EventCommand::Kind::Answer;
+  if (c.kind != wanted) return nullptr;
   answerLine_ = c;
   pending_.pop_front();
   return &answerLine_;
