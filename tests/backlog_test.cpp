@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/archive_writer.h"
@@ -374,7 +375,9 @@ Bytes bmpFile(int w, int h) {
 
 TEST(PanicScreen, HidesTheGameSilencesItAndTheNextClickBringsItBack) {
   const std::string script = "!S028=1\n*music 3\n*seloop LOOP1\n>A\n*voice V01\nabc\n\\\n=\n";
-  for (bool withPicture : {true, false}) {
+  // Enter is a click at the pointer, here as everywhere.
+  const std::pair<bool, const char*> cases[] = {{true, "click 10 10"}, {false, "key enter"}};
+  for (const auto& [withPicture, close] : cases) {
     SCOPED_TRACE(withPicture);
     Game g;
     addGameData(g);
@@ -383,11 +386,11 @@ TEST(PanicScreen, HidesTheGameSilencesItAndTheNextClickBringsItBack) {
     if (withPicture) test::writeBytes(g.gameDir() + "/panic.bmp", bmpFile(4, 2));
     const std::string up = g.dir.file("up.json"), keys = g.dir.file("keys.json");
     const std::string shot = g.dir.file("panic.png");
-    auto r =
-        play(g, {{"main", script}},
-             "until-idle\nclick 300 300 right\nstate " + up + "\nscreenshot " + shot +
-                 "\nkey v\nwheel up\nkey backspace\nkey left\nstate " + keys + "\nclick 10 10\n",
-             "Delay=1\nRC_MODE=4\nWHEEL_MODE=1\n");
+    auto r = play(g, {{"main", script}},
+                  "until-idle\nclick 300 300 right\nstate " + up + "\nscreenshot " + shot +
+                      "\nkey v\nwheel up\nkey backspace\nkey left\nkey space\nkey x\nstate " +
+                      keys + "\n" + close + "\n",
+                  "Delay=1\nRC_MODE=4\nWHEEL_MODE=1\n");
     auto dump = [](const std::string& file) {
       return QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(file))).object();
     };
@@ -407,6 +410,7 @@ TEST(PanicScreen, HidesTheGameSilencesItAndTheNextClickBringsItBack) {
     QJsonObject k = dump(keys);
     EXPECT_TRUE(k["sounds"].toArray().isEmpty());
     EXPECT_EQ(k["gameMode"].toInt(), kStory);
+    EXPECT_EQ(k["sys"].toArray()[26].toInt(), 0);  // no auto
     EXPECT_TRUE(k["panic"].toObject()["up"].toBool());
 
     QJsonObject s = stateOf(r);

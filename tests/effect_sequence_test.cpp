@@ -12,10 +12,12 @@
 
 #include "archive/archive_writer.h"
 #include "archive/packed_picture_encoder.h"
+#include "archive/png_io.h"
 #include "core/engine.h"
 #include "core/quiet_host.h"
 #include "graphics/picture_scroll.h"
 #include "headless_support.h"
+#include "interpreter_support.h"
 #include "script/interpreter.h"
 
 namespace torvan {
@@ -317,6 +319,42 @@ TEST(ScrollRun, AClickJumpsToTheEndViewAndACloseRequestEndsThePanForGraToAsk) {
     EXPECT_FALSE(r.engine->closed());
     // Left for the next "gra " to serve: 2 asks whether to quit.
     EXPECT_EQ(r.engine->run.cutRequest, c.cutRequest) << c.events;
+  }
+}
+
+// Headless, an "S" line moves the picture as the window would: the dump says by how far,
+// and the screenshot shows the scene moved with the strip it uncovers black.
+TEST(ShakeRun, TheDumpAndTheScreenshotShowThePictureMoved) {
+  test::Game g;
+  auto r =
+      test::play(g,
+                 {{"effect", ":SHAKE\nS,200,-6,8,-6,8,-6,8,-6,8\n"},
+                  {"main", "*gra S4g8 0\n*effect SHAKE\n=\n"}},
+                 "wait 300\nstate " + g.dir.file("during.json") + "\nscreenshot " +
+                     g.dir.file("during.png") + "\nwait 1000\nstate " + g.dir.file("after.json") +
+                     "\nscreenshot " + g.dir.file("after.png") + "\n");
+  EXPECT_EQ(r.exitCode, 0);
+  const std::array<int, 3> scene{64, 255, 128}, black{0, 0, 0};
+  struct Case {
+    const char* name;
+    QJsonArray offset;
+    // Pixels near the edges: inside the moved picture, or in the strip it uncovers.
+    std::array<int, 3> top, left, right, bottom;
+  };
+  const Case cases[] = {{"during", {-6, 8}, black, scene, black, scene},
+                        {"after", {0, 0}, scene, scene, scene, scene}};
+  for (const Case& c : cases) {
+    const QJsonObject state =
+        QJsonDocument::fromJson(
+            QByteArray::fromStdString(test::readText(g.dir.file(std::string(c.name) + ".json"))))
+            .object();
+    EXPECT_EQ(state["display"].toObject()["offset"].toArray(), c.offset) << c.name;
+    auto shot = readPng(g.dir.file(std::string(c.name) + ".png"));
+    ASSERT_TRUE(shot.ok()) << c.name;
+    EXPECT_EQ(pixel(*shot, 400, 7), c.top) << c.name;
+    EXPECT_EQ(pixel(*shot, 0, 300), c.left) << c.name;
+    EXPECT_EQ(pixel(*shot, 794, 300), c.right) << c.name;
+    EXPECT_EQ(pixel(*shot, 400, 599), c.bottom) << c.name;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/bytes.h"
 #include "base/sjis.h"
+#include "modes/gallery_viewer.h"
 #include "modes/recollection_list.h"
 #include "modes/tree_data.h"
 #include "modes/view_data.h"
@@ -120,6 +121,9 @@ TEST(ViewData, ReadsTheHeaderAndEachPageBlock) {
   // The third page's block is cut short by the next label.
   EXPECT_EQ(b.pages[2].thumbs[0].pictures, (std::vector<std::string>{"A006"}));
   EXPECT_FALSE(b.pages[2].thumbs[1].listed);
+  // A slot's pictures are numbered where the block's count over its slot lines stands.
+  EXPECT_EQ(b.pages[0].thumbs[0].firstNumber, 0);
+  EXPECT_EQ(b.pages[2].thumbs[0].firstNumber, 5);
   // Slot 99 is no slot, but its picture still takes its place in the numbering.
   EXPECT_TRUE(anyFaultMentions(read.faults, "slot 99"));
   const auto list = GalleryPictureList(b);
@@ -155,6 +159,27 @@ TEST(ViewData, SlotsOfEachTypeAndTheFortyOneLineLimit) {
   EXPECT_EQ(bad.block.type, kPictureGallery);
   EXPECT_EQ(bad.block.pages.size(), std::size_t(kMaxViewPages));
   EXPECT_TRUE(anyFaultMentions(bad.faults, "line 4: no \":\""));
+}
+
+// The demo's scene gallery: the hovered scene's title must not be written over another
+// scene's thumbnail.
+TEST(ViewData, TheDemoScenesStandClearOfTheTitleStrip) {
+  const auto read = ReadViewBlock(
+      dataOf(test::readText(std::string(TORVAN_DEMO_SOURCE) + "/scripts/view.txt")), "SCENES");
+  ASSERT_TRUE(read.block.found);
+  EXPECT_TRUE(read.faults.empty());
+  const ViewBlock& b = read.block;
+  const Rect t = kSceneTitleStrip;
+  int listed = 0;
+  for (int k = 1; k <= kViewSlots; ++k) {
+    if (!b.pages[0].thumbs[std::size_t(k - 1)].listed) continue;
+    ++listed;
+    const int x = b.slotX[std::size_t(k - 1)], y = b.slotY[std::size_t(k - 1)];
+    const bool apart =
+        x + b.thumbWidth <= t.x || x >= t.x + t.w || y + b.thumbHeight <= t.y || y >= t.y + t.h;
+    EXPECT_TRUE(apart) << "slot " << k << " at " << x << "," << y;
+  }
+  EXPECT_EQ(listed, 3);
 }
 
 TEST(SelectionTrees, ReadsDepthsFlagsAndTargetsTreeByTree) {

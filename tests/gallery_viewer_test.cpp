@@ -98,6 +98,50 @@ TEST(GalleryViewer, CgfullMakesTheGalleryComplete) {
   EXPECT_EQ(firstStates(v, 3), (QJsonArray{3, 3, 3}));
 }
 
+// A picture block numbers its pictures by one count over the slot lines of all its
+// pages: A002 listed twice has a flag at each of its places (1 and 4), and another block
+// reads the flags by its own count, whatever its pictures are called.
+TEST(GalleryViewer, SlotsReadTheFlagsOfTheirPlacesInTheBlock) {
+  const std::string view =
+      ":VIEW_1\nTYPE:0\nSET:2\nTHM_SIZE:100,75\nNEXT:700,500,750,550\nEXIT:700,0,800,50\n"
+      "1:50,50\n2:200,50\n}\n{\n1:A001,A002\n2:A003\n}\n{\n1:A004\n2:A002\n}\n"
+      ":OTHER\nTYPE:0\nSET:1\nTHM_SIZE:100,75\nEXIT:700,0,800,50\n1:50,50\n2:200,50\n}\n"
+      "{\n1:B001\n2:B002,B003\n}\n";
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> flags;  // in "save0.dat" before the run
+    const char* script;
+    QJsonArray page1, page2, other;  // slots 1 and 2
+    int seen;                        // of VIEW_1's five
+  };
+  const Case cases[] = {
+      // The second A002 seen, not the first: its slot on the second page opens alone.
+      {"second place", {0, 4}, "", {2, 1}, {1, 3}, {3, 1}, 2},
+      // Shown by the story, A002 sets both places.
+      {"shown", {}, "*gra A002 0\n", {2, 1}, {1, 3}, {1, 2}, 2},
+      // Global data from before kept A002 at its first place only; the second follows.
+      {"older data", {1}, "", {2, 1}, {1, 3}, {1, 2}, 2},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    Variables v;
+    for (std::size_t f : c.flags) v.pictureSeen.set(f, true);
+    writeGlobalFlags(g, v);
+    play(g, {{"main", std::string(c.script) + "*viewer VIEW_1\n*viewer OTHER\n"}, {"view", view}},
+         "wait 200\n" + dump(g, "page1.json") + "click 710 510\nwait 100\n" +
+             dump(g, "page2.json") + "click 710 10\nwait 200\n" + dump(g, "other.json") +
+             "click 710 10\nwait 100\n");
+    const QJsonObject page1 = viewer(dumped(g, "page1.json"));
+    EXPECT_EQ(firstStates(page1, 2), c.page1) << c.what;
+    EXPECT_EQ(firstStates(viewer(dumped(g, "page2.json")), 2), c.page2) << c.what;
+    EXPECT_EQ(page1["seen"].toInt(), c.seen) << c.what;
+    EXPECT_EQ(page1["total"].toInt(), 5) << c.what;
+    const QJsonObject other = viewer(dumped(g, "other.json"));
+    EXPECT_EQ(other["block"].toString(), "OTHER") << c.what;
+    EXPECT_EQ(firstStates(other, 2), c.other) << c.what;
+  }
+}
+
 TEST(GalleryViewer, ReplaysAnUnlockedSceneAndComesBackToThePage) {
   Game g;
   auto r =

@@ -134,6 +134,37 @@ TEST(Autoplay, EndsAtTheTitleAfterAClearedGame) {
   EXPECT_FALSE(e.closed());
 }
 
+// A quick save holds the busy flag while its notice shows, over a page wait it left
+// standing: until-idle waits for the engine to be done with it.
+TEST(UntilIdle, WaitsForASaveToFinish) {
+  Game g;
+  g.addScripts({{"main", "!S000=0;S028=1\nabc\n\\\n"}});
+  const std::string before = g.dir.file("before.json"), after = g.dir.file("after.json");
+  auto r = runGame(g, "until-idle\nstate " + before + "\nkey q\nuntil-idle\nstate " + after + "\n");
+  EXPECT_EQ(r.exitCode, 0);
+  auto dump = [](const std::string& file) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(file))).object();
+  };
+  const QJsonObject b = dump(before), a = dump(after);
+  EXPECT_EQ(a["busy"].toInt(), 0);
+  EXPECT_EQ(a["waitMode"].toInt(), 1);
+  EXPECT_TRUE(a["saveSlots"].toArray().contains(99));
+  // The notice fades in and out around its half second.
+  EXPECT_GE(a["clockMs"].toInteger() - b["clockMs"].toInteger(), 1000);
+}
+
+// A popup takes its item from the line right after the click that opened it; an answer
+// there is not the menu's but the next message box's.
+TEST(EventScript, APopupLeavesAnAnswerLineToTheBox) {
+  Game g;
+  g.addScripts({{"main", "abc\n\\\n"}});
+  auto r = runGame(g, "until-idle\nclick 5 5 right\nanswer cancel\nquit\nwait 100\n");
+  EXPECT_EQ(r.exitCode, 0);
+  ASSERT_EQ(r.host->menusShown().size(), 1u);
+  // "ゲームを終了しますか？" answered with cancel: the game goes on.
+  EXPECT_FALSE(r.engine->closed());
+}
+
 TEST(VirtualClock, IdlePassesAndTimerTicksKeepTheirPeriods) {
   Game g;
   g.addScripts({{"main", "end\n"}});

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <cstdlib>
 
+#include "headless_support.h"
 #include "test_support.h"
 
 namespace torvan {
@@ -35,7 +36,9 @@ TEST(Demo, AutoplayReachesTheEndThroughCallsAndTheFirstChoiceAndReturnsToTheTitl
   EXPECT_NE(o["choiceState"].toInt(), 0);
   EXPECT_EQ(o["sys"].toArray()[100].toInt(), 1);
   EXPECT_EQ(o["val"].toArray()[1].toInt(), 1);  // the first choice
-  EXPECT_EQ(o["chapterTitle"].toString(), "第一章　海辺");
+  // The chapter title follows the story to its last scene (a save there names it).
+  EXPECT_EQ(o["chapterTitle"].toString(), "終章　最後の一日");
+  EXPECT_EQ(o["strings"].toArray()[9].toString(), "終章　最後の一日");
   QJsonArray log = o["log"].toObject()["lines"].toArray();
   ASSERT_FALSE(log.isEmpty());
   EXPECT_TRUE(log.contains(QString("　3歩ごとに、潮の香りが強くなる。")));
@@ -52,6 +55,28 @@ TEST(Demo, AutoplayReachesTheEndThroughCallsAndTheFirstChoiceAndReturnsToTheTitl
   EXPECT_TRUE(global["readMarks"].toArray().contains(1));
   EXPECT_TRUE(global["picturesSeen"].toArray().contains(0));    // A001
   EXPECT_TRUE(global["scenesUnlocked"].toArray().contains(2));  // walk
+}
+
+// The title's selection tree, before any branch of the story is open, still offers its
+// way back: that branch leaves the tree for the title's menu.
+TEST(Demo, TheSelectionTreeHasABranchBackToTheTitle) {
+  const std::string scripts = std::string(TORVAN_DEMO_SOURCE) + "/scripts/";
+  test::Game g;
+  g.addScripts({{"main", "*chain STITLE\n"},
+                {"STITLE", test::readText(scripts + "stitle.txt")},
+                {"seltree", test::readText(scripts + "seltree.txt")}});
+  const std::string tree = g.dir.file("tree.json");
+  // The seventh item opens the tree; its only branch stands in the first row.
+  auto r = test::runGame(
+      g, "choose 7\nwait 2000\nstate " + tree + "\nmove 300 130\nclick 300 130\nwait 500\n");
+  const QJsonObject t =
+      QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(tree))).object();
+  EXPECT_EQ(t["choiceState"].toInt(), 6);
+  EXPECT_EQ(t["extras"].toObject()["tree"].toObject()["top"].toArray().size(), 1);
+  const Engine& e = *r.engine;
+  EXPECT_EQ(e.script.currentName(), "STITLE");
+  EXPECT_EQ(e.script.depth, 0);
+  EXPECT_EQ(e.run.choiceState, 1);  // the title's menu again
 }
 
 }  // namespace

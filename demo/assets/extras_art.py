@@ -18,6 +18,10 @@ TAB_COLOURS = [(200, 110, 120), (110, 160, 210), (120, 180, 120), (200, 170, 90)
 # The gallery's thumbnail slots: 160 x 120, three to a row.
 THUMB = (160, 120)
 THUMB_AT = [(40, 40), (240, 40), (440, 40), (40, 200), (240, 200), (440, 200)]
+# The scene gallery writes the hovered scene's title in the strip (454, 40)-(700, 60),
+# so its thumbnails stand in a row below it, and the strip has a plate to be read on.
+SCENE_THUMB_AT = [(40, 100), (240, 100), (440, 100)]
+CAPTION_PLATE = (448, 34, 258, 32)
 
 
 def read_png(path, Canvas):
@@ -132,14 +136,18 @@ def tab_strips(Canvas):
     return c
 
 
-def gallery_pages(thumbs, Canvas, title_colour):
+def gallery_pages(thumbs, Canvas, title_colour, places=THUMB_AT, caption=None):
     """The three pictures of a gallery page: as shown (thumbnails veiled, the look of a
     slot partly seen), highlighted, and with every thumbnail clear."""
     pages = []
     for look in ("shown", "lit", "clear"):
         c = Canvas(800, 600)
         c.vgradient(0, 600, title_colour, (10, 10, 20))
-        for (x, y), thumb in zip(THUMB_AT, thumbs):
+        if caption:
+            x, y, w, h = caption
+            c.rect(x, y, x + w, y + h, (20, 16, 30))
+            frame(c, caption, (120, 100, 140), 1)
+        for (x, y), thumb in zip(places, thumbs):
             c.rect(x - 4, y - 4, x + THUMB[0] + 4, y + THUMB[1] + 4,
                    (250, 230, 150) if look == "lit" else (70, 70, 90))
             if thumb is not None:
@@ -222,7 +230,7 @@ def draw(out, Canvas, mix):
                                            (40, 60, 90))):
         page.save_png(pic("vw_g%d" % (i + 1)))
     for i, page in enumerate(gallery_pages([backgrounds[n] for n in ("A001", "A003", "A004")],
-                                           Canvas, (70, 50, 80))):
+                                           Canvas, (70, 50, 80), SCENE_THUMB_AT, CAPTION_PLATE)):
         page.save_png(pic("vw_s%d" % (i + 1)))
     records = []
     for colour in ((200, 120, 120), (120, 140, 210)):

@@ -171,6 +171,7 @@ void Engine::firstStoryStep() {
   // The start-up merge of the global data, before any script can set or clear a flag
   // (a missing "save0.dat" clears the read marks in memory).
   UpdateGlobalData(*this);
+  extras.shareSeenWithRepeats(vars);
   globalDataLoaded_ = true;
   script.depth = 0;
   script.setCurrentName("main");

@@ -59,6 +59,8 @@ struct DisplayState {
   std::int32_t fullScreen = 0;  // 0 windowed, 1 full screen
   std::int32_t mode = 0;        // the display mode in force ("SMode", or 2 on narrow desktops)
   std::int32_t savedWidth = 0, savedHeight = 0, savedLeft = 0, savedTop = 0;
+  // How far a shake has moved the picture (scene pixels); 0, 0 in place.
+  std::int32_t offsetX = 0, offsetY = 0;
 };
 
 }  // namespace torvan

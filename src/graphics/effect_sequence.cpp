@@ -162,7 +162,7 @@ void PlayEffectSequence(Engine& e, std::span<const EffectEntry> entries) {
     if (e.run.quit || e.closed()) break;
     switch (entry.kind) {
       case EffectKind::MoveWindow:
-        e.host.setWindowOffset(entry.x, entry.y);
+        SetPictureOffset(e, entry.x, entry.y);
         break;
       case EffectKind::ShowFrame:
         ShowSurface(e, s.screen);
@@ -194,7 +194,7 @@ void PlayEffectSequence(Engine& e, std::span<const EffectEntry> entries) {
     FrameWait(e.host, clock, entry.ms);
   }
   ShowSurface(e, s.screen);
-  e.host.setWindowOffset(0, 0);
+  SetPictureOffset(e, 0, 0);
 }
 
 void PlayEffect(Engine& e, std::span<const std::uint8_t> effectData, std::string_view name) {

@@ -30,4 +30,10 @@ void PresentArea(Engine& e, int x, int y, int w, int h) {
   e.host.present(win, Rect{x0, y0, x1 - x0, y1 - y0});
 }
 
+void SetPictureOffset(Engine& e, int dx, int dy) {
+  e.display.offsetX = dx;
+  e.display.offsetY = dy;
+  e.host.setWindowOffset(dx, dy);
+}
+
 }  // namespace torvan

@@ -14,5 +14,8 @@ void ShowSurface(Engine& e, const Surface& s);
 void PresentWindow(Engine& e);
 // Copies an area of the back buffer (the screen surface) to the window and presents it.
 void PresentArea(Engine& e, int x, int y, int w, int h);
+// Moves the whole picture by a scene offset (a shake); 0, 0 puts it back. The engine
+// keeps the offset so that what the player sees can be told without a window.
+void SetPictureOffset(Engine& e, int dx, int dy);
 
 }  // namespace torvan

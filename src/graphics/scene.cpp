@@ -113,8 +113,7 @@ std::optional<int> SetBackground(Engine& e, std::string_view argument, bool grb)
   const char first = c.name[0];
   if (first == 'A' || first == 'a') {
     // A picture the gallery lists counts as seen once it is shown as a background.
-    if (const int seen = e.extras.pictureSeenIndex(c.name); seen >= 0)
-      e.vars.pictureSeen.set(static_cast<std::size_t>(seen), true);
+    e.extras.markPictureSeen(c.name, e.vars);
     l.backgroundName = c.name.substr(0, kBackgroundNameMax);
     if (!LoadScriptPicture(e, c.name, e.surfaces.background, kScenePictureLimit))
       return std::nullopt;

@@ -100,10 +100,10 @@ void ShakeWindow(Engine& e, int type, int amplitude, int stepMs) {
   FrameStart(e.host, clock);
   for (int p = amplitude; p >= 1 && !e.run.quit;) {
     const ShakeOffset o = ShakeStep(type, p, e.rng);
-    if (type >= 0 && type <= 2) e.host.setWindowOffset(o.dx, o.dy);
+    if (type >= 0 && type <= 2) SetPictureOffset(e, o.dx, o.dy);
     p -= 2 * FrameWait(e.host, clock, stepMs);
   }
-  e.host.setWindowOffset(0, 0);
+  SetPictureOffset(e, 0, 0);
 }
 
 }  // namespace torvan

@@ -1,5 +1,7 @@
 #include "modes/extra_screens.h"
 
+#include <unordered_map>
+
 #include "archive/archive_index.h"
 #include "base/log.h"
 #include "core/engine.h"
@@ -27,8 +29,17 @@ void warnAll(std::string_view scenario, const std::vector<std::string>& faults) 
 
 }  // namespace
 
-int ExtraScreens::pictureSeenIndex(std::string_view name) const {
-  return PictureSeenIndex(galleryPictures, name);
+void ExtraScreens::markPictureSeen(std::string_view name, Variables& vars) const {
+  for (const int place : PicturePlaces(galleryPictures, name))
+    vars.pictureSeen.set(static_cast<std::size_t>(place), true);
+}
+
+void ExtraScreens::shareSeenWithRepeats(Variables& vars) const {
+  std::unordered_map<std::string_view, std::size_t> firstPlace;
+  for (std::size_t i = 0; i < galleryPictures.size(); ++i) {
+    const auto [at, isNew] = firstPlace.try_emplace(galleryPictures[i], i);
+    if (!isNew && vars.pictureSeen.get(at->second)) vars.pictureSeen.set(i, true);
+  }
 }
 
 void LoadExtraScreenData(Engine& e) {

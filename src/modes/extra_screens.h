@@ -12,6 +12,7 @@
 #include "modes/replay.h"
 #include "modes/selection_tree.h"
 #include "modes/tree_data.h"
+#include "script/variables.h"
 
 namespace torvan {
 
@@ -27,8 +28,13 @@ struct ExtraScreens {
   ViewerState viewer;
   ReplayMenu menu;  // the "終了" menu's entries for a replayed scene
 
-  // The picture-seen flag a background picture sets, or -1 when "VIEW_1" does not list it.
-  int pictureSeenIndex(std::string_view name) const;
+  // A background picture shown by the story: the flag of each place "VIEW_1" lists it at
+  // is set (none when it is not listed).
+  void markPictureSeen(std::string_view name, Variables& vars) const;
+  // Global data written before a picture listed twice had a flag at each place holds only
+  // its first place's: the later places are set from it, so the slots that list the
+  // picture again open as they did.
+  void shareSeenWithRepeats(Variables& vars) const;
 };
 
 // Start-up: reads "VIEW_1" of "view", the trees of "seltree" and the list of

@@ -55,9 +55,10 @@ void loadPicture(Engine& e, const std::string& name, Surface& into) {
     warn("viewer: no picture \"" + name + "\"; drawn without it");
 }
 
-bool pictureSeen(const Engine& e, const std::string& name) {
-  const int i = PictureSeenIndex(e.extras.galleryPictures, name);
-  return i >= 0 && e.vars.pictureSeen.get(static_cast<std::size_t>(i));
+// The picture-seen flag of a slot's picture `i`, by the block's own numbering.
+bool pictureSeen(const Engine& e, const ViewSlot& s, std::size_t i) {
+  const std::size_t number = static_cast<std::size_t>(s.firstNumber) + i;
+  return number < kMaxGalleryPictures && e.vars.pictureSeen.get(number);
 }
 
 // Which slots can be opened, and the block's completion.
@@ -73,7 +74,7 @@ void computeStates(Engine& e) {
         case kPictureGallery: {
           if (!s.listed || s.pictures.empty()) break;
           int seen = 0;
-          for (const std::string& name : s.pictures) seen += pictureSeen(e, name) ? 1 : 0;
+          for (std::size_t i = 0; i < s.pictures.size(); ++i) seen += pictureSeen(e, s, i) ? 1 : 0;
           v.total += static_cast<int>(s.pictures.size());
           v.seen += seen;
           state = seen == 0 ? 1 : seen == static_cast<int>(s.pictures.size()) ? 3 : 2;
@@ -168,20 +169,18 @@ void showRect(Engine& e, const Surface& from, const Rect& r) {
   if (at.w > 0) PresentArea(e, at.x, at.y, at.w, at.h);
 }
 
-constexpr Rect kTitleStrip{454, 40, 247, 21};
-
 void drawTitle(Engine& e, int hit) {
   ViewerState& v = stateOf(e);
   if (v.block.type != kSceneGallery) return;
   if (hit >= 1 && hit <= kViewSlots) {
-    showRect(e, v.second, kTitleStrip);
+    showRect(e, v.second, kSceneTitleStrip);
     const std::string& title =
         v.block.pages[std::size_t(v.page)].thumbs[std::size_t(hit - 1)].title;
     const int w = MeasurePlainText(e, title, 16);
     DrawPlainText(e, e.surfaces.screen, 584 - w / 2, 40, title, 16, Rgb{255, 255, 255});
-    PresentArea(e, kTitleStrip.x, kTitleStrip.y, kTitleStrip.w, kTitleStrip.h);
+    PresentArea(e, kSceneTitleStrip.x, kSceneTitleStrip.y, kSceneTitleStrip.w, kSceneTitleStrip.h);
   } else {
-    showRect(e, v.shown, kTitleStrip);
+    showRect(e, v.shown, kSceneTitleStrip);
   }
 }
 
@@ -221,8 +220,8 @@ void clickSlot(Engine& e, int k, bool left) {
   switch (v.block.type) {
     case kPictureGallery:
       v.fullPictures.clear();
-      for (const std::string& name : slot.pictures)
-        if (pictureSeen(e, name)) v.fullPictures.push_back(name);
+      for (std::size_t i = 0; i < slot.pictures.size(); ++i)
+        if (pictureSeen(e, slot, i)) v.fullPictures.push_back(slot.pictures[i]);
       if (v.fullPictures.empty()) return;
       v.fullScreen = true;
       v.fullIndex = 0;

@@ -20,6 +20,9 @@ class Engine;
 
 // Hit codes: 1..40 a slot, then the three buttons.
 inline constexpr int kHitNext = 41, kHitPrev = 42, kHitExit = 43;
+// The scene gallery writes the hovered scene's title across this strip, centred on
+// x 584, wherever the page puts its thumbnails: a page keeps them clear of it.
+inline constexpr Rect kSceneTitleStrip{454, 40, 247, 21};
 
 struct ViewerState {
   bool open = false;

@@ -129,6 +129,7 @@ class Reader {
             "more than " + std::to_string(kMaxSlotPictures) + " names; the rest are left out");
       f.resize(kMaxSlotPictures);
     }
+    const int number = static_cast<int>(b.pictureOrder.size());
     for (const std::string& p : f)
       if (!p.empty()) b.pictureOrder.push_back(std::string(cutSjis(p, kViewNameBytes)));
     const int k = slotNumber(l.number, key);
@@ -138,6 +139,7 @@ class Reader {
     s.listed = true;
     switch (b.type) {
       case kPictureGallery:
+        s.firstNumber = number;
         for (const std::string& p : f)
           if (!p.empty()) s.pictures.push_back(name(l.number, p, kViewNameBytes, "picture name"));
         if (s.pictures.empty()) fault(l.number, "a picture slot without pictures");
@@ -242,11 +244,17 @@ std::vector<std::string> GalleryPictureList(const ViewBlock& block) {
   return list;
 }
 
-int PictureSeenIndex(const std::vector<std::string>& list, std::string_view name) {
+std::vector<int> PicturePlaces(const std::vector<std::string>& list, std::string_view name) {
   const std::string wanted = upperSjis(name.substr(0, std::min(name.find('\0'), name.size())));
+  std::vector<int> out;
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i] == wanted) return static_cast<int>(i);
-  return -1;
+    if (list[i] == wanted) out.push_back(static_cast<int>(i));
+  return out;
+}
+
+int PictureSeenIndex(const std::vector<std::string>& list, std::string_view name) {
+  const std::vector<int> places = PicturePlaces(list, name);
+  return places.empty() ? -1 : places.front();
 }
 
 }  // namespace torvan

@@ -49,9 +49,13 @@ struct ViewRect {
 struct ViewSlot {
   bool listed = false;
   std::vector<std::string> pictures;  // TYPE 0
-  int flag = -1;                      // TYPE 1: the EVR flag that unlocks it
-  std::string scenario;               // TYPE 1
-  std::string title;                  // TYPE 1 title, TYPE 2 description
+  // TYPE 0: the number of its first picture, the others following it. A block numbers
+  // its pictures by one count over the slot lines of all its pages; the number is the
+  // picture-seen flag the slot reads, whatever the picture is called.
+  int firstNumber = 0;
+  int flag = -1;         // TYPE 1: the EVR flag that unlocks it
+  std::string scenario;  // TYPE 1
+  std::string title;     // TYPE 1 title, TYPE 2 description
 };
 
 struct ViewPage {
@@ -86,5 +90,7 @@ std::vector<std::string> GalleryPictureList(const ViewBlock& block);
 // The picture-seen flag of a picture (upper-cased compare): its first place in the
 // list, or -1.
 int PictureSeenIndex(const std::vector<std::string>& list, std::string_view name);
+// Every place of a picture in the list: a picture listed twice has a flag at each.
+std::vector<int> PicturePlaces(const std::vector<std::string>& list, std::string_view name);
 
 }  // namespace torvan

@@ -2,7 +2,8 @@
 //
 //   wait MS                      advance virtual time by MS while the engine runs
 //   until-idle [MS]              run until the story waits for the player or stands
-//                                still, or MS pass (default 60000)
+//                                still (not while the engine is busy with a save, a
+//                                load or an effect), or MS pass (default 60000)
 //   click X Y [left|right]       press and release at scene coordinates
 //   press X Y [left|right]
 //   release X Y [left|right]
@@ -12,6 +13,8 @@
 //                                right f2 f12, or a single letter; no direction: both
 //   answer ok|cancel             the answer to the next message box
 //   menu ITEM                    choose the popup-menu or tool-strip item of that caption
+//                                (a popup takes only the line right after the one that
+//                                opened it)
 //   choose N                     take item N (from 1) of the next choice the story offers
 //                                (queued; autoplay takes the first when none is queued)
 //   screenshot FILE              the 800 x 600 screen as PNG

@@ -139,8 +139,12 @@ std::int64_t HeadlessHost::frontDeadline() {
 void HeadlessHost::checkUntilIdle() {
   if (pending_.empty() || !frontStarted_) return;
   if (pending_.front().kind != EventCommand::Kind::UntilIdle) return;
-  // An open dialog is the player's to answer: the story waits for them.
-  if (!dialogs_.empty() || engine_->waitingForPlayer() || engine_->storyStandsStill()) {
+  // An open dialog is the player's to answer: the story waits for them. Otherwise a
+  // save, a load or a sequence holding the busy flag is still the engine's work, whatever
+  // wait it left standing (the panic screen's count is the player's).
+  const bool busy = engine_->run.busy != 0 && !engine_->panic.up;
+  if (!dialogs_.empty() ||
+      (!busy && (engine_->waitingForPlayer() || engine_->storyStandsStill()))) {
     pending_.pop_front();
     frontStarted_ = false;
   }
@@ -289,8 +293,10 @@ void HeadlessHost::leaveDialog(Dialog& dialog) {
 const EventCommand* HeadlessHost::takeAnswerLine(bool wantMenu) {
   if (pending_.empty() || frontStarted_) return nullptr;
   const EventCommand& c = pending_.front();
-  if (c.kind != EventCommand::Kind::Answer && !(wantMenu && c.kind == EventCommand::Kind::Menu))
-    return nullptr;
+  // A menu takes only a menu line: an answer after it is left for the box it answers.
+  const EventCommand::Kind wanted =
+      wantMenu ? EventCommand::Kind::Menu : EventCommand::Kind::Answer;
+  if (c.kind != wanted) return nullptr;
   answerLine_ = c;
   pending_.pop_front();
   return &answerLine_;
@@ -303,6 +309,18 @@ void HeadlessHost::present(const Surface& screen, const Rect& area) {
   for (int y = y0; y < y1; ++y)
     std::memcpy(frame_.row(y) + x0 * 3, screen.row(y) + x0 * 3,
                 static_cast<std::size_t>(x1 - x0) * 3);
+  if (offset_.x || offset_.y) shiftFrame();
+}
+
+void HeadlessHost::setWindowOffset(int dx, int dy) {
+  offset_ = {dx, dy};
+  if (offset_.x || offset_.y) shiftFrame();
+}
+
+void HeadlessHost::shiftFrame() {
+  shifted_.resize(frame_.width, frame_.height);
+  shifted_.fill(0, 0, 0);
+  copyRect(shifted_, offset_.x, offset_.y, frame_, 0, 0, frame_.width, frame_.height);
 }
 
 void HeadlessHost::pumpEvents() {
@@ -442,7 +460,7 @@ void HeadlessHost::writeState(const std::string& file) {
 }
 
 void HeadlessHost::writeScreenshot(const std::string& file) {
-  if (Status s = writePng(file, frame_); !s) warn(s.error());
+  if (Status s = writePng(file, frame()); !s) warn(s.error());
 }
 
 }  // namespace torvan

@@ -38,8 +38,9 @@ class HeadlessHost : public Host {
   void start(Engine& engine);
   int finish();
 
-  // The picture last presented, as a screenshot shows it.
-  const Surface& frame() const { return frame_; }
+  // The screen as the player would see it and a screenshot shows it: the picture last
+  // presented, moved by a shake's offset (the strip it uncovers black).
+  const Surface& frame() const { return offset_.x || offset_.y ? shifted_ : frame_; }
   bool fullScreen() const { return fullScreenMode_ != 0; }
   const ToolStripState& toolStrip() const { return toolStrip_; }
   // Every popup menu opened so far, as the engine offered it.
@@ -61,7 +62,7 @@ class HeadlessHost : public Host {
                            MessageButtons buttons) override;
   Point cursorPos() override { return cursor_; }
   void setCursorPos(Point scene) override { cursor_ = scene; }
-  void setWindowOffset(int dx, int dy) override { offset_ = {dx, dy}; }
+  void setWindowOffset(int dx, int dy) override;
   Point desktopSize() override { return {1920, 1080}; }
   void placeWindow(int left, int top) override { window_ = {left, top}; }
   // No frame and no scaling: the scene starts at the window's corner.
@@ -87,7 +88,7 @@ class HeadlessHost : public Host {
   // The until-idle at the front ends when the story waits for the player.
   void checkUntilIdle();
   // A box or menu that opens with no answer queued takes the line that comes next when
-  // that line answers it ("answer", or "menu" for menus); otherwise nullptr.
+  // that line answers it ("answer" for boxes, "menu" for menus); otherwise nullptr.
   const EventCommand* takeAnswerLine(bool wantMenu);
   void autoplayStep();
   // True once autoplay has nothing more to play; records why in autoplayEnd_.
@@ -102,6 +103,8 @@ class HeadlessHost : public Host {
   void leaveDialog(Dialog& dialog);
   void writeState(const std::string& file);
   void writeScreenshot(const std::string& file);
+  // Rebuilds shifted_ from frame_ at the offset.
+  void shiftFrame();
   std::string outputPath(const std::string& file) const;
 
   HeadlessOptions options_;
@@ -126,7 +129,8 @@ class HeadlessHost : public Host {
   std::int64_t now_ = 0;
   std::int64_t nextTick_ = 55;
   std::int64_t nextIdle_ = 0;
-  Surface frame_;
+  Surface frame_;    // as presented
+  Surface shifted_;  // frame_ moved by offset_, while that is not 0, 0
   Point cursor_;
   Point offset_;
   Point window_;
