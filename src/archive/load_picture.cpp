@@ -8,6 +8,7 @@
 
 #include "archive/jpeg_picture.h"
 #include "archive/packed_picture.h"
+#include "base/file_io.h"
 #include "base/log.h"
 #include "base/sjis.h"
 
@@ -28,8 +29,9 @@ class EntryReader {
       : index_(index), at_(at), entry_(std::move(entryName)) {}
 
   Status open() {
-    file_.reset(std::fopen(index_.path.c_str(), "rb"));
-    if (!file_) return fault("cannot open: " + std::string(std::strerror(errno)));
+    auto opened = openStreamForReading(index_.path);
+    if (!opened) return fault(opened.error().fault);
+    file_.reset(*opened);
     const std::int32_t offset = index_.offsets[at_];
     if (offset < 0) return fault("negative offset " + std::to_string(offset));
     if (fseeko(file_.get(), 0, SEEK_END) != 0) return fault("cannot seek");

@@ -1,6 +1,8 @@
 #include "base/log.h"
 
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace torvan {
@@ -39,6 +41,17 @@ void warn(std::string_view line) {
 
 void warn(const Error& error) {
   warn(error.text());
+}
+
+void warnOnce(const Error& error) {
+  static std::mutex guard;
+  static std::set<std::string> said;
+  const std::string line = error.text();
+  {
+    std::lock_guard lock(guard);
+    if (!said.insert(line).second) return;
+  }
+  warn(line);
 }
 
 }  // namespace torvan

@@ -1,8 +1,10 @@
 #include "core/settings.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
+#include "base/log.h"
 #include "base/sjis.h"
 #include "core/settings_store.h"
 
@@ -84,6 +86,23 @@ const std::array kFields = {
 #undef INT_FIELD
 #undef STR_FIELD
 
+// What the settings dialog offers. Out of range, a number is held to the nearest end
+// (the size the player asked for, as near as it can be drawn); a choice falls back to
+// its default, since the nearest choice would be a different action altogether.
+struct SettingRange {
+  const char* name;
+  std::int32_t minimum;
+  std::int32_t maximum;
+  bool choice;
+};
+
+constexpr SettingRange kRanges[] = {
+    {"FONTSIZE", 16, 24, false}, {"Vol1", -3000, 0, false}, {"Vol2", -3000, 0, false},
+    {"Vol3", -3000, 0, false},   {"Vol4", -3000, 0, false}, {"TXBG_R", 0, 255, false},
+    {"TXBG_G", 0, 255, false},   {"TXBG_B", 0, 255, false}, {"TXBG_A", 0, 255, false},
+    {"SMode", 0, 2, true},       {"RC_MODE", 0, 4, true},
+};
+
 std::string sjisDefault(const char* utf8) {
   auto s = utf8ToSjis(utf8);
   return s ? *s : std::string(utf8);
@@ -115,11 +134,27 @@ void readSettings(const SettingsStore& store, Settings& out, int desktopWidth, i
       // The window's outer size is 808 x 624 plus its frame; centre that.
       if (name == "Left") fallback = (desktopWidth - 808) / 2;
       if (name == "Top") fallback = (desktopHeight - 624) / 2;
-      f.intRef(out) = store.readInt(f.name, fallback);
+      f.intRef(out) = readSettingInt(store, f.name, fallback);
     } else {
       f.stringRef(out) = store.readString(f.name, sjisDefault(f.stringDefaultUtf8));
     }
   }
+}
+
+std::int32_t readSettingInt(const SettingsStore& store, std::string_view name,
+                            std::int32_t fallback) {
+  const std::int32_t value = store.readInt(name, fallback);
+  for (const SettingRange& r : kRanges) {
+    if (name != r.name) continue;
+    if (value >= r.minimum && value <= r.maximum) return value;
+    const std::int32_t held = r.choice ? fallback : std::clamp(value, r.minimum, r.maximum);
+    warnOnce(Error{store.file(), "",
+                   std::string(kSettingsSection) + "/" + r.name + ": " + std::to_string(value) +
+                       " is outside " + std::to_string(r.minimum) + " to " +
+                       std::to_string(r.maximum) + "; using " + std::to_string(held)});
+    return held;
+  }
+  return value;
 }
 
 bool writeSetting(SettingsStore& store, const Settings& settings, std::string_view name) {
