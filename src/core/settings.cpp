@@ -86,21 +86,18 @@ const std::array kFields = {
 #undef INT_FIELD
 #undef STR_FIELD
 
-// What the settings dialog offers. Out of range, a number is held to the nearest end
-// (the size the player asked for, as near as it can be drawn); a choice falls back to
-// its default, since the nearest choice would be a different action altogether.
+// What the settings dialog offers; a value outside is held to the nearest end, as the
+// dialog shows it.
 struct SettingRange {
   const char* name;
   std::int32_t minimum;
   std::int32_t maximum;
-  bool choice;
 };
 
 constexpr SettingRange kRanges[] = {
-    {"FONTSIZE", 16, 24, false}, {"Vol1", -3000, 0, false}, {"Vol2", -3000, 0, false},
-    {"Vol3", -3000, 0, false},   {"Vol4", -3000, 0, false}, {"TXBG_R", 0, 255, false},
-    {"TXBG_G", 0, 255, false},   {"TXBG_B", 0, 255, false}, {"TXBG_A", 0, 255, false},
-    {"SMode", 0, 2, true},       {"RC_MODE", 0, 4, true},
+    {"FONTSIZE", 16, 24}, {"Vol1", -3000, 0}, {"Vol2", -3000, 0}, {"Vol3", -3000, 0},
+    {"Vol4", -3000, 0},   {"TXBG_R", 0, 255}, {"TXBG_G", 0, 255}, {"TXBG_B", 0, 255},
+    {"TXBG_A", 0, 255},   {"SMode", 0, 2},    {"RC_MODE", 0, 4},
 };
 
 std::string sjisDefault(const char* utf8) {
@@ -147,7 +144,7 @@ std::int32_t readSettingInt(const SettingsStore& store, std::string_view name,
   for (const SettingRange& r : kRanges) {
     if (name != r.name) continue;
     if (value >= r.minimum && value <= r.maximum) return value;
-    const std::int32_t held = r.choice ? fallback : std::clamp(value, r.minimum, r.maximum);
+    const std::int32_t held = std::clamp(value, r.minimum, r.maximum);
     warnOnce(Error{store.file(), "",
                    std::string(kSettingsSection) + "/" + r.name + ": " + std::to_string(value) +
                        " is outside " + std::to_string(r.minimum) + " to " +

@@ -86,9 +86,9 @@ void readPaths(const SettingsStore& store, Settings& out, const std::string& cur
 void readSettings(const SettingsStore& store, Settings& out, int desktopWidth, int desktopHeight);
 
 // One integer of the table, held to the range the settings dialog offers for it: a
-// number outside it (a font size of 0 or 1000) reads as the nearest end, a choice that
-// is none of the dialog's as its default, each with one warning naming the file and
-// the value. Values the dialog does not offer are read as they are.
+// value outside it (a font size of 0 or 1000) reads as the nearest end, with one
+// warning naming the file and the value. Values the dialog does not offer, and the
+// switches where any non-zero value means on, are read as they are.
 std::int32_t readSettingInt(const SettingsStore& store, std::string_view name,
                             std::int32_t fallback);
 
