@@ -84,6 +84,54 @@ TEST(SaveDurability, WritersKilledAtRandomMomentsLeaveOldOrNewCompleteFiles) {
   }
   EXPECT_GT(killedWhileWriting, 250);
   EXPECT_GT(generation, 1);  // the children did get writes through
+
+  // The writes cut off left their temporary files; the next start removes them.
+  auto leftovers = [&] {
+    int n = 0;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(g.saveDir()))
+      n += f.path().filename().string().find(".tmp-") != std::string::npos;
+    return n;
+  };
+  EXPECT_GT(leftovers(), 0);
+  Engine next(host, g.options());
+  next.formCreate();
+  next.idlePass();
+  EXPECT_EQ(leftovers(), 0);
+  for (int slot = 1; slot <= kSlots; ++slot) EXPECT_GE(generationOf(SlotPath(next, slot)), 1);
+}
+
+// Only files of our own temporary naming beside our own files go: a name that merely
+// looks alike, or something that is not a plain file, stays.
+TEST(SaveDurability, OnlyOurOwnTemporaryFilesAreRemovedAtStart) {
+  namespace fs = std::filesystem;
+  Game g;
+  g.addScripts({{"main", "x\n\\\n"}});
+  const std::string save = g.saveDir() + "/save";
+  fs::create_directories(save);
+  const std::vector<std::string> ours = {
+      g.saveDir() + "/save0.dat.tmp-Ab3xZ9", g.saveDir() + "/kaiso.dat.tmp-000000",
+      save + "/save01.dat.tmp-qWeRtY", save + "/save99.dat.tmp-a1B2c3"};
+  const std::vector<std::string> notOurs = {
+      save + "/save01.dat.tmp-short",         save + "/save01.dat.tmp-toolong7",
+      save + "/save01.dat.tmp-ab_cd1",        save + "/save00.dat.tmp-Ab3xZ9",
+      save + "/save100.dat.tmp-Ab3xZ9",       save + "/notes.txt.tmp-Ab3xZ9",
+      g.saveDir() + "/save01.dat.tmp-Ab3xZ9",  // a slot's name outside the slot folder
+      save + "/save0.dat.tmp-Ab3xZ9",          // global data's name inside it
+      g.saveDir() + "/Save0.dat.tmp-Ab3xZ9",  g.saveDir() + "/save0.dat.tmp-Ab3xZ9.bak"};
+  for (const std::string& f : ours) test::writeText(f, "x");
+  for (const std::string& f : notOurs) test::writeText(f, "x");
+  // Of our naming, but a folder and a link: not ours to delete.
+  fs::create_directories(save + "/save02.dat.tmp-Folder");
+  fs::create_symlink(save + "/save01.dat.tmp-short", save + "/save03.dat.tmp-Linked");
+
+  QuietHost host;
+  Engine e(host, g.options());
+  e.formCreate();
+  e.idlePass();
+  for (const std::string& f : ours) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const std::string& f : notOurs) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_TRUE(fs::is_directory(save + "/save02.dat.tmp-Folder"));
+  EXPECT_TRUE(fs::is_symlink(save + "/save03.dat.tmp-Linked"));
 }
 
 // Quick save with Q, quit, a new run on the same save folder, quick load through the

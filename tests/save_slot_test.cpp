@@ -374,6 +374,47 @@ TEST(SlotSave, AFailedWriteSaysSoAndKeepsTheOldSlot) {
     EXPECT_EQ(entry.path().filename(), "save09.dat");
 }
 
+// The player's own choices about a slot stand: a slot made read-only is not written,
+// and a slot that is a link to a file elsewhere writes that file and stays a link.
+TEST(SlotSave, AReadOnlySlotIsKeptAndALinkedSlotWritesItsTarget) {
+  namespace fs = std::filesystem;
+  Game g;
+  auto r = play(g, {{"main", "x\n\\\n"}}, "until-idle\n");
+  Engine& e = *r.engine;
+  e.vars.val[1] = 1;
+  ASSERT_TRUE(SaveSlot(e, 3, true));
+  ASSERT_TRUE(SaveSlot(e, 4, true));
+  const std::string readOnly = SlotPath(e, 3);
+  const std::string elsewhere = g.dir.file("kept/slot.dat");
+  fs::create_directories(g.dir.file("kept"));
+  fs::rename(SlotPath(e, 4), elsewhere);
+  fs::permissions(elsewhere, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(elsewhere, SlotPath(e, 4));
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Bytes old = test::readBytes(readOnly);
+
+  e.vars.val[1] = 2;
+  e.messages.clear();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(SaveSlot(e, 3, false));
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(e.messages.size(), 1u);
+  EXPECT_NE(e.messages[0].text.find("セーブできませんでした。"), std::string::npos);
+  EXPECT_NE(e.messages[0].text.find("read-only"), std::string::npos) << e.messages[0].text;
+  EXPECT_NE(err.find(readOnly + ": read-only"), std::string::npos) << err;
+  EXPECT_EQ(test::readBytes(readOnly), old);
+  EXPECT_EQ(fs::status(readOnly).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  ASSERT_TRUE(SaveSlot(e, 4, true));
+  EXPECT_TRUE(fs::is_symlink(SlotPath(e, 4)));
+  auto slot = ParseSlot(test::readBytes(elsewhere), elsewhere);
+  ASSERT_TRUE(slot);
+  EXPECT_EQ((*slot)->val[1], 2);
+  EXPECT_EQ(fs::status(elsewhere).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST(SlotThumbnail, EachPixelIsTheMeanOfItsFiveByFiveBox) {
   Surface scene;
   scene.resize(800, 600);

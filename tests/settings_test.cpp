@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "base/sjis.h"
@@ -111,6 +113,105 @@ TEST(Settings, DamagedValuesFallBackToDefaults) {
   EXPECT_EQ(s.sMode, 0);  // other sections are not ours
   EXPECT_NE(err.find("BGM_ENA"), std::string::npos);
   EXPECT_NE(err.find("FontName"), std::string::npos);
+}
+
+// A font size of 0 made the text invisible and 1000 garbled it: what the settings file
+// holds is read within what the dialog offers, one warning per value.
+TEST(Settings, ValuesOutsideWhatTheDialogOffersAreHeldToItWithOneWarning) {
+  struct Case {
+    const char* name;
+    const char* stored;
+    std::int32_t read;  // the stored value itself means no warning
+  };
+  const Case cases[] = {
+      {"FONTSIZE", "0", 16},    {"FONTSIZE", "-3", 16}, {"FONTSIZE", "1000", 24},
+      {"FONTSIZE", "20", 20},   {"Vol1", "500", 0},     {"Vol3", "-9999", -3000},
+      {"Vol2", "-3000", -3000}, {"TXBG_A", "300", 255}, {"TXBG_R", "-1", 0},
+      {"SMode", "7", 2},        {"SMode", "2", 2},      {"RC_MODE", "-1", 0},
+      {"RC_MODE", "4", 4},      {"FONTBOLD", "5", 5},  // not a range of its own: non-zero
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.stored);
+    test::TempDir dir;
+    const std::string file = dir.file("HOLVA.ini");
+    test::writeText(file, std::string("[KANOVELLA]\n") + c.name + "=" + c.stored + "\n");
+    SettingsStore store(file, "KANOVELLA");
+    Settings s;
+    testing::internal::CaptureStderr();
+    readSettings(store, s, 1024, 768);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(findSettingField(c.name)->intRef(s), c.read);
+    const bool held = std::to_string(c.read) != c.stored;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), held ? 1 : 0) << err;
+    if (held) {
+      EXPECT_NE(err.find(file + ": KANOVELLA/" + c.name + ": " + c.stored + " is outside"),
+                std::string::npos)
+          << err;
+      EXPECT_NE(err.find("using " + std::to_string(c.read)), std::string::npos) << err;
+    }
+    // The dialog starts from the same value.
+    EXPECT_EQ(readSettingInt(store, c.name, 0), c.read);
+  }
+}
+
+// 92 MB of garbage took 25 s and 936 MB to read and was then rewritten: a file far
+// bigger than any settings file is neither read nor written, and says so.
+TEST(Settings, AFileFarTooBigIsNeitherReadNorWritten) {
+  test::TempDir dir;
+  const std::string file = dir.file("HOLVA.ini");
+  std::string garbage = "[KANOVELLA]\nFONTSIZE=20\n";
+  while (garbage.size() < (3u << 20)) garbage += "x=\x01\xff garbage [ line\n";
+  test::writeText(file, garbage);
+  const auto t0 = std::chrono::steady_clock::now();
+  testing::internal::CaptureStderr();
+  bool wrote = true;
+  Settings s;
+  {
+    SettingsStore store(file, "KANOVELLA");
+    readSettings(store, s, 1024, 768);
+    wrote = store.writeInt("SMode", 1);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+  EXPECT_EQ(s.fontSize, 24);
+  EXPECT_FALSE(wrote);
+  EXPECT_EQ(test::readText(file), garbage);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find(file + ": " + std::to_string(garbage.size()) + " bytes, too big"),
+            std::string::npos)
+      << err;
+}
+
+// A settings file the user made read-only stays as it is, and says why; one that is a
+// link keeps being a link while the file it leads to gets the value.
+TEST(Settings, AReadOnlyFileIsKeptAndALinkIsFollowed) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const std::string readOnly = dir.file("HOLVA.ini");
+  test::writeText(readOnly, "[KANOVELLA]\nSMode=0\n");
+  fs::permissions(readOnly, fs::perms::owner_read);
+  testing::internal::CaptureStderr();
+  {
+    SettingsStore store(readOnly, "KANOVELLA");
+    EXPECT_EQ(store.readInt("SMode", 5), 0);
+    EXPECT_FALSE(store.writeInt("SMode", 1));
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(test::readText(readOnly), "[KANOVELLA]\nSMode=0\n");
+  EXPECT_NE(err.find(readOnly + ": read-only (mode 0400)"), std::string::npos) << err;
+
+  fs::create_directories(dir.file("real"));
+  test::writeText(dir.file("real/HOLVA.ini"), "[KANOVELLA]\nSMode=0\n");
+  fs::permissions(dir.file("real/HOLVA.ini"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real/HOLVA.ini", dir.file("linked.ini"));
+  {
+    SettingsStore store(dir.file("linked.ini"), "KANOVELLA");
+    EXPECT_TRUE(store.writeInt("SMode", 1));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir.file("linked.ini")));
+  EXPECT_NE(test::readText(dir.file("real/HOLVA.ini")).find("SMode=1"), std::string::npos);
+  EXPECT_EQ(fs::status(dir.file("real/HOLVA.ini")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(Settings, SiblingStoreSitsBesideTheSettingsFile) {

@@ -164,8 +164,9 @@ ArchiveIndex parseArchiveIndex(ByteSpan file, ArchiveLayout layout, const std::s
 
 Result<ArchiveIndex> loadArchiveIndex(const std::string& path, ArchiveLayout layout,
                                       bool keepStoredNames) {
-  FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) return Error{path, "", "cannot open: " + std::string(std::strerror(errno))};
+  auto opened = openStreamForReading(path);
+  if (!opened) return opened.error();
+  FilePtr f(*opened);
   if (std::fseek(f.get(), 0, SEEK_END) != 0) return Error{path, "", "cannot seek"};
   std::int64_t fileSize = ftello(f.get());
   if (fileSize < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0)
@@ -221,8 +222,9 @@ Result<Bytes> readEntry(const ArchiveIndex& index, std::int32_t position) {
   if (Status s = checkEntry(index, position); !s) return s.error();
   const auto at = static_cast<std::size_t>(position);
   const std::string& name = index.names[at];
-  FilePtr f(std::fopen(index.path.c_str(), "rb"));
-  if (!f) return Error{index.path, name, "cannot open: " + std::string(std::strerror(errno))};
+  auto opened = openStreamForReading(index.path);
+  if (!opened) return Error{index.path, name, opened.error().fault};
+  FilePtr f(*opened);
   if (fseeko(f.get(), index.offsets[at], SEEK_SET) != 0)
     return Error{index.path, name, "cannot seek to " + std::to_string(index.offsets[at])};
   // The size was checked against the file when the index was read; a file that has

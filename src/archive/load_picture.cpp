@@ -9,6 +9,7 @@
 
 #include "archive/jpeg_picture.h"
 #include "archive/packed_picture.h"
+#include "base/file_io.h"
 #include "base/log.h"
 #include "base/sjis.h"
 
@@ -30,8 +31,9 @@ class EntryReader {
 
   Status open() {
     if (Status usable = checkEntry(index_, at_); !usable) return usable;
-    file_.reset(std::fopen(index_.path.c_str(), "rb"));
-    if (!file_) return fault("cannot open: " + std::string(std::strerror(errno)));
+    auto opened = openStreamForReading(index_.path);
+    if (!opened) return fault(opened.error().fault);
+    file_.reset(*opened);
     const std::int32_t offset = index_.offsets[at_];
     if (offset < 0) return fault("negative offset " + std::to_string(offset));
     if (fseeko(file_.get(), 0, SEEK_END) != 0) return fault("cannot seek");

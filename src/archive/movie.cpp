@@ -22,6 +22,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/file_io.h"
+
 namespace torvan {
 
 namespace {
@@ -170,9 +172,9 @@ MovieFile::~MovieFile() {
 
 Result<std::unique_ptr<MovieFile>> MovieFile::open(const std::string& path, std::int64_t offset,
                                                    std::int64_t size, std::string entryName) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return Error{path, entryName, "cannot open: " + std::string(std::strerror(errno))};
-  std::unique_ptr<MovieFile> m(new MovieFile(f, path, offset, size, std::move(entryName)));
+  auto f = openStreamForReading(path);
+  if (!f) return Error{path, entryName, f.error().fault};
+  std::unique_ptr<MovieFile> m(new MovieFile(*f, path, offset, size, std::move(entryName)));
   if (offset < 0 || size < 0) return m->fault("movie: the index gives no usable place");
   // The index was checked against the file when it was read; a file that has shrunk
   // since shows up as a short read below.

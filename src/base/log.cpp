@@ -1,6 +1,8 @@
 #include "base/log.h"
 
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace torvan {
@@ -45,6 +47,17 @@ bool OnceWarnings::warn(std::string_view key, std::string_view line) {
   if (!keys_.emplace(key).second) return false;
   torvan::warn(line);
   return true;
+}
+
+void warnOnce(const Error& error) {
+  static std::mutex guard;
+  static std::set<std::string> said;
+  const std::string line = error.text();
+  {
+    std::lock_guard lock(guard);
+    if (!said.insert(line).second) return;
+  }
+  warn(line);
 }
 
 }  // namespace torvan

@@ -12,7 +12,15 @@ namespace {
 volatile std::sig_atomic_t gStopped = 0;
 int gPipe[2] = {-1, -1};
 
-extern "C" void onStopSignal(int) {
+extern "C" void onStopSignal(int signal) {
+  // A second signal means the close path did not get to run (a read that hangs on a
+  // dead network folder, a stuck sound device): the run ends at once, the way the
+  // signal would have ended it without a handler, so the one asking is not ignored.
+  if (gStopped) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
   gStopped = 1;
   if (gPipe[1] >= 0) {
     const char byte = 1;

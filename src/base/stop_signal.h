@@ -1,7 +1,8 @@
 // SIGTERM and SIGINT turned into an ordinary event. A session ended by the desktop or
 // a terminal must still write what the player owns, and nothing of that may run inside
 // a signal handler: the handler only notes the signal and wakes the host through a
-// pipe, and the host ends the session from its own loop.
+// pipe, and the host ends the session from its own loop. Should that loop not get to
+// it, a second SIGTERM or SIGINT ends the process at once, as if no handler were set.
 #pragma once
 
 namespace torvan {

@@ -13,6 +13,7 @@
 #include "modes/extra_screens.h"
 #include "modes/scroll_roll.h"
 #include "save/global_update.h"
+#include "save/temp_leftovers.h"
 #include "script/interpreter.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
@@ -169,7 +170,9 @@ void Engine::firstStoryStep() {
   // After the first frame, in a pass that has most of its 30 ms to spare.
   PreRenderCommonGlyphs(*this);
   // The start-up merge of the global data, before any script can set or clear a flag
-  // (a missing "save0.dat" clears the read marks in memory).
+  // (a missing "save0.dat" clears the read marks in memory). What saves cut off by a
+  // crash left in the folder goes first.
+  RemoveTemporaryLeftovers(options.saveDir);
   UpdateGlobalData(*this);
   extras.shareSeenWithRepeats(vars);
   globalDataLoaded_ = true;

@@ -1,8 +1,10 @@
 #include "core/settings.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
+#include "base/log.h"
 #include "base/sjis.h"
 #include "core/settings_store.h"
 
@@ -84,6 +86,20 @@ const std::array kFields = {
 #undef INT_FIELD
 #undef STR_FIELD
 
+// What the settings dialog offers; a value outside is held to the nearest end, as the
+// dialog shows it.
+struct SettingRange {
+  const char* name;
+  std::int32_t minimum;
+  std::int32_t maximum;
+};
+
+constexpr SettingRange kRanges[] = {
+    {"FONTSIZE", 16, 24}, {"Vol1", -3000, 0}, {"Vol2", -3000, 0}, {"Vol3", -3000, 0},
+    {"Vol4", -3000, 0},   {"TXBG_R", 0, 255}, {"TXBG_G", 0, 255}, {"TXBG_B", 0, 255},
+    {"TXBG_A", 0, 255},   {"SMode", 0, 2},    {"RC_MODE", 0, 4},
+};
+
 std::string sjisDefault(const char* utf8) {
   auto s = utf8ToSjis(utf8);
   return s ? *s : std::string(utf8);
@@ -115,11 +131,27 @@ void readSettings(const SettingsStore& store, Settings& out, int desktopWidth, i
       // The window's outer size is 808 x 624 plus its frame; centre that.
       if (name == "Left") fallback = (desktopWidth - 808) / 2;
       if (name == "Top") fallback = (desktopHeight - 624) / 2;
-      f.intRef(out) = store.readInt(f.name, fallback);
+      f.intRef(out) = readSettingInt(store, f.name, fallback);
     } else {
       f.stringRef(out) = store.readString(f.name, sjisDefault(f.stringDefaultUtf8));
     }
   }
+}
+
+std::int32_t readSettingInt(const SettingsStore& store, std::string_view name,
+                            std::int32_t fallback) {
+  const std::int32_t value = store.readInt(name, fallback);
+  for (const SettingRange& r : kRanges) {
+    if (name != r.name) continue;
+    if (value >= r.minimum && value <= r.maximum) return value;
+    const std::int32_t held = std::clamp(value, r.minimum, r.maximum);
+    warnOnce(Error{store.file(), "",
+                   std::string(kSettingsSection) + "/" + r.name + ": " + std::to_string(value) +
+                       " is outside " + std::to_string(r.minimum) + " to " +
+                       std::to_string(r.maximum) + "; using " + std::to_string(held)});
+    return held;
+  }
+  return value;
 }
 
 bool writeSetting(SettingsStore& store, const Settings& settings, std::string_view name) {

@@ -82,7 +82,15 @@ const SettingField* findSettingField(std::string_view name);
 // Reads "CDDir", "GameDir" and "CDDA_DRV"; currentFolder is the default game folder.
 void readPaths(const SettingsStore& store, Settings& out, const std::string& currentFolder);
 // Reads the table. The window position defaults to centred on a desktop of that size.
+// A value outside what the settings dialog offers is held to it (see readSettingInt).
 void readSettings(const SettingsStore& store, Settings& out, int desktopWidth, int desktopHeight);
+
+// One integer of the table, held to the range the settings dialog offers for it: a
+// value outside it (a font size of 0 or 1000) reads as the nearest end, with one
+// warning naming the file and the value. Values the dialog does not offer, and the
+// switches where any non-zero value means on, are read as they are.
+std::int32_t readSettingInt(const SettingsStore& store, std::string_view name,
+                            std::int32_t fallback);
 
 // Writes one field of the table from the copies, by its name.
 bool writeSetting(SettingsStore& store, const Settings& settings, std::string_view name);

@@ -32,6 +32,8 @@ class SettingsStore {
   bool contains(std::string_view name) const;
 
   // Writes create the file and its folder when missing; each write is flushed at once.
+  // A file that is not a regular file, too big, unreadable or read-only is never
+  // written: the write says why on stderr (once a run) and returns false.
   bool writeInt(std::string_view name, std::int32_t value);
   bool writeString(std::string_view name, std::string_view sjis);
   // Several integers in one write of the file (none when it holds them all already).
@@ -45,11 +47,16 @@ class SettingsStore {
   static std::string siblingFile(const std::string& settingsFile);
 
  private:
+  bool mayWrite();
   bool flush();
 
   std::string file_;
   std::string section_;
+  // None when the file must not be read: every value reads as its default, and
+  // nothing is written.
   std::unique_ptr<QSettings> qs_;
+  // Read, but not to be written: rewriting it would lose what could not be read.
+  bool refused_ = false;
 };
 
 }  // namespace torvan

@@ -40,7 +40,7 @@ std::int32_t& engineCopy(Engine& e, const char* setting) {
 // The value a control starts from: the settings file's, or the engine's own when the
 // file has none.
 int stored(const SettingsStore& store, Engine& e, const char* setting) {
-  return store.readInt(setting, engineCopy(e, setting));
+  return readSettingInt(store, setting, engineCopy(e, setting));
 }
 
 // Writes a setting to the file, and to the engine's copy when it takes effect now.
@@ -247,7 +247,7 @@ void addTextPage(Engine& e, Builder& b, Dialog& d) {
   Control& size = d.add(ControlKind::Spin, "フォントサイズ", font, 4);
   size.minimum = kFontSizeMin;
   size.maximum = kFontSizeMax;
-  size.value = b.store().readInt("FONTSIZE", e.settings.fontSize);
+  size.value = readSettingInt(b.store(), "FONTSIZE", e.settings.fontSize);
   size.onChange = [&e, textChanged](Dialog&, Control& c) {
     write(e, "FONTSIZE", std::clamp(c.value, kFontSizeMin, kFontSizeMax), true);
     textChanged(true);
@@ -365,7 +365,7 @@ void RereadAfterDialog(Engine& e) {
   Settings& s = e.settings;
   s.delay = store.readInt("Delay", s.delay);
   s.gMode = store.readInt("GMode", s.gMode);
-  s.sMode = store.readInt("SMode", s.sMode);
+  s.sMode = readSettingInt(store, "SMode", s.sMode);
   // The narrow-desktop rule of start-up holds here too: the window mode is the
   // borderless one there.
   const int wanted = s.sMode == 0 && e.host.desktopSize().x <= 600 ? 2 : s.sMode;

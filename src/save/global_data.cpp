@@ -84,7 +84,7 @@ Bytes PlaylistsImage(const Playlists& in) {
 
 Status loadPlaylists(const std::string& path, Playlists& out) {
   out.clear();
-  if (!fileExists(path)) return success();
+  if (fileMissing(path)) return success();
   auto data = readFile(path, 1 << 20);
   if (!data) {
     out.unreadable = true;

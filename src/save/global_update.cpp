@@ -21,12 +21,16 @@ constexpr std::uint64_t kReadLimit = 1 << 20;
 bool mergeFlagsFile(Engine& e) {
   const std::string path = e.savePath("save0.dat");
   Bytes onDisk;
-  if (!fileExists(path)) {
+  // Only a file that is really missing starts the read marks afresh: one in the way
+  // (a device, a FIFO) or unreadable is left alone, and so are the marks.
+  if (fileMissing(path)) {
     e.vars.readMarks.clear();
   } else {
     auto data = readFile(path, kReadLimit);
     if (!data) {
-      warn(data.error().text() + "; left as it is");
+      Error why = data.error();
+      if (why.fault.find("left as it is") == std::string::npos) why.fault += "; left as it is";
+      warnOnce(why);
       return false;
     }
     if (data->size() != kGlobalFlagsFileBytes)
@@ -39,7 +43,7 @@ bool mergeFlagsFile(Engine& e) {
   const Bytes image = GlobalFlagsImage(e.vars);
   if (image == onDisk) return true;
   if (Status s = writeFileAtomic(path, image); !s) {
-    warn(s.error());
+    warnOnce(s.error());
     return false;
   }
   return true;
@@ -63,7 +67,7 @@ bool writePlaylists(Engine& e) {
   if (auto now = readFile(path, kReadLimit); now && *now == PlaylistsImage(e.playlists))
     return true;
   if (Status s = savePlaylists(path, e.playlists); !s) {
-    warn(s.error());
+    warnOnce(s.error());
     return false;
   }
   return true;

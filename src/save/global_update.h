@@ -12,7 +12,7 @@ class Engine;
 // (deleting the file is how a player starts over with unread text). A "save0.dat" that
 // exists but cannot be read is left as it is rather than replaced by memory, which would
 // drop its flags. Returns false when something could not be written; each fault is
-// warned about on stderr, and the next update tries again.
+// warned about on stderr (the same line once a run), and the next update tries again.
 bool UpdateGlobalData(Engine& e);
 
 }  // namespace torvan

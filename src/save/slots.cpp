@@ -453,8 +453,9 @@ bool QuickLoad(Engine& e) {
 
 std::optional<SlotHeader> ReadSlotHeader(const Engine& e, int slot) {
   if (!validSlot(slot)) return std::nullopt;
-  std::FILE* f = std::fopen(SlotPath(e, slot).c_str(), "rb");
-  if (!f) return std::nullopt;
+  auto opened = openStreamForReading(SlotPath(e, slot));
+  if (!opened) return std::nullopt;
+  std::FILE* f = *opened;
   SlotHeader h;
   const std::size_t n = std::fread(h.bytes.data(), 1, h.bytes.size(), f);
   std::fclose(f);

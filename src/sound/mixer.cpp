@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/file_io.h"
+
 namespace torvan {
 
 float gainFromVolume(std::int64_t hundredthsDb) {
@@ -14,9 +16,9 @@ float gainFromVolume(std::int64_t hundredthsDb) {
 }
 
 std::unique_ptr<FileStreamSource> FileStreamSource::open(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  auto f = openStreamForReading(path);
   if (!f) return nullptr;
-  return std::unique_ptr<FileStreamSource>(new FileStreamSource(f));
+  return std::unique_ptr<FileStreamSource>(new FileStreamSource(*f));
 }
 
 FileStreamSource::~FileStreamSource() {

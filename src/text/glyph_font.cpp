@@ -15,6 +15,7 @@
 #include FT_SIZES_H
 #include FT_SYNTHESIS_H
 
+#include "base/file_io.h"
 #include "base/log.h"
 #include "base/sjis.h"
 #include "graphics/blend.h"
@@ -71,8 +72,9 @@ void closeFontFile(FT_Stream stream) {
 // Opens the face of a font file on a stream of its own; false when the file cannot be
 // read or is no font FreeType knows.
 bool openFace(FT_Library library, const std::string& file, FT_Face& face) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  auto opened = openForReading(file);
+  if (!opened) return false;
+  const int fd = *opened;
   struct stat st {};
   if (fstat(fd, &st) != 0 || st.st_size <= 0) {
     ::close(fd);

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
-#include <fstream>
+#include <sstream>
 
+#include "base/file_io.h"
+#include "base/log.h"
 #include "platform/qt/first_paint.h"
 #include "platform/qt/game_session.h"
 #include "platform/qt/screen_widget.h"
@@ -56,12 +58,16 @@ void StartupReport::checkFirstPage() {
   if (written_ || !e.waitingForPlayer() || firstFrameNs_ == 0) return;
   written_ = true;
   poll_.stop();
-  std::ofstream out(file_);
+  std::ostringstream out;
   out << "first_frame_ns " << firstFrameNs_ << "\nscene_ns " << sceneNs_ << "\npage_ns "
       << monotonicNs() << "\npeak_kb " << peakResidentKb() << "\n";
   if (dialogShownNs_ != 0 && dialogGoneNs_ != 0)
     out << "dialog_shown_ns " << dialogShownNs_ << "\ndialog_gone_ns " << dialogGoneNs_ << "\n";
-  out.close();
+  const std::string text = out.str();
+  if (Status s = writeFileAtomic(
+          file_, ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+      !s)
+    warn(s.error());
   e.run.quit = true;
   e.host.requestClose();
 }
