@@ -98,6 +98,22 @@ TEST(GalleryViewer, CgfullMakesTheGalleryComplete) {
   EXPECT_EQ(firstStates(v, 3), (QJsonArray{3, 3, 3}));
 }
 
+// The test game holds none of the viewer's pictures: opening it twice says so once a name.
+TEST(GalleryViewer, AMissingPictureIsWarnedAboutOncePerRun) {
+  Game g;
+  auto r = play(g, scripts("*viewer VIEW_1\n*viewer VIEW_1\n=\n"),
+                "wait 200\nclick 710 10\nwait 200\nclick 710 10\nwait 100\n");
+  const auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = r.stderrText.find(what); at != std::string::npos;
+         at = r.stderrText.find(what, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count("no picture \"VW1\""), 1u) << r.stderrText;
+  EXPECT_EQ(count("no picture \"PLATE\""), 1u) << r.stderrText;
+}
+
 // A picture block numbers its pictures by one count over the slot lines of all its
 // pages: A002 listed twice has a flag at each of its places (1 and 4), and another block
 // reads the flags by its own count, whatever its pictures are called.

@@ -52,7 +52,8 @@ void loadPicture(Engine& e, const std::string& name, Surface& into) {
   into = Surface{};
   if (name.empty()) return;
   if (!torvan::loadPicture(e.archives, name, into))
-    warn("viewer: no picture \"" + name + "\"; drawn without it");
+    e.archives.warned.warn("viewer:" + name,
+                           "viewer: no picture \"" + name + "\"; drawn without it");
 }
 
 // The picture-seen flag of a slot's picture `i`, by the block's own numbering.

@@ -107,7 +107,9 @@ Point positionAt(int p) {
 void loadPicture(Engine& e, const char* name, Surface& into) {
   into = Surface{};
   if (!torvan::loadPicture(e.archives, name, into))
-    warn(std::string("recollection: no picture \"") + name + "\"; drawn without it");
+    e.archives.warned.warn(
+        std::string("recollection:") + name,
+        std::string("recollection: no picture \"") + name + "\"; drawn without it");
 }
 
 // The scene list of the current category. Locked headings and scenes keep their places

@@ -48,7 +48,8 @@ int rowTop(int row, int offset) {
 void loadPicture(Engine& e, const char* name, Surface& into) {
   into = Surface{};
   if (!torvan::loadPicture(e.archives, name, into))
-    warn(std::string("seltree: no picture \"") + name + "\"; drawn without it");
+    e.archives.warned.warn(std::string("seltree:") + name,
+                           std::string("seltree: no picture \"") + name + "\"; drawn without it");
 }
 
 void drawText(Engine& e, Surface& target, const TreeLine& line, int centreX, int y, bool lit) {
