@@ -72,6 +72,21 @@ std::vector<std::string> warningsOf(F body) {
   return lines;
 }
 
+// An archive's index both ways the engine gets one, from bytes in memory and from the
+// file at `path` (which holds `file`), with the warnings each wrote.
+struct IndexedBothWays {
+  ArchiveIndex parsed, read;
+  std::vector<std::string> parseWarnings, readWarnings;
+};
+
+IndexedBothWays indexBothWays(const Bytes& file, ArchiveLayout layout, const std::string& path) {
+  test::writeBytes(path, file);
+  IndexedBothWays out;
+  out.parseWarnings = warningsOf([&] { out.parsed = parseArchiveIndex(file, layout, path); });
+  out.readWarnings = warningsOf([&] { out.read = readArchiveIndex(path, layout); });
+  return out;
+}
+
 TEST(ArchiveIndex, NegationIsItsOwnInverse) {
   Bytes data{0x00, 0x01, 0x7F, 0x80, 0xFF};
   negateBytes(data);
@@ -177,12 +192,7 @@ TEST(ArchiveIndex, DamagedIndexGivesEmptyArchiveAndOneWarning) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string path = dir.file("damaged.tvn");
-    test::writeBytes(path, c.file);
-    ArchiveIndex parsed, read;
-    std::vector<std::string> parseWarnings =
-        warningsOf([&] { parsed = parseArchiveIndex(c.file, c.layout, path); });
-    std::vector<std::string> readWarnings =
-        warningsOf([&] { read = readArchiveIndex(path, c.layout); });
+    const auto [parsed, read, parseWarnings, readWarnings] = indexBothWays(c.file, c.layout, path);
     for (const ArchiveIndex* index : {&parsed, &read}) {
       EXPECT_TRUE(index->empty());
       EXPECT_TRUE(index->offsets.empty());
@@ -237,12 +247,7 @@ TEST(ArchiveIndex, ABadRecordIsRefusedOnItsOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir.file("qz_gra.tvn");
-    test::writeBytes(path, c.file);
-    ArchiveIndex parsed, read;
-    std::vector<std::string> parseWarnings =
-        warningsOf([&] { parsed = parseArchiveIndex(c.file, c.layout, path); });
-    std::vector<std::string> readWarnings =
-        warningsOf([&] { read = readArchiveIndex(path, c.layout); });
+    const auto [parsed, read, parseWarnings, readWarnings] = indexBothWays(c.file, c.layout, path);
     for (const auto* warnings : {&parseWarnings, &readWarnings}) {
       ASSERT_EQ(warnings->size(), 1u);
       EXPECT_NE(warnings->front().find(path + ": " + c.entry + ": "), std::string::npos)
