@@ -49,7 +49,7 @@ using ControlHandler = std::function<void(Dialog&, Control&)>;
 
 struct Control {
   ControlKind kind = ControlKind::Label;
-  // What the events file, the state dump and the README call it: the caption where it
+  // What the events file, the state dump and the dialogs page call it: the caption where it
   // is unique in the dialog, "BOX/CAPTION" where it is not, or a name given by hand to
   // a control without a caption. Filled in by Dialog::finish when left empty.
   std::string name;
