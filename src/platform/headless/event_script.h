@@ -25,7 +25,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -82,6 +84,25 @@ struct EventCommand {
   std::vector<std::string> dialogArgs;
   int line = 0;  // where it stands in the file
 };
+
+// The words the parser knows, in the order of its tables: the first word of a line with
+// the command it makes, the word after "dialog", and the key names "key" takes besides
+// single letters. The format's documentation is checked against these.
+struct EventVerb {
+  std::string_view word;
+  EventCommand::Kind kind;
+};
+struct DialogVerbWord {
+  std::string_view word;
+  EventCommand::DialogVerb verb;
+};
+struct EventKey {
+  std::string_view name;
+  Key key;
+};
+std::span<const EventVerb> eventVerbs();
+std::span<const DialogVerbWord> dialogVerbs();
+std::span<const EventKey> eventKeys();
 
 // Parses a whole events file. An unknown or malformed line is an error naming the file
 // and the line.
