@@ -191,6 +191,12 @@ class PagesMatchPrograms(unittest.TestCase):
         self.assertEqual(dump_problems(documented_dump(page("headless.md")), dumps), "")
 
 
+def headings(text):
+    """The anchors a Markdown renderer gives the page's headings."""
+    titles = re.findall(r"^#+ (.*)$", text, re.M)
+    return {re.sub(r"[^\w\- ]", "", t.lower()).replace(" ", "-") for t in titles}
+
+
 class PagesAreLinked(unittest.TestCase):
     def test_every_page_is_linked_and_every_link_leads_somewhere(self):
         with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
@@ -200,8 +206,12 @@ class PagesAreLinked(unittest.TestCase):
             self.assertIn(f"](docs/{name}", readme, f"the README does not link docs/{name}")
         for where, text in [("README.md", readme)] + [(f"docs/{n}", page(n)) for n in pages]:
             base = os.path.dirname(os.path.join(ROOT, where))
-            for target in re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", text):
-                self.assertTrue(os.path.exists(os.path.join(base, target)), f"{where} links {target}")
+            for target, anchor in re.findall(r"\]\(([^)#:]+)(?:#([^)]*))?\)", text):
+                path = os.path.join(base, target)
+                self.assertTrue(os.path.exists(path), f"{where} links {target}")
+                if anchor:
+                    with open(path, encoding="utf-8") as f:
+                        self.assertIn(anchor, headings(f.read()), f"{where} links {target}#{anchor}")
 
 
 class TheCheckCatchesDrift(unittest.TestCase):
