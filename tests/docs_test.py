@@ -9,6 +9,10 @@ Where each list lives, in the pages and in the programs:
   - the state dump's keys: the table headed "| key | what it holds |" in docs/headless.md
     (first column top-level keys, backquoted names in the second keys inside them),
     against real dumps of the demo played headless (src/core/*_dump.cpp);
+  - the dialogs' control names: the names in double quotes in docs/dialogs.md, against
+    the controls of real dumps with each dialog open that the demo reaches without the
+    recollection screen (src/dialogs/, src/save/, src/modes/); the settings' table
+    (headed "| page | controls ...") names nothing the settings dialog lacks;
   - torvan-tool's commands and subcommands: the table headed "| command | what it does |"
     in docs/tools.md, against `torvan-tool --help` and `torvan-tool COMMAND --help`
     (the command table in tools/main.cpp, each command's usage text in tools/);
@@ -133,6 +137,10 @@ key l
 wait 2000
 state savelist.json
 dialog key esc
+click 400 300 right
+menu シーン設定
+state scenes.json
+dialog key esc
 """
 
 
@@ -147,12 +155,37 @@ def demo_dumps(tmp):
     assert r.returncode == 0, r.stderr
     r = run(common + ["--autoplay", "--final-state", "autoplay.json"], cwd=tmp)
     assert r.returncode == 0, r.stderr
-    for name in ["name", "config", "savelist", "end", "autoplay"]:
+    for name in ["name", "config", "savelist", "scenes", "end", "autoplay"]:
         with open(os.path.join(tmp, name + ".json"), encoding="utf-8") as f:
             dumps.append(json.load(f))
     kinds = {(d["dialog"] or {}).get("kind") for d in dumps}
-    assert {"name", "config", "savelist"} <= kinds, f"the run opened only {kinds}"
+    assert {"name", "config", "savelist", "scenes"} <= kinds, f"the run opened only {kinds}"
     return dumps
+
+
+def control_problems(text, dumps):
+    """Controls one acts on that the dialogs page does not name, and names in the settings'
+    table that are no control, item, box or page of the settings dialog."""
+    named = set(re.findall(r'"([^"]+)"', text))
+    problems = []
+    for d in dumps:
+        dialog = d.get("dialog")
+        if not dialog:
+            continue
+        controls = dialog["controls"]
+        unnamed = sorted(n for n, c in controls.items() if c["kind"] != "label" and n not in named)
+        if unnamed:
+            problems.append(f"{dialog['kind']}: not in the page: {', '.join(unnamed)}")
+        if dialog["kind"] == "config":
+            known = set(controls) | set(dialog["pages"])
+            known |= {n.split("/")[0] for n in controls if "/" in n}
+            for c in controls.values():
+                known |= set(c.get("items") or [])
+            rows = table(text, "| page | controls (the names the events file and the state dump use) |")
+            listed = {q for row in rows for cell in row for q in re.findall(r'"([^"]+)"', cell)}
+            if listed - known:
+                problems.append(f"config: not in the program: {', '.join(sorted(listed - known))}")
+    return "; ".join(problems)
 
 
 def dump_problems(documented, dumps):
@@ -189,6 +222,7 @@ class PagesMatchPrograms(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             dumps = demo_dumps(tmp)
         self.assertEqual(dump_problems(documented_dump(page("headless.md")), dumps), "")
+        self.assertEqual(control_problems(page("dialogs.md"), dumps), "")
 
 
 def headings(text):
