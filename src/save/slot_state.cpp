@@ -156,30 +156,35 @@ void walkState(typename Walk<W>::Image& s, typename Walk<W>::State& e) {
 
   auto& r = s.resume;
   auto& sc = e.script;
-  w.same(r[kDepth], sc.depth);
   for (int i = 0; i < ScriptState::kMaxDepth; ++i) {
     w.same(r[kFrames + i], sc.stack[std::size_t(i)].offset);
     w.text(s.names.frames[std::size_t(i)], sc.stack[std::size_t(i)].name, false);
   }
-  w.flag(r[kWindowShown], e.page.windowShown);
-  w.same(r[kWaitTicks], e.run.waitTicks);
-  w.same(r[kCharDelay], e.run.charDelay);
-  w.same(r[kWaitMode], e.run.waitMode);
-  w.same(r[kGameMode], e.run.gameMode);
-  w.flag(r[kGrb], sc.lastWasGrb);
-  w.same(r[kColumn], e.page.column);
-  w.same(r[kRow], e.page.row);
-  w.flag(r[kWideSpacing], e.page.wideSpacing);
-  w.same(r[kColour], e.page.colour);
+  // The words that are engine values as they stand, and the engine's flags.
+  using Word = std::conditional_t<capturing, const std::int32_t, std::int32_t>;
+  const std::pair<int, Word*> words[] = {{kDepth, &sc.depth},
+                                         {kWaitTicks, &e.run.waitTicks},
+                                         {kCharDelay, &e.run.charDelay},
+                                         {kWaitMode, &e.run.waitMode},
+                                         {kGameMode, &e.run.gameMode},
+                                         {kColumn, &e.page.column},
+                                         {kRow, &e.page.row},
+                                         {kColour, &e.page.colour},
+                                         {kLineStart, &sc.lineStart},
+                                         {kScenarioSize, &sc.size},
+                                         {kLineColumn, &sc.column},
+                                         {kFullScreenText, &v.sys[sys::kFullScreenText]},
+                                         {kHistoryCounter, &e.history.counter}};
+  for (auto [word, value] : words) w.same(r[std::size_t(word)], *value);
+  using Flag = std::conditional_t<capturing, const bool, bool>;
+  const std::pair<int, Flag*> flags[] = {{kWindowShown, &e.page.windowShown},
+                                         {kGrb, &sc.lastWasGrb},
+                                         {kWideSpacing, &e.page.wideSpacing},
+                                         {kPageEmpty, &e.page.empty}};
+  for (auto [word, value] : flags) w.flag(r[std::size_t(word)], *value);
   w.held(r[kInterpreterEnabled], e.run.interpreterEnabled);
   w.held(r[kNextLine], sc.nextLine);
-  w.same(r[kLineStart], sc.lineStart);
   w.held(r[kResumeAt], resumePosition(e));
-  w.same(r[kScenarioSize], sc.size);
-  w.same(r[kLineColumn], sc.column);
-  w.same(r[kFullScreenText], v.sys[sys::kFullScreenText]);
-  w.same(r[kHistoryCounter], e.history.counter);
-  w.flag(r[kPageEmpty], e.page.empty);
   if constexpr (restoring) {
     e.run.choiceState = 0;
     // The waits of the game that was left do not belong to the one loaded.
