@@ -8,7 +8,6 @@
 
 #include "base/sjis.h"
 #include "core/engine.h"
-#include "core/settings.h"
 #include "save/slots.h"
 
 namespace torvan {
@@ -54,16 +53,17 @@ struct Walk {
   }
 
   // A zero-terminated text copied whole, bytes after its zero too. The slot's copy always
-  // ends in a zero. The engine's copy does only when ended says so: the loader has
-  // already refused the files where the other ones have no zero at all.
+  // ends in a zero. The engine's copy does too unless zeroEnd is false: the call frames
+  // and the line come back as the file has them, the loader's check having refused a
+  // file where they have no zero.
   template <class S, class T>
-  static void text(S& slot, T& engine, [[maybe_unused]] bool ended = true) {
+  static void text(S& slot, T& engine, [[maybe_unused]] bool zeroEnd = true) {
     if constexpr (kCapture) {
       copyBytes(slot, engine);
       slot.back() = 0;
     } else {
       copyBytes(engine, slot);
-      if (ended) engine.back() = 0;
+      if (zeroEnd) engine.back() = 0;
     }
   }
 
@@ -158,7 +158,7 @@ void walkState(typename Walk<W>::Image& s, typename Walk<W>::State& e) {
   auto& sc = e.script;
   for (int i = 0; i < ScriptState::kMaxDepth; ++i) {
     w.same(r[kFrames + i], sc.stack[std::size_t(i)].offset);
-    w.text(s.names.frames[std::size_t(i)], sc.stack[std::size_t(i)].name, false);
+    w.text(s.names.frames[std::size_t(i)], sc.stack[std::size_t(i)].name, /*zeroEnd=*/false);
   }
   // The words that are engine values as they stand, and the engine's flags.
   using Word = std::conditional_t<capturing, const std::int32_t, std::int32_t>;
@@ -204,7 +204,7 @@ void walkState(typename Walk<W>::Image& s, typename Walk<W>::State& e) {
     e.log.restore(std::span<const std::uint8_t, TextLog::kSavedBytes>(s.log), r[kLogCount],
                   r[kLogWritePos]);
   }
-  w.text(s.line, sc.line, false);
+  w.text(s.line, sc.line, /*zeroEnd=*/false);
 
   // The string variables. Entry 9 shares its bytes with the chapter title, which may run
   // on into the next 32: the slot holds the title when there is one.
@@ -248,7 +248,8 @@ void walkState(typename Walk<W>::Image& s, typename Walk<W>::State& e) {
   w.name(n.recordStart, sc.recordStart);
   w.name(n.loopSe, e.sound.loopSe);
   w.name(n.lastVoice, e.sound.lastVoice);
-  // A speaker of 20 bytes fills its field without a terminator; it is cut whole.
+  // The slot holds the speaker's first 19 bytes and a zero; one that another writer let
+  // fill all 20 comes back cut before a split character.
   if constexpr (capturing)
     w.name(n.speaker, e.page.speaker);
   else

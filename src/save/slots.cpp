@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "archive/archive_index.h"
 #include "base/file_io.h"

@@ -1,7 +1,7 @@
 // Save slots 1..99 ("save/saveNN.dat" in the save folder; 99 is the quick-save slot):
 // saving the game into one, loading it back in a fixed order, and the small file
 // operations of the save/load list (header, comment, delete). The layout is in
-// slot_file.h.
+// slot_file.h, what a slot holds of the engine in slot_state.h.
 #pragma once
 
 #include <optional>
