@@ -433,5 +433,131 @@ TEST(SlotThumbnail, EachPixelIsTheMeanOfItsFiveByFiveBox) {
   EXPECT_EQ(out[(60 * 160 + 80) * 3 + 2], 77);
 }
 
+// Every field a slot holds, each set to a value of its own, is taken to its documented
+// place, and comes back to the field it was taken from: a slot captured, restored into
+// another game and captured again is the same, but for what a load decides itself (the
+// time of the save, the words it applies after the reload, the scene it rebuilds).
+TEST(SlotState, EveryFieldGoesToItsPlaceAndComesBack) {
+  Game from;
+  Game into;
+  auto a = play(from, {{"main", "x\n\\\n"}}, "until-idle\n");
+  auto b = play(into, {{"main", "y\n\\\n"}}, "until-idle\n");
+  Engine& e = *a.engine;
+  int n = 0;
+  auto numbers = [&n](auto& field) {
+    for (auto& x : field) x = std::remove_reference_t<decltype(x)>(++n % 251 + 1);
+  };
+  numbers(e.vars.flg.bytes);
+  numbers(e.vars.reserved);
+  numbers(e.vars.val);
+  numbers(e.vars.sys);
+  numbers(e.vars.readMarks.bytes);
+  numbers(e.vars.t.bytes);
+  // What a load sets whatever the file says: auto and skip off, the names entered.
+  e.vars.sys[sys::kAutoSpeed] = 0;
+  e.vars.sys[sys::kSkipButton] = 0;
+  e.vars.sys[80] = 0;
+  e.vars.sys[6] = 1;
+  for (Engine* x : {&e, b.engine.get()}) {
+    x->settings.playerName = sjis("春人");
+    x->settings.playerName2 = sjis("夏樹");
+  }
+  for (int i = 2; i < 9; ++i) e.vars.setString(i, "s" + std::to_string(i));
+  e.vars.setString(0, sjis("春人"));
+  e.vars.setString(1, sjis("夏樹"));
+  setField(e.page.chapterTitle, std::string(40, 'c'));  // runs on past entry 9's 32 bytes
+
+  // Each word of the resume record that holds a number holds 1000 + its index.
+  ScriptState& sc = e.script;
+  sc.depth = 3;
+  for (int i = 0; i < ScriptState::kMaxDepth; ++i) {
+    sc.stack[std::size_t(i)].offset = 1001 + i;
+    setField(sc.stack[std::size_t(i)].name, "frame" + std::to_string(i));
+  }
+  e.run.waitTicks = 1011;
+  e.run.charDelay = 1012;
+  e.run.waitMode = 1013;
+  e.run.gameMode = 1014;
+  e.page.column = 1017;
+  e.page.row = 1018;
+  e.page.colour = 1020;
+  sc.lineStart = 1025;
+  sc.pc = 1026;
+  sc.size = 1027;
+  sc.column = 1028;
+  e.vars.sys[sys::kFullScreenText] = 1029;
+  e.history.counter = 1030;
+  for (bool* flag : {&e.page.windowShown, &sc.lastWasGrb, &e.page.wideSpacing, &sc.nextLine})
+    *flag = true;
+  e.page.empty = true;  // the other game has text on its page
+  e.run.interpreterEnabled = 1;
+  std::array<std::uint8_t, TextLog::kSavedBytes> lines{};
+  numbers(lines);
+  ASSERT_TRUE(e.log.restore(lines, 5, 5 * 70 + 3));
+  setField(sc.line, "line");
+  for (auto* grid : {&e.page.grid, &e.page.colours})
+    for (auto& row : *grid) numbers(row);
+  PageHistory& h = e.history;
+  for (std::size_t k = 0; k < PageHistory::kSlots; ++k) {
+    for (auto& row : h.pages[k]) numbers(row);
+    h.sys23[k] = ++n;
+    setField(h.pictures[k], "picture" + std::to_string(k));
+    setField(h.voiceLists[k], "voices" + std::to_string(k));
+    h.textModes[k] = ++n;
+  }
+  setField(sc.current, "current");
+  setField(sc.loadedName, "loaded");
+  e.surfaces.layers.backgroundName = "background";
+  setField(sc.sprites, "sprites");
+  setField(sc.recordStart, "rec");
+  e.sound.loopSe = "loop";
+  e.sound.lastVoice = "voice";
+  setField(e.page.speaker, "speaker");
+
+  e.surfaces.scene.fill(10, 20, 30);
+  const std::unique_ptr<SlotImage> taken = CaptureSlot(e);
+  // Nothing the engine holds is left out: only the comment and the unused names are empty.
+  const Bytes full = SlotBytes(*taken);
+  for (const SlotField& f : SlotLayout()) {
+    const auto at = full.begin() + std::ptrdiff_t(f.offset);
+    const bool empty = std::all_of(at, at + std::ptrdiff_t(f.size), [](auto x) { return x == 0; });
+    const std::string name = f.name;
+    EXPECT_EQ(empty, name == "comment" || name == "spare name" || name == "unused names") << name;
+  }
+  std::array<std::int32_t, 64> words{};
+  for (int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 17, 18, 20, 25, 26, 27, 28, 29, 30})
+    words[std::size_t(w)] = 1000 + w;
+  for (int w : {10, 15, 19, 23, 24, 32}) words[std::size_t(w)] = 1;
+  words[0] = 3;
+  words[21] = 5;
+  words[22] = 5 * 70 + 3;
+  EXPECT_EQ(taken->resume, words);
+  const SlotNames& names = taken->names;
+  const std::pair<std::string, std::string> texts[] = {
+      {slotText(names.frames[8]), "frame8"}, {slotText(names.current), "current"},
+      {slotText(names.loaded), "loaded"},    {slotText(names.background), "background"},
+      {slotText(names.sprites), "sprites"},  {slotText(names.recordStart), "rec"},
+      {slotText(names.loopSe), "loop"},      {slotText(names.lastVoice), "voice"},
+      {slotText(names.speaker), "speaker"},  {slotText(taken->line), "line"}};
+  for (const auto& [is, was] : texts) EXPECT_EQ(is, was);
+
+  ASSERT_FALSE(b.engine->page.empty);
+  RestoreSlotState(*b.engine, *taken);
+  const std::unique_ptr<SlotImage> back = CaptureSlot(*b.engine);
+  for (SlotImage* s : {taken.get(), back.get()}) {
+    s->description.fill(0);
+    s->thumbnail.fill(0);
+    for (int word : {resume::kInterpreterEnabled, resume::kNextLine, resume::kResumeAt})
+      s->resume[std::size_t(word)] = 0;
+  }
+  const Bytes was = SlotBytes(*taken);
+  const Bytes is = SlotBytes(*back);
+  for (const SlotField& f : SlotLayout())
+    EXPECT_TRUE(std::equal(was.begin() + std::ptrdiff_t(f.offset),
+                           was.begin() + std::ptrdiff_t(f.offset + f.size),
+                           is.begin() + std::ptrdiff_t(f.offset)))
+        << f.name;
+}
+
 }  // namespace
 }  // namespace torvan

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "archive/archive_index.h"
 #include "base/file_io.h"
@@ -15,6 +14,7 @@
 #include "graphics/scene.h"
 #include "modes/notice.h"
 #include "save/global_update.h"
+#include "save/slot_state.h"
 #include "script/interpreter.h"
 #include "sound/sound_system.h"
 
@@ -23,12 +23,9 @@ namespace torvan {
 namespace {
 
 constexpr int kCommentMax = 30;
-constexpr int kSpeakerMax = 19;  // and its zero, in a 20-byte field
 constexpr int kSceneRedrawTransition = 7;
 constexpr int kNoticeSavedMs = 500;
 constexpr int kNoticeLoadMs = 300;
-constexpr std::size_t kStringBytes = Variables::kStringBytes;
-constexpr std::size_t kTitleAt = 9 * kStringBytes;  // the chapter title in the string block
 
 bool validSlot(int slot) {
   return slot >= 1 && slot <= kQuickSaveSlot;
@@ -48,29 +45,6 @@ class BusyScope {
   std::int32_t saved_;
 };
 
-template <std::size_t N>
-void putText(std::array<char, N>& field, std::string_view sjis) {
-  setField(field, cutSjis(sjis, N - 1));
-}
-
-template <std::size_t N, std::size_t M>
-void copyBytes(std::array<char, N>& to, const std::array<char, M>& from) {
-  to.fill(0);
-  std::memcpy(to.data(), from.data(), std::min(N, M));
-}
-
-std::string description(const Engine& e) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  const std::string title(cutSjis(fieldString(e.page.chapterTitle), 63));
-  char text[96] = {};
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d  %s", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                title.c_str());
-  return std::string(text, strnlen(text, 94));
-}
-
 // The size of the scenario a load would reload under that name, found as the reload
 // finds it ("qz_data2.tvn" first); -1 when the game has none.
 std::int64_t scenarioSize(const Engine& e, std::string_view name) {
@@ -83,112 +57,6 @@ std::int64_t scenarioSize(const Engine& e, std::string_view name) {
 void refuse(Engine& e, const Error& error) {
   warn(error.text() + "; not loaded");
   e.showMessage("Error!", "ロードできませんでした。\n" + error.text(), MessageIcon::Stop);
-}
-
-std::string defaultPlayerName() {
-  if (const SettingField* f = findSettingField("PlayerName"))
-    if (auto s = utf8ToSjis(f->stringDefaultUtf8)) return *s;
-  return {};
-}
-
-// Steps 10 to 16 of a load: the banks, the record, the page, the log, the history and
-// the names go back into the engine. Held back for after the scenario reload: the
-// interpreter-enabled and next-line flags and the resume position.
-void restoreState(Engine& e, const SlotImage& s) {
-  using namespace resume;
-  Variables& v = e.vars;
-  v.flg.bytes = s.flg;
-  v.reserved = s.reserved;
-  v.val = s.val;
-  v.sys = s.sys;
-  v.readMarks.bytes = s.readMarks;
-  v.t.bytes = s.t;
-  v.sys[sys::kAutoSpeed] = 0;
-  v.sys[sys::kSkipButton] = 0;
-  e.run.skipState = 0;
-
-  const auto& r = s.resume;
-  ScriptState& sc = e.script;
-  sc.depth = r[kDepth];
-  for (int i = 0; i < ScriptState::kMaxDepth; ++i) {
-    sc.stack[std::size_t(i)].offset = r[kFrames + i];
-    copyBytes(sc.stack[std::size_t(i)].name, s.names.frames[std::size_t(i)]);
-  }
-  e.page.windowShown = r[kWindowShown] != 0;
-  e.run.waitTicks = r[kWaitTicks];
-  e.run.charDelay = r[kCharDelay];
-  e.run.waitMode = r[kWaitMode];
-  e.run.gameMode = r[kGameMode];
-  sc.lastWasGrb = r[kGrb] != 0;
-  e.page.column = r[kColumn];
-  e.page.row = r[kRow];
-  e.page.wideSpacing = r[kWideSpacing] != 0;
-  e.page.colour = r[kColour];
-  sc.lineStart = r[kLineStart];
-  sc.size = r[kScenarioSize];
-  sc.column = r[kLineColumn];
-  v.sys[sys::kFullScreenText] = r[kFullScreenText];
-  e.history.counter = r[kHistoryCounter];
-  e.page.empty = r[kPageEmpty] != 0;
-  e.run.choiceState = 0;
-  // The waits of the game that was left do not belong to the one loaded.
-  e.run.sleepTicks = 0;
-  e.run.voiceWait = false;
-  e.run.textSkip = false;
-  sc.clearInsertion();
-
-  e.log.restore(std::span<const std::uint8_t, TextLog::kSavedBytes>(s.log), r[kLogCount],
-                r[kLogWritePos]);
-  copyBytes(sc.line, s.line);
-  for (int i = 0; i < 9; ++i) {
-    const std::size_t at = std::size_t(i) * kStringBytes;
-    v.setString(i, std::string_view(s.strings.data() + at, kStringBytes));
-  }
-  // Entry 9 is the chapter title too, and may run on into the next 32 bytes.
-  const std::string_view title(s.strings.data() + kTitleAt, 64);
-  v.setString(9, title);
-  setField(e.page.chapterTitle, cutSjis(title, 63));
-  for (int row = 0; row < TextPage::kRows; ++row)
-    for (int col = 0; col < TextPage::kColumns; ++col) {
-      const std::size_t at = std::size_t(row * TextPage::kColumns + col);
-      e.page.grid[std::size_t(row)][std::size_t(col)] = s.grid[at];
-      e.page.colours[std::size_t(row)][std::size_t(col)] = s.colours[at];
-    }
-  PageHistory& h = e.history;
-  for (std::size_t k = 0; k < PageHistory::kSlots; ++k) {
-    for (int row = 0; row < TextPage::kRows; ++row)
-      std::memcpy(h.pages[k][std::size_t(row)].data(),
-                  s.historyPages[k].data() + row * TextPage::kColumns, TextPage::kColumns);
-    h.sys23[k] = s.historySys23[k];
-    copyBytes(h.pictures[k], s.historyPictures[k]);
-    h.pictures[k].back() = 0;
-    copyBytes(h.voiceLists[k], s.historyVoices[k]);
-    h.voiceLists[k].back() = 0;
-    h.textModes[k] = s.historyTextModes[k];
-  }
-  h.voices.fill(0);
-
-  // The names: every field whole.
-  const SlotNames& n = s.names;
-  copyBytes(sc.current, n.current);
-  copyBytes(sc.loadedName, n.loaded);
-  e.surfaces.layers.backgroundName = fieldString(n.background);
-  copyBytes(sc.sprites, n.sprites);
-  copyBytes(sc.recordStart, n.recordStart);
-  e.sound.loopSe = fieldString(n.loopSe);
-  e.sound.lastVoice = fieldString(n.lastVoice);
-  // A speaker of 20 bytes fills its field without a terminator; it is cut whole.
-  setField(e.page.speaker, cutSjis(std::string_view(n.speaker.data(), n.speaker.size()), 20));
-
-  // The names entered since the save win, also on the name plate.
-  v.setString(0, e.settings.playerName);
-  v.setString(1, e.settings.playerName2);
-  if (e.page.speaker[0] != 0) {
-    if (v.sys[80] == 1) setField(e.page.speaker, v.string(0));
-    if (v.sys[80] == 2) setField(e.page.speaker, v.string(1));
-  }
-  const std::string fallback = defaultPlayerName();
-  v.sys[6] = (v.string(0) == fallback && v.string(1) == fallback) ? 0 : 1;
 }
 
 // The scene of the save, shown with transition 7.
@@ -206,12 +74,11 @@ void rebuildScene(Engine& e) {
   sys[9] = 0;
 }
 
-bool writeSlot(Engine& e, int slot, bool quiet, std::string_view comment) {
-  if (!validSlot(slot)) return false;
-  if (!quiet) e.vars.sys[sys::kAutoSpeed] = 0;
-  BusyScope busy(e);
+// The slot file from the current state, with its comment, then the global data. The
+// player sees nothing of it but a message box when the file cannot be written.
+bool writeSlot(Engine& e, int slot, std::string_view comment) {
   std::unique_ptr<SlotImage> image = CaptureSlot(e);
-  putText(image->comment, cutSjis(comment, kCommentMax));
+  setField(image->comment, cutSjis(comment, kCommentMax));
   const std::string path = SlotPath(e, slot);
   if (Status s = writeFileAtomic(path, SlotBytes(*image)); !s) {
     warn(s.error().text() + "; the slot keeps what it had");
@@ -219,14 +86,15 @@ bool writeSlot(Engine& e, int slot, bool quiet, std::string_view comment) {
     return false;
   }
   UpdateGlobalData(e);
-  if (!quiet) ShowNotice(e, "セーブしました", kNoticeSavedMs);
-  if (slot <= kLastSlotRemembered) {
-    e.settings.lastSaveSlot = slot;
-    SettingsStore store(e.options.settingsFile, "KANOVELLA");
-    const std::pair<std::string, std::int32_t> last[] = {{"LastSaveSlot", slot}};
-    store.writeInts(last);
-  }
   return true;
+}
+
+void rememberLastSlot(Engine& e, int slot) {
+  if (slot > kLastSlotRemembered) return;
+  e.settings.lastSaveSlot = slot;
+  SettingsStore store(e.options.settingsFile, "KANOVELLA");
+  const std::pair<std::string, std::int32_t> last[] = {{"LastSaveSlot", slot}};
+  store.writeInts(last);
 }
 
 }  // namespace
@@ -273,104 +141,24 @@ Surface ThumbnailSurface(const SlotImage& image) {
   return s;
 }
 
-std::unique_ptr<SlotImage> CaptureSlot(Engine& e) {
-  using namespace resume;
-  auto image = std::make_unique<SlotImage>();
-  SlotImage& s = *image;
-  putText(s.description, description(e));
-  const Variables& v = e.vars;
-  s.flg = v.flg.bytes;
-  s.reserved = v.reserved;
-  s.val = v.val;
-  s.sys = v.sys;
-  s.readMarks = v.readMarks.bytes;
-  s.t = v.t.bytes;
-
-  const ScriptState& sc = e.script;
-  auto& r = s.resume;
-  r[kDepth] = sc.depth;
-  for (int i = 0; i < ScriptState::kMaxDepth; ++i) {
-    r[kFrames + i] = sc.stack[std::size_t(i)].offset;
-    copyBytes(s.names.frames[std::size_t(i)], sc.stack[std::size_t(i)].name);
-    s.names.frames[std::size_t(i)].back() = 0;
-  }
-  r[kWindowShown] = e.page.windowShown;
-  r[kWaitTicks] = e.run.waitTicks;
-  r[kCharDelay] = e.run.charDelay;
-  r[kWaitMode] = e.run.waitMode;
-  r[kGameMode] = e.run.gameMode;
-  r[kGrb] = sc.lastWasGrb;
-  r[kColumn] = e.page.column;
-  r[kRow] = e.page.row;
-  r[kWideSpacing] = e.page.wideSpacing;
-  r[kColour] = e.page.colour;
-  r[kLogCount] = e.log.count;
-  r[kLogWritePos] = e.log.writePos;
-  r[kInterpreterEnabled] = e.run.interpreterEnabled;
-  r[kNextLine] = sc.nextLine;
-  r[kLineStart] = sc.lineStart;
-  // During a choice the game resumes by running the choice's line again.
-  std::int32_t at = sc.pc;
-  if (e.run.choiceState != 0) at = v.sys[10] != 0 ? v.sys[10] : sc.lineStart;
-  r[kResumeAt] = at;
-  r[kScenarioSize] = sc.size;
-  r[kLineColumn] = sc.column;
-  r[kFullScreenText] = v.sys[sys::kFullScreenText];
-  r[kHistoryCounter] = e.history.counter;
-  r[kPageEmpty] = e.page.empty;
-
-  const auto saved = e.log.savedLines();
-  std::copy(saved.begin(), saved.end(), s.log.begin());
-  copyBytes(s.line, sc.line);
-  s.line.back() = 0;
-
-  SlotNames& n = s.names;
-  putText(n.current, sc.currentName());
-  putText(n.loaded, fieldString(sc.loadedName));
-  putText(n.background, e.surfaces.layers.backgroundName);
-  putText(n.sprites, fieldString(sc.sprites));
-  putText(n.recordStart, fieldString(sc.recordStart));
-  putText(n.loopSe, e.sound.loopSe);
-  putText(n.lastVoice, e.sound.lastVoice);
-  putText(n.speaker, cutSjis(fieldString(e.page.speaker), kSpeakerMax));
-
-  for (int i = 0; i < 9; ++i) {
-    const std::string text = v.string(i);
-    std::memcpy(s.strings.data() + std::size_t(i) * kStringBytes, text.data(),
-                std::min(text.size(), kStringBytes - 1));
-  }
-  // Entry 9 shares its bytes with the chapter title: the title when there is one.
-  std::string nine(cutSjis(fieldString(e.page.chapterTitle), 63));
-  if (nine.empty()) nine = v.string(9);
-  std::memcpy(s.strings.data() + kTitleAt, nine.data(), nine.size());
-
-  for (int row = 0; row < TextPage::kRows; ++row) {
-    std::memcpy(s.grid.data() + row * TextPage::kColumns, e.page.grid[std::size_t(row)].data(),
-                TextPage::kColumns);
-    std::memcpy(s.colours.data() + row * TextPage::kColumns,
-                e.page.colours[std::size_t(row)].data(), TextPage::kColumns);
-  }
-  const PageHistory& h = e.history;
-  for (std::size_t k = 0; k < PageHistory::kSlots; ++k) {
-    for (int row = 0; row < TextPage::kRows; ++row)
-      std::memcpy(s.historyPages[k].data() + row * TextPage::kColumns,
-                  h.pages[k][std::size_t(row)].data(), TextPage::kColumns);
-    s.historySys23[k] = h.sys23[k];
-    copyBytes(s.historyPictures[k], h.pictures[k]);
-    copyBytes(s.historyVoices[k], h.voiceLists[k]);
-    s.historyTextModes[k] = h.textModes[k];
-  }
-  MakeThumbnail(e.surfaces.scene, s.thumbnail);
-  return image;
-}
-
 bool SaveSlot(Engine& e, int slot, bool quiet) {
-  return writeSlot(e, slot, quiet, "");
+  if (!validSlot(slot)) return false;
+  if (!quiet) e.vars.sys[sys::kAutoSpeed] = 0;
+  BusyScope busy(e);
+  if (!writeSlot(e, slot, "")) return false;
+  if (!quiet) ShowNotice(e, "セーブしました", kNoticeSavedMs);
+  rememberLastSlot(e, slot);
+  return true;
 }
 
 bool QuickSave(Engine& e) {
+  e.vars.sys[sys::kAutoSpeed] = 0;
+  BusyScope busy(e);
   // The comment goes in with the save itself: one write, never a quick save without it.
-  return writeSlot(e, kQuickSaveSlot, false, "Quick Save");
+  // The quick-save slot is past the remembered ones: "LastSaveSlot" stays.
+  if (!writeSlot(e, kQuickSaveSlot, "Quick Save")) return false;
+  ShowNotice(e, "セーブしました", kNoticeSavedMs);
+  return true;
 }
 
 bool LoadSlot(Engine& e, int slot, bool quiet) {
@@ -421,7 +209,7 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
   if (!quiet) ShowNotice(e, "ロードします", kNoticeLoadMs);
   const std::int32_t before = e.vars.sys[sys::kMusicPlaying];
 
-  restoreState(e, s);
+  RestoreSlotState(e, s);
   UpdateGlobalData(e);
 
   const std::int32_t music = e.vars.sys[sys::kMusicPlaying];

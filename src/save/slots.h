@@ -1,7 +1,7 @@
 // Save slots 1..99 ("save/saveNN.dat" in the save folder; 99 is the quick-save slot):
 // saving the game into one, loading it back in a fixed order, and the small file
 // operations of the save/load list (header, comment, delete). The layout is in
-// slot_file.h.
+// slot_file.h, what a slot holds of the engine in slot_state.h.
 #pragma once
 
 #include <optional>
@@ -11,6 +11,7 @@
 #include "base/result.h"
 #include "base/surface.h"
 #include "save/slot_file.h"
+#include "save/slot_state.h"
 
 namespace torvan {
 
@@ -69,9 +70,5 @@ Status DeleteSlot(Engine& e, int slot);
 void MakeThumbnail(const Surface& scene, std::span<std::uint8_t> out);
 // The thumbnail bytes of a slot as a picture.
 Surface ThumbnailSurface(const SlotImage& image);
-
-// The slot image of the current engine state (the header's description and the
-// thumbnail included). Used by SaveSlot, the tool and tests.
-std::unique_ptr<SlotImage> CaptureSlot(Engine& e);
 
 }  // namespace torvan
