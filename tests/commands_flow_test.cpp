@@ -1,7 +1,7 @@
 // Branches, choices, click maps and the game-state commands, run headless.
 #include <gtest/gtest.h>
 
-#include "core/settings_store.h"
+#include "base/settings_store.h"
 #include "interpreter_support.h"
 #include "script/interpreter.h"
 

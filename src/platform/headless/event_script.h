@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
+#include "base/input.h"
 #include "base/result.h"
 #include "core/host.h"
-#include "core/input.h"
 
 namespace torvan {
 
