@@ -12,6 +12,7 @@
 
 #include "core/engine.h"
 #include "platform/headless/headless_host.h"
+#include "scenario_game.h"
 #include "script/interpreter.h"
 #include "test_support.h"
 
@@ -19,14 +20,6 @@ namespace torvan::test {
 
 // Scenario names and their UTF-8 source text ("\n" between lines).
 using Scripts = std::vector<std::pair<std::string, std::string>>;
-
-// Scenario bytes as the archives hold them (un-negated): each "\n" becomes the 0 byte
-// that ends a line.
-inline Bytes scenarioBytes(std::string_view text) {
-  Bytes out;
-  for (char c : text) out.push_back(c == '\n' ? 0 : static_cast<std::uint8_t>(c));
-  return out;
-}
 
 struct Game {
   TempDir dir;
