@@ -12,10 +12,7 @@ using test::Game;
 using test::pageRow;
 using test::play;
 using test::stateOf;
-
-std::int32_t val(const test::Run& r, int i) {
-  return r.engine->vars.val[std::size_t(i)];
-}
+using test::val;
 
 TEST(IfCommand, ActionsRunInTheSameLineOrJump) {
   struct Case {

@@ -48,6 +48,14 @@ struct Run {
 // Parses the events, runs the engine to the end of them and returns everything.
 Run runGame(const Game& game, const std::string& events, bool autoplay = false);
 
+// An engine without a game whose message window shows the page "かき" over a grey
+// (100) scene, presented: where the tests of what a frame draws over the page start.
+struct PageOnScreen {
+  HeadlessHost host{HeadlessOptions{}};
+  Engine e{host, EngineOptions{}};
+  PageOnScreen();
+};
+
 // An engine on a test's own host (a QuietHost that records what the test watches),
 // started on a game folder holding the given scripts and past its first story step, so
 // that a test runs scenarios by hand on the host's virtual clock.
