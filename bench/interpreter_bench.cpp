@@ -5,15 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "archive/archive_writer.h"
 #include "base/sjis.h"
-#include "core/engine.h"
-#include "core/quiet_host.h"
+#include "scenario_game.h"
 #include "script/interpreter.h"
 
 namespace {
@@ -36,29 +31,12 @@ Bytes scenarioBytes() {
 }
 
 struct Game {
-  std::string dir;
-  QuietHost host;
-  std::unique_ptr<Engine> engine;
   Bytes scenario = scenarioBytes();
-
-  Game() {
-    char pattern[] = "/tmp/interpreter_bench_XXXXXX";
-    dir = mkdtemp(pattern);
-    std::vector<ArchiveSource> entries = {{"main", scenario}};
-    if (!writeArchive(dir + "/qz_data.tvn", entries, ArchiveLayout::Script).ok()) std::abort();
-    EngineOptions o;
-    o.gameDir = dir;
-    o.saveDir = dir + "/save";
-    o.settingsFile = dir + "/HOLVA.ini";
-    o.seed = 1;
-    engine = std::make_unique<Engine>(host, o);
-    engine->formCreate();
-  }
-  ~Game() { std::filesystem::remove_all(dir); }
+  test::ScenarioGame game{"interpreter-bench", scenario};
 
   // Skips through the whole scenario; returns the idle passes it took.
   std::int64_t play() {
-    Engine& e = *engine;
+    Engine& e = *game.engine;
     LoadScenario(e, "main", ScenarioTarget::Story);
     e.run.skipState = 1;
     std::int64_t passes = 0;

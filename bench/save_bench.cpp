@@ -6,14 +6,10 @@
 // the share of one pass each takes.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "archive/archive_writer.h"
-#include "core/engine.h"
-#include "core/quiet_host.h"
 #include "save/slots.h"
+#include "scenario_game.h"
 
 namespace torvan {
 namespace {
@@ -27,31 +23,14 @@ void report(benchmark::State& state) {
 }
 
 // A small game on the disk, started and standing at its first page.
-struct Game {
-  std::string dir = (std::filesystem::temp_directory_path() / "torvan-save-bench").string();
-  QuietHost host;
-  std::unique_ptr<Engine> engine;
-
-  Game() {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir + "/game");
-    std::string story = ">A\ntext of the first page\n\\\nmore\n\\\n";
-    for (char& c : story)
-      if (c == '\n') c = 0;
-    const std::vector<ArchiveSource> entries = {{"main", Bytes(story.begin(), story.end())}};
-    (void)writeArchive(dir + "/game/qz_data.tvn", entries, ArchiveLayout::Script);
-    EngineOptions o;
-    o.gameDir = dir + "/game";
-    o.saveDir = dir + "/save";
-    o.settingsFile = dir + "/HOLVA.ini";
-    o.seed = 1;
-    engine = std::make_unique<Engine>(host, o);
-    engine->formCreate();
+struct Game : test::ScenarioGame {
+  Game()
+      : ScenarioGame("save-bench",
+                     test::scenarioBytes(">A\ntext of the first page\n\\\nmore\n\\\n")) {
     for (int i = 0; i < 40; ++i) engine->idlePass();
     for (std::size_t i = 0; i < engine->surfaces.scene.pixels.size(); ++i)
       engine->surfaces.scene.pixels[i] = std::uint8_t(i * 7 >> 3);
   }
-  ~Game() { std::filesystem::remove_all(dir); }
 };
 
 void BM_SaveSlot(benchmark::State& state) {

@@ -5,19 +5,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
-#include "core/engine.h"
-#include "platform/headless/headless_host.h"
+#include "engine_without_game.h"
 #include "script/choices.h"
 
 namespace {
 
-struct World {
-  torvan::HeadlessHost host{torvan::HeadlessOptions{}};
-  std::unique_ptr<torvan::Engine> engine;
+struct World : torvan::EngineWithoutGame {
   World() {
-    engine = std::make_unique<torvan::Engine>(host, torvan::EngineOptions{});
     engine->surfaces.create();
     // The "map" data lives in the auxiliary scenario buffer, made at window creation;
     // without it every input would stop at "no click map".

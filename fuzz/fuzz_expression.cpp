@@ -4,25 +4,13 @@
 // a condition, anything else an expression (the whole input, and what follows its first
 // "="), so that a well-formed seed meets the one reader it is written for.
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
-#include "core/engine.h"
-#include "platform/headless/headless_host.h"
+#include "engine_without_game.h"
 #include "script/expression.h"
 
-namespace {
-
-struct Fixture {
-  torvan::HeadlessHost host{torvan::HeadlessOptions{}};
-  std::unique_ptr<torvan::Engine> engine =
-      std::make_unique<torvan::Engine>(host, torvan::EngineOptions{});
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Fixture* fixture = new Fixture;
+  static auto* fixture = new torvan::EngineWithoutGame;
   torvan::Engine& e = *fixture->engine;
   e.vars = torvan::Variables{};
   // A few values that point P-indirections both inside and outside the bank.

@@ -12,9 +12,9 @@
 
 #include "base/file_io.h"
 #include "fuzz_check.h"
-#include "process_game.h"
 #include "save/global_data.h"
 #include "save/global_update.h"
+#include "scenario_game.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ Bytes contents(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Every run writes the files through fsync, which costs nothing in memory.
-  static ProcessGame game("globalupdate", ">A\ntext\n\\\n",
-                          std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
+  static test::ScenarioGame game("fuzz-globalupdate", test::scenarioBytes(">A\ntext\n\\\n"),
+                                 std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
   Engine& e = *game.engine;
   if (size < 3) return 0;
   const bool haveFlags = data[0] & 1, haveLists = data[0] & 2;

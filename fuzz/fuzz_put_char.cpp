@@ -4,23 +4,18 @@
 // page is overfilled.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "base/sjis.h"
-#include "core/engine.h"
-#include "platform/headless/headless_host.h"
+#include "engine_without_game.h"
 #include "text/glyph_draw.h"
 #include "text/message_window.h"
 #include "text/page_text.h"
 
 namespace {
 
-struct World {
-  torvan::HeadlessHost host{torvan::HeadlessOptions{}};
-  std::unique_ptr<torvan::Engine> engine;
+struct World : torvan::EngineWithoutGame {
   World() {
-    engine = std::make_unique<torvan::Engine>(host, torvan::EngineOptions{});
     engine->surfaces.create();
     torvan::RebuildGlyphCache(*engine);
     torvan::BuildPanelSource(*engine);

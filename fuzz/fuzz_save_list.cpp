@@ -9,13 +9,13 @@
 
 #include "base/file_io.h"
 #include "dialogs/dialog.h"
-#include "process_game.h"
 #include "save/save_list.h"
 #include "save/slots.h"
+#include "scenario_game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;
-  static ProcessGame game("savelist", ">A\ntext\n\\\n");
+  static test::ScenarioGame game("fuzz-savelist", test::scenarioBytes(">A\ntext\n\\\n"));
   Engine& e = *game.engine;
 
   if (size == 0) return 0;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/settings_store.h"
 #include "core/settings.h"
-#include "core/settings_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A fresh name per input: the ini reader caches files by path and time stamp.

@@ -6,15 +6,16 @@
 #include <cstdlib>
 
 #include "base/file_io.h"
-#include "process_game.h"
 #include "save/slot_file.h"
 #include "save/slots.h"
+#include "scenario_game.h"
 
 namespace {
 
 // The game with a slot of its own state to edit.
 struct World {
-  torvan::ProcessGame game{"slot", ">A\ntext\n\\\nmore\n\\\n"};
+  torvan::test::ScenarioGame game{"fuzz-slot",
+                                  torvan::test::scenarioBytes(">A\ntext\n\\\nmore\n\\\n")};
   torvan::Bytes base;
   World() {
     using namespace torvan;

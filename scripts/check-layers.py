@@ -5,7 +5,8 @@ The floors and what each folder may include are in ARCHITECTURE.md; the table be
 the same rule in a form this check reads. Every folder may include itself. Above the
 foundation, any folder may include the engine object and the host interface
 (core/engine.h, core/host.h): every procedure receives the engine, which holds the state
-of all subsystems. Qt Gui and Qt Widgets belong to the desktop shell alone.
+of all subsystems. No other header of core/ is for the floors below it. Qt Gui and Qt
+Widgets belong to the desktop shell alone.
 
 Usage: check-layers.py [--root DIR]   (DIR holds src/; default: this repository)
 Exit code 0 when every include is allowed, 1 with one line per violation otherwise.
@@ -24,12 +25,18 @@ ALLOWED = {
     "text": {"base", "graphics", "sound"},
     "frame": {"base", "graphics", "text"},
 }
-# The floors above the frame: commands, screens, dialogs, saves and the engine itself
-# use each other and everything below, but never a host.
-UPPER = {"script", "modes", "save", "dialogs", "core"}
-CORE_LIBRARY = set(ALLOWED) | UPPER
-for folder in UPPER:
-    ALLOWED[folder] = CORE_LIBRARY - {folder}
+BELOW_COMMANDS = set(ALLOWED)
+# Floor 4 stands on everything below it. Commands open screens, save and load
+# (script -> modes, save); screens run scenarios and save (modes -> script, save); a save
+# captures the interpreter and shows its notice (save -> script, modes); all three show
+# dialogs. Dialogs hold only their own logic and stop skip and auto (dialogs -> script).
+ALLOWED["script"] = BELOW_COMMANDS | {"modes", "save", "dialogs"}
+ALLOWED["modes"] = BELOW_COMMANDS | {"script", "save", "dialogs"}
+ALLOWED["save"] = BELOW_COMMANDS | {"script", "modes", "dialogs"}
+ALLOWED["dialogs"] = BELOW_COMMANDS | {"script"}
+# The engine itself: start-up, main loop and input use every floor below, never a host.
+ALLOWED["core"] = BELOW_COMMANDS | {"script", "modes", "save", "dialogs"}
+CORE_LIBRARY = ALLOWED["core"] | {"core"}
 ALLOWED["platform/headless"] = CORE_LIBRARY
 ALLOWED["platform/gamepad"] = CORE_LIBRARY
 ALLOWED["platform/qt"] = CORE_LIBRARY | {"platform/gamepad"}
@@ -121,8 +128,10 @@ def check(root):
                         if folder != "base" and name in ENGINE_HEADERS:
                             continue
                         if target not in ALLOWED[folder]:
-                            problems.append(f'{where}: "{name}" is not allowed in src/{folder} '
-                                            f"(see ARCHITECTURE.md)")
+                            only = (" (of core/, only core/engine.h and core/host.h)"
+                                    if target == "core" and folder != "base" else "")
+                            problems.append(f'{where}: "{name}" is not allowed in src/{folder}'
+                                            f"{only} (see ARCHITECTURE.md)")
     return problems
 
 

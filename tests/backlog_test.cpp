@@ -17,14 +17,8 @@ namespace {
 
 using test::Game;
 using test::play;
+using test::solid;
 using test::stateOf;
-
-Surface solid(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-  Surface s;
-  s.resize(w, h);
-  s.fill(b, g, r);
-  return s;
-}
 
 // A picture with its mask in the right half: the left half one colour, fully opaque.
 Surface sideMasked(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r) {

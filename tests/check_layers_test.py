@@ -29,6 +29,8 @@ class LayerCheck(unittest.TestCase):
             "tools/planted.cpp": "#include <QtWidgets/QWidget>\n",
             "src/platform/headless/planted.cpp": '#include "platform/qt/qt_host.h"\n',
             "src/core/planted_pad.cpp": "#include <SDL.h>\n",
+            "src/script/planted.cpp": '#include "core/main_loop.h"\n',
+            "src/dialogs/planted.cpp": '#include "modes/notice.h"\n',
         }
         allowed = {
             "src/graphics/fine.cpp": '#include "core/engine.h"\n#include "base/log.h"\n',
@@ -36,6 +38,8 @@ class LayerCheck(unittest.TestCase):
             "src/platform/qt/fine.cpp": "#include <QWidget>\n",
             "tests/gui/fine_test.cpp": "#include <QApplication>\n",
             "src/platform/gamepad/fine.cpp": '#include <SDL.h>\n#include "core/input.h"\n',
+            "src/modes/fine.cpp": '#include "core/engine.h"\n#include "save/slots.h"\n',
+            "src/dialogs/fine.cpp": '#include "core/host.h"\n#include "script/commands.h"\n',
         }
         with tempfile.TemporaryDirectory() as tmp:
             for rel, text in {**plants, **allowed}.items():

@@ -1,7 +1,7 @@
 // Branches, choices, click maps and the game-state commands, run headless.
 #include <gtest/gtest.h>
 
-#include "core/settings_store.h"
+#include "base/settings_store.h"
 #include "interpreter_support.h"
 #include "script/interpreter.h"
 
@@ -12,10 +12,7 @@ using test::Game;
 using test::pageRow;
 using test::play;
 using test::stateOf;
-
-std::int32_t val(const test::Run& r, int i) {
-  return r.engine->vars.val[std::size_t(i)];
-}
+using test::val;
 
 TEST(IfCommand, ActionsRunInTheSameLineOrJump) {
   struct Case {

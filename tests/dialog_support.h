@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "core/settings_store.h"
+#include "base/settings_store.h"
 #include "headless_support.h"
 
 namespace torvan::test {

@@ -4,14 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <algorithm>
 
-#include "base/sjis.h"
-#include "core/engine.h"
-#include "platform/headless/headless_host.h"
-#include "text/glyph_draw.h"
-#include "text/message_window.h"
-#include "text/page_text.h"
+#include "headless_support.h"
 
 namespace torvan {
 namespace {
@@ -30,16 +25,9 @@ void prompt(Engine&, Surface& back) {
 }
 
 TEST(FrameCompose, OverlaysDrawOverWindowAndTextInTheirOrderAndLeaveWhenRemoved) {
-  HeadlessHost host{HeadlessOptions{}};
-  Engine e(host, EngineOptions{});
-  e.surfaces.create();
-  RebuildGlyphCache(e);
-  BuildPanelSource(e);
-  e.surfaces.background.fill(100, 100, 100);
-  Redraw(e, 0);
-  NewPage(e);
-  const std::string text = *utf8ToSjis("かき");
-  for (std::size_t i = 0; i < text.size(); i += 2) PutChar(e, std::string_view(text).substr(i, 2));
+  test::PageOnScreen page;
+  HeadlessHost& host = page.host;
+  Engine& e = page.e;
   const std::uint8_t underneath = host.frame().row(501)[101 * 3];
 
   SetOverlay(e, Overlay::Prompt, prompt);

@@ -6,6 +6,10 @@
 
 #include "archive/archive_writer.h"
 #include "base/sjis.h"
+#include "frame/compose.h"
+#include "text/glyph_draw.h"
+#include "text/message_window.h"
+#include "text/page_text.h"
 
 namespace torvan::test {
 
@@ -20,6 +24,17 @@ void Game::addScripts(const std::vector<std::pair<std::string, std::string>>& sc
   std::filesystem::create_directories(gameDir());
   Status s = writeArchive(gameDir() + "/qz_data.tvn", entries, ArchiveLayout::Script);
   EXPECT_TRUE(s.ok());
+}
+
+PageOnScreen::PageOnScreen() {
+  e.surfaces.create();
+  RebuildGlyphCache(e);
+  BuildPanelSource(e);
+  e.surfaces.background.fill(100, 100, 100);
+  Redraw(e, 0);
+  NewPage(e);
+  const std::string text = *utf8ToSjis("かき");
+  for (std::size_t i = 0; i < text.size(); i += 2) PutChar(e, std::string_view(text).substr(i, 2));
 }
 
 EngineOptions Game::options() const {

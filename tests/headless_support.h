@@ -12,6 +12,7 @@
 
 #include "core/engine.h"
 #include "platform/headless/headless_host.h"
+#include "scenario_game.h"
 #include "script/interpreter.h"
 #include "test_support.h"
 
@@ -19,14 +20,6 @@ namespace torvan::test {
 
 // Scenario names and their UTF-8 source text ("\n" between lines).
 using Scripts = std::vector<std::pair<std::string, std::string>>;
-
-// Scenario bytes as the archives hold them (un-negated): each "\n" becomes the 0 byte
-// that ends a line.
-inline Bytes scenarioBytes(std::string_view text) {
-  Bytes out;
-  for (char c : text) out.push_back(c == '\n' ? 0 : static_cast<std::uint8_t>(c));
-  return out;
-}
 
 struct Game {
   TempDir dir;
@@ -54,6 +47,14 @@ struct Run {
 
 // Parses the events, runs the engine to the end of them and returns everything.
 Run runGame(const Game& game, const std::string& events, bool autoplay = false);
+
+// An engine without a game whose message window shows the page "かき" over a grey
+// (100) scene, presented: where the tests of what a frame draws over the page start.
+struct PageOnScreen {
+  HeadlessHost host{HeadlessOptions{}};
+  Engine e{host, EngineOptions{}};
+  PageOnScreen();
+};
 
 // An engine on a test's own host (a QuietHost that records what the test watches),
 // started on a game folder holding the given scripts and past its first story step, so

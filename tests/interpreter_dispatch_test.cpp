@@ -16,10 +16,7 @@ using test::pageRow;
 using test::play;
 using test::scenarioOf;
 using test::stateOf;
-
-std::int32_t val(const test::Run& r, int i) {
-  return r.engine->vars.val[std::size_t(i)];
-}
+using test::val;
 
 TEST(CommandTable, EveryWordDispatchesToItselfAndArgumentsAreCut) {
   for (const Command& c : commandTable()) {

@@ -32,6 +32,11 @@ inline QString pageRow(const QJsonObject& state, int row) {
   return s;
 }
 
+// The script's variable V<i> at the end of a run.
+inline std::int32_t val(const Run& r, int i) {
+  return r.engine->vars.val[std::size_t(i)];
+}
+
 inline QJsonObject scenarioOf(const QJsonObject& state) {
   return state["scenario"].toObject();
 }

@@ -22,12 +22,7 @@
 namespace torvan {
 namespace {
 
-Surface solid(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-  Surface s;
-  s.resize(w, h);
-  s.fill(b, g, r);
-  return s;
-}
+using test::solid;
 
 Bytes packed(const Surface& s) {
   return *encodePicture(s, {true, true});

@@ -2,9 +2,9 @@
 // the pacing of text, on the headless host's virtual clock.
 #include <gtest/gtest.h>
 
-#include "core/main_loop.h"
 #include "interpreter_support.h"
 #include "save/slots.h"
+#include "script/waits.h"
 
 namespace torvan {
 namespace {

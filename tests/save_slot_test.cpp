@@ -7,8 +7,8 @@
 #include <regex>
 
 #include "archive/archive_writer.h"
+#include "base/settings_store.h"
 #include "base/sjis.h"
-#include "core/settings_store.h"
 #include "interpreter_support.h"
 #include "save/slot_file.h"
 #include "save/slots.h"

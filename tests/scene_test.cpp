@@ -15,13 +15,7 @@ namespace {
 
 using test::Game;
 using test::play;
-
-Surface solid(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-  Surface s;
-  s.resize(w, h);
-  s.fill(b, g, r);
-  return s;
-}
+using test::solid;
 
 Surface gradient() {
   Surface s;

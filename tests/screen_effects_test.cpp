@@ -153,36 +153,16 @@ TEST_F(EffectsTest, ShakeMovesByBitOneOfTheOffsetAndEndsInPlace) {
     std::int64_t ms;
     std::vector<std::pair<int, int>> offsets;
   };
+  // Type 0 and the special effect shake up and down by a shrinking offset.
+  const std::vector<std::pair<int, int>> vertical = {{0, -20}, {0, 18}, {0, -16}, {0, 14},
+                                                     {0, -12}, {0, 10}, {0, -8},  {0, 6},
+                                                     {0, -4},  {0, 2},  {0, 0}};
   const Case cases[] = {
-      {"*shake 0",
-       500,
-       {{0, -20},
-        {0, 18},
-        {0, -16},
-        {0, 14},
-        {0, -12},
-        {0, 10},
-        {0, -8},
-        {0, 6},
-        {0, -4},
-        {0, 2},
-        {0, 0}}},
+      {"*shake 0", 500, vertical},
       {"*shake 1,7,30", 120, {{7, 0}, {-5, 0}, {3, 0}, {-1, 0}, {0, 0}}},
       {"*shake 5,6,10", 30, {{0, 0}}},  // other types only wait
       {"*shake 0,0", 0, {{0, 0}}},
-      {"*special 1",
-       500,
-       {{0, -20},
-        {0, 18},
-        {0, -16},
-        {0, 14},
-        {0, -12},
-        {0, 10},
-        {0, -8},
-        {0, 6},
-        {0, -4},
-        {0, 2},
-        {0, 0}}},
+      {"*special 1", 500, vertical},
   };
   Scripts scripts;
   for (std::size_t i = 0; i < std::size(cases); ++i)

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "archive/png_io.h"
+#include "base/settings_store.h"
 #include "base/surface.h"
 #include "core/quiet_host.h"
 #include "core/read_aloud.h"
-#include "core/settings_store.h"
 #include "headless_support.h"
 #include "modes/notice.h"
 #include "text/text_out.h"

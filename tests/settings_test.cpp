@@ -4,9 +4,9 @@
 #include <chrono>
 #include <filesystem>
 
+#include "base/settings_store.h"
 #include "base/sjis.h"
 #include "core/settings.h"
-#include "core/settings_store.h"
 #include "test_support.h"
 
 namespace torvan {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "base/surface.h"
 
 namespace torvan::test {
 
@@ -21,6 +22,14 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// A w x h surface of one colour (blue, green, red: the order Surface keeps).
+inline Surface solid(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+  Surface s;
+  s.resize(w, h);
+  s.fill(b, g, r);
+  return s;
+}
 
 void writeBytes(const std::string& path, const Bytes& data);
 void writeText(const std::string& path, const std::string& text);

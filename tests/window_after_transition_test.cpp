@@ -6,14 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "base/sjis.h"
 #include "core/engine.h"
 #include "frame/compose.h"
 #include "headless_support.h"
 #include "platform/headless/headless_host.h"
-#include "text/glyph_draw.h"
-#include "text/message_window.h"
-#include "text/page_text.h"
 
 namespace torvan {
 namespace {
@@ -26,16 +22,9 @@ int brightIn(const Surface& f, int x0, int y0, int x1, int y1) {
 }
 
 TEST(WindowAfterTransition, WindowStyleStateTwoShowsThePanelAndPageAfterTheNewScene) {
-  HeadlessHost host{HeadlessOptions{}};
-  Engine e(host, EngineOptions{});
-  e.surfaces.create();
-  RebuildGlyphCache(e);
-  BuildPanelSource(e);
-  e.surfaces.background.fill(100, 100, 100);
-  Redraw(e, 0);
-  NewPage(e);
-  const std::string text = *utf8ToSjis("かき");
-  for (std::size_t i = 0; i < text.size(); i += 2) PutChar(e, std::string_view(text).substr(i, 2));
+  test::PageOnScreen page;
+  HeadlessHost& host = page.host;
+  Engine& e = page.e;
   const Surface oldScene = e.surfaces.scene;
 
   e.page.windowShown = false;

@@ -10,9 +10,9 @@
 
 #include "app/game_folder.h"
 #include "base/log.h"
+#include "base/settings_store.h"
 #include "base/stop_signal.h"
 #include "core/engine.h"
-#include "core/settings_store.h"
 #include "platform/headless/headless_host.h"
 #ifdef TORVAN_HAVE_QT
 #include "platform/qt/qt_shell.h"

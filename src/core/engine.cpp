@@ -6,7 +6,7 @@
 
 #include "base/file_io.h"
 #include "base/log.h"
-#include "core/settings_store.h"
+#include "base/settings_store.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
 #include "modes/ending_roll.h"

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "core/engine.h"
-#include "core/main_loop.h"
 #include "core/read_aloud.h"
 #include "core/screenshot.h"
 #include "dialogs/config_dialog.h"
@@ -17,6 +16,7 @@
 #include "save/save_list.h"
 #include "save/slots.h"
 #include "script/choices.h"
+#include "script/waits.h"
 #include "sound/sound_system.h"
 #include "text/backlog.h"
 #include "text/message_window.h"

@@ -11,6 +11,7 @@
 #include "modes/quick_buttons.h"
 #include "modes/recollection.h"
 #include "script/interpreter.h"
+#include "script/waits.h"
 #include "sound/sound_system.h"
 #include "text/message_window.h"
 #include "text/page_text.h"
@@ -41,26 +42,6 @@ void stepGuarded(Engine& e, const char* what, F step) {
 }
 
 }  // namespace
-
-std::int32_t autoCountdownTicks(std::int32_t chars, std::int32_t autoSpeed) {
-  // Scripts may store any value in the speed; 14 or more would divide by zero or
-  // below, so the divisor never drops under 1.
-  std::int32_t divisor = 14 - autoSpeed;
-  if (divisor < 1) divisor = 1;
-  return chars / divisor + 3 * autoSpeed + 3;
-}
-
-void StartWait(Engine& e, std::int32_t kind) {
-  e.run.waitMode = kind;
-  e.run.autoCountdown = autoCountdownTicks(e.run.charsOnPage, e.vars.sys[sys::kAutoSpeed]);
-  e.run.textSkip = false;
-  if (isPageWait(kind)) TextOutPageWait(e);
-}
-
-void releaseWait(Engine& e) {
-  if (isPageWait(e.run.waitMode)) NewPage(e);
-  e.run.waitMode = kNoWait;
-}
 
 std::int64_t Engine::idlePass() {
   ++run.frame;

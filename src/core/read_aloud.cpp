@@ -1,8 +1,8 @@
 #include "core/read_aloud.h"
 
 #include "base/log.h"
+#include "base/settings_store.h"
 #include "core/engine.h"
-#include "core/settings_store.h"
 #include "modes/notice.h"
 
 namespace torvan {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "base/log.h"
+#include "base/settings_store.h"
 #include "base/sjis.h"
-#include "core/settings_store.h"
 
 namespace torvan {
 

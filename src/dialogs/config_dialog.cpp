@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "base/settings_store.h"
 #include "base/sjis.h"
 #include "core/engine.h"
-#include "core/settings_store.h"
 #include "dialogs/dialog.h"
 #include "dialogs/run_dialog.h"
 #include "dialogs/scene_preferences.h"

@@ -1,8 +1,8 @@
 #include "dialogs/name_entry.h"
 
+#include "base/settings_store.h"
 #include "base/sjis.h"
 #include "core/engine.h"
-#include "core/settings_store.h"
 #include "dialogs/dialog.h"
 #include "dialogs/run_dialog.h"
 #include "script/commands.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "base/input.h"
 #include "base/surface.h"
-#include "core/input.h"
 #include "modes/replay.h"
 #include "modes/view_data.h"
 

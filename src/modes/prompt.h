@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "base/geometry.h"
+#include "base/input.h"
 #include "base/surface.h"
-#include "core/input.h"
 
 namespace torvan {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "base/input.h"
 #include "base/surface.h"
-#include "core/input.h"
 #include "graphics/surfaces.h"
 #include "modes/replay.h"
 

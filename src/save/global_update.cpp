@@ -7,8 +7,8 @@
 
 #include "base/file_io.h"
 #include "base/log.h"
+#include "base/settings_store.h"
 #include "core/engine.h"
-#include "core/settings_store.h"
 #include "save/global_data.h"
 
 namespace torvan {

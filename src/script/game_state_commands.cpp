@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/log.h"
+#include "base/settings_store.h"
 #include "base/sjis.h"
 #include "core/engine.h"
-#include "core/settings_store.h"
 #include "dialogs/name_entry.h"
 #include "modes/quick_buttons.h"
 #include "save/global_update.h"

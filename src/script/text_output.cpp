@@ -9,12 +9,12 @@
 #include <string>
 
 #include "core/engine.h"
-#include "core/main_loop.h"
 #include "frame/compose.h"
 #include "graphics/scene.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/interpreter.h"
+#include "script/waits.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
 #include "text/page_text.h"

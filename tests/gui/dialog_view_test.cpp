@@ -25,8 +25,8 @@
 
 #include "../test_support.h"
 #include "archive/archive_writer.h"
+#include "base/settings_store.h"
 #include "base/sjis.h"
-#include "core/settings_store.h"
 #include "dialogs/dialog.h"
 #include "platform/qt/dialog_view.h"
 #include "platform/qt/game_session.h"

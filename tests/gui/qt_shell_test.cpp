@@ -34,7 +34,6 @@
 #include "archive/archive_writer.h"
 #include "base/sjis.h"
 #include "base/surface.h"
-#include "core/main_loop.h"
 #include "platform/qt/game_session.h"
 #include "platform/qt/instance_lock.h"
 #include "platform/qt/key_mapping.h"
@@ -42,6 +41,7 @@
 #include "platform/qt/scene_mapping.h"
 #include "platform/qt/screen_widget.h"
 #include "script/choices.h"
+#include "script/waits.h"
 #ifdef TORVAN_HAVE_GAMEPAD
 #include <SDL.h>
 #endif

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/input.h"
+#include "base/input.h"
 
 struct _SDL_GameController;
 

@@ -30,9 +30,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/input.h"
 #include "base/result.h"
 #include "core/host.h"
-#include "core/input.h"
 
 namespace torvan {
 

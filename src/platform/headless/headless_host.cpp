@@ -16,7 +16,6 @@
 #include "base/sjis.h"
 #include "base/stop_signal.h"
 #include "core/engine.h"
-#include "core/main_loop.h"
 #include "core/state_dump.h"
 #include "dialogs/dialog.h"
 #include "modes/prompt.h"
@@ -24,6 +23,7 @@
 #include "script/choices.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "script/waits.h"
 
 namespace torvan {
 

@@ -6,7 +6,7 @@
 #include <Qt>
 #include <optional>
 
-#include "core/input.h"
+#include "base/input.h"
 
 namespace torvan {
 

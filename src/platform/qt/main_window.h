@@ -10,8 +10,8 @@
 #include <functional>
 #include <utility>
 
+#include "base/input.h"
 #include "core/host.h"
-#include "core/input.h"
 
 class QAbstractButton;
 class QFrame;

@@ -3,7 +3,7 @@
 // on top instead, through the keys a keyboard player would press there.
 #pragma once
 
-#include "core/input.h"
+#include "base/input.h"
 
 namespace torvan {
 

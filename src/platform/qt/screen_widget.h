@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "base/input.h"
 #include "core/host.h"
-#include "core/input.h"
 #include "platform/qt/scene_filter.h"
 
 namespace torvan {
