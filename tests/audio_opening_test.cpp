@@ -1,6 +1,7 @@
 // The sound device opened beside the start-up: the first story step never waits for it,
 // the first sound does, and the back-end order OpenAL Soft is given.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -152,6 +153,11 @@ TEST(AudioOpening, ADriversLineInTheUsersOpenAlSettingsIsKept) {
   test::writeText(dir.file("extra.conf"), "drivers=pipewire\n");
   setenv("ALSOFT_CONF", dir.file("extra.conf").c_str(), 1);
   EXPECT_EQ(preferredAudioDrivers(), "");
+  // A FIFO in a config file's place is passed over, never waited on.
+  unsetenv("ALSOFT_CONF");
+  std::filesystem::remove(user);
+  ASSERT_EQ(mkfifo(user.c_str(), 0644), 0);
+  EXPECT_EQ(preferredAudioDrivers(), "alsa,");
 }
 
 }  // namespace

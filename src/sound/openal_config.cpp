@@ -2,12 +2,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string_view>
+
+#include "base/file_io.h"
 
 namespace torvan {
 
 namespace {
+
+constexpr std::uint64_t kMaxConfigBytes = 1u << 20;
 
 std::string_view trim(std::string_view s) {
   const auto first = s.find_first_not_of(" \t\r\f\v");
@@ -59,7 +63,12 @@ std::vector<std::string> openAlConfigFiles() {
 bool configNamesAudioDrivers(const std::vector<std::string>& files) {
   std::string drivers;
   for (const std::string& file : files) {
-    std::ifstream in(file);
+    // Through our own reader: a FIFO or a device in a config file's place is passed over
+    // instead of waited on, and no sane config comes near the cap. A missing file, or
+    // one we cannot read, counts as empty, as it does for the sound library.
+    auto data = readFile(file, kMaxConfigBytes);
+    if (!data) continue;
+    std::istringstream in(std::string(data->begin(), data->end()));
     bool general = true;  // options before any block belong to the general one
     for (std::string text; std::getline(in, text);) {
       std::string_view line = trim(text);
