@@ -264,8 +264,8 @@ void Engine::formDestroy() {
 }
 
 void Engine::paint() {
-  const Surface& shown = run.gameMode == kWindowHidden ? surfaces.scene : surfaces.screen;
-  ShowSurface(*this, shown);
+  if (screens.deliver(*this, [this](Screen& s) { return s.draw(*this); })) return;
+  ShowSurface(*this, surfaces.screen);
 }
 
 void Engine::enterFullScreen() {

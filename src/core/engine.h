@@ -22,6 +22,7 @@
 #include "modes/prompt.h"
 #include "modes/quick_buttons.h"
 #include "modes/roll_state.h"
+#include "modes/screen_stack.h"
 #include "save/global_data.h"
 #include "script/script_state.h"
 #include "script/variables.h"
@@ -173,6 +174,8 @@ class Engine {
   Random rng;
   RollFlags rolls;
   ExtraScreens extras;
+  // The screens over the story, in the order they hear input (modes/screens.h).
+  ScreenStack screens;
   std::vector<MessageRecord> messages;  // message boxes since the last state dump
 
  private:

@@ -1,7 +1,7 @@
-// Routing of mouse, wheel, keyboard and tool-strip input, in order of precedence: a
-// sequence that may be cut, the prompt, the panic screen, the busy flag, the backlog, the
-// game mode's screen (the hidden window, the scene rewind), a choice, and last the story
-// itself.
+// Routing of mouse, wheel, keyboard and tool-strip input. A sequence that may be cut
+// and the busy flag hold back what they hold back before anyone else looks; the screen
+// stack (modes/screen_stack.h) hands the event to the screens from the top down; what
+// no screen takes reaches the story itself.
 #include <algorithm>
 
 #include "core/engine.h"
@@ -12,32 +12,19 @@
 #include "modes/gallery_viewer.h"
 #include "modes/quick_buttons.h"
 #include "modes/recollection.h"
-#include "modes/scroll_roll.h"
+#include "modes/screens.h"
 #include "save/save_list.h"
 #include "save/slots.h"
 #include "script/choices.h"
 #include "script/waits.h"
 #include "sound/sound_system.h"
-#include "text/backlog.h"
-#include "text/message_window.h"
-#include "text/panic_screen.h"
-#include "text/scene_rewind.h"
 
 namespace torvan {
 
 void Engine::mouseMove(Point p) {
   cursor_ = p;
   if (run.busy || run.cutAllowed) return;
-  if (run.promptCode) {
-    PromptHover(*this, p);
-    return;
-  }
-  if (run.backlogOpen) {
-    BacklogMouseMove(*this, p);
-    return;
-  }
-  if (run.gameMode == kGallery) return ViewerMouseMove(*this, p);
-  if (run.gameMode == kRecollection) return RecollectionMouseMove(*this, p);
+  if (screens.deliver(*this, [&](Screen& s) { return s.mouseMove(*this, p); })) return;
   if (run.gameMode != kStory) return;
   // The quick buttons light under the pointer with nothing but text or a choice list
   // shown, and not while skip or auto runs (a click then only stops them).
@@ -54,13 +41,9 @@ void Engine::mouseDown(Point p, MouseButton button) {
     run.cutRequest = 1;
     return;
   }
-  if (run.promptCode) {
-    ClosePrompt(*this, button);
-    return;
-  }
-  // The panic screen goes with the next click, whatever else is going on.
-  if (panic.up) {
-    ClosePanic(*this);
+  // The prompt and the panic screen go with the next click, whatever else is going on.
+  if (Screen* top = screens.top(*this); top && top->answersWhileBusy()) {
+    top->mouseDown(*this, p, button);
     return;
   }
   if (button == MouseButton::Left) run.popupOpen = false;
@@ -70,29 +53,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
   if (button == MouseButton::Left && run.waitMode != kPageWaitKeepVoice && run.clickDebounce < 3 &&
       !settings.cvThrough)
     StopVoice(*this);
-  if (run.backlogOpen) {
-    if (button == MouseButton::Right)
-      CloseBacklog(*this);
-    else
-      BacklogMouseDown(*this, p, false);
-    return;
-  }
-  if (run.gameMode == kWindowHidden) {
-    RestoreWindow(*this);
-    return;
-  }
-  if (run.gameMode == kCreditsScroll) StopScrollRoll(*this, false);
-  if (run.gameMode == kGallery) ViewerMouseDown(*this, p, button);
-  if (run.gameMode == kRecollection) RecollectionMouseDown(*this, p, button);
-  if (run.gameMode == kPageHistory) {
-    // A left click goes one page newer (from the second newest back to the story), a
-    // right click straight back.
-    if (button == MouseButton::Right)
-      EndRewind(*this);
-    else
-      RewindStep(*this, -1);
-    return;
-  }
+  if (screens.deliver(*this, [&](Screen& s) { return s.mouseDown(*this, p, button); })) return;
   if (run.gameMode != kStory) return;
 
   if (settings.perCharacter() && run.waitMode == 0 && run.choiceState == 0) run.textSkip = true;
@@ -148,38 +109,27 @@ void Engine::mouseDown(Point p, MouseButton button) {
 
 void Engine::mouseUp(Point p, MouseButton button) {
   cursor_ = p;
-  if (run.backlogOpen) {
-    BacklogMouseUp(*this);
-    return;
-  }
-  if (run.gameMode == kRecollection) RecollectionMouseUp(*this, p, button);
+  if (screens.deliver(*this, [&](Screen& s) { return s.mouseUp(*this, p, button); })) return;
   if (run.gameMode == kStory && !run.promptCode) QuickButtonsRelease(*this);
 }
 
 void Engine::wheel(int steps) {
   if (steps == 0) return;
-  if (run.backlogOpen) {
-    BacklogWheel(*this, steps);
-    return;
-  }
-  if (run.promptCode || run.busy || run.cutAllowed) return;
-  if (run.gameMode == kPageHistory) {
-    RewindStep(*this, steps > 0 ? +1 : -1);
-    return;
-  }
+  if (screens.deliver(*this, [&](Screen& s) { return s.wheel(*this, steps); })) return;
+  if (run.busy || run.cutAllowed) return;
   if (run.gameMode != kStory || run.choiceState != 0) return;
   // In the story a turn down does nothing.
   if (steps < 0) return;
   if (settings.wheelMode)
     openBacklogLit();
   else
-    StartRewind(*this);
+    PushPageHistory(*this);
 }
 
 // The wheel and Backspace light the quick buttons' backlog button while it opens.
 void Engine::openBacklogLit() {
   vars.sys[sys::kBacklogButton] = 3;
-  OpenBacklog(*this);
+  PushBacklog(*this);
   vars.sys[sys::kBacklogButton] = 1;
 }
 
@@ -200,12 +150,8 @@ void Engine::keyDown(KeyCode key) {
     TakeScreenshot(*this);
     return;
   }
-  if (key.key == Key::F2 || run.promptCode || run.backlogOpen || run.cutAllowed || run.busy) return;
-  if (run.gameMode == kPageHistory) {
-    if (key.key == Key::Left || key.key == Key::Right)
-      RewindStep(*this, key.key == Key::Left ? +1 : -1);
-    return;
-  }
+  if (key.key == Key::F2 || run.cutAllowed || run.busy) return;
+  if (screens.deliver(*this, [&](Screen& s) { return s.keyDown(*this, key); })) return;
   if (run.gameMode != kStory) return;
   switch (key.key) {
     case Key::Up:
@@ -213,7 +159,7 @@ void Engine::keyDown(KeyCode key) {
       if (run.choiceState == kChoiceWindow) pointAtChoice(key.key == Key::Up ? -1 : +1);
       break;
     case Key::Left:
-      if (run.choiceState == 0) StartRewind(*this);
+      if (run.choiceState == 0) PushPageHistory(*this);
       break;
     case Key::Tab:
       rightClickAction();
@@ -245,13 +191,9 @@ void Engine::keyUp(KeyCode key) {
 }
 
 void Engine::keyPress(char ch) {
-  if (run.promptCode) return;
   if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  if (screens.deliver(*this, [&](Screen& s) { return s.keyPress(*this, ch); })) return;
   const bool limited = run.cutAllowed || run.busy;
-  if (run.backlogOpen) {
-    if (ch == '\b') CloseBacklog(*this);
-    return;
-  }
   switch (ch) {
     case '\r':
     case 'Z':
@@ -282,8 +224,7 @@ void Engine::keyPress(char ch) {
       if (!limited && (run.gameMode == kStory || run.gameMode == kWindowHidden)) rightClickAction();
       break;
     case 'V':
-      // Not over the panic screen: it is there to silence the game.
-      if (!panic.up) PlaySoundCue(*this, sound.lastVoice);
+      PlaySoundCue(*this, sound.lastVoice);
       break;
     case '\b':
       if (!limited && run.gameMode == kStory) openBacklogLit();
@@ -292,11 +233,7 @@ void Engine::keyPress(char ch) {
       if (!limited) ToggleReadAloud(*this);
       break;
     case 'W':
-      if (limited) break;
-      if (run.gameMode == kStory)
-        HideWindow(*this);
-      else if (run.gameMode == kWindowHidden)
-        RestoreWindow(*this);
+      if (!limited && run.gameMode == kStory) PushHiddenWindow(*this);
       break;
     case 'Q':
       if (!limited && run.gameMode == kStory && vars.sys[sys::kMenuLevel] == 0) QuickSave(*this);
@@ -343,7 +280,7 @@ void Engine::rightClickAction() {
       openRightClickMenu();
       break;
     case 1:
-      HideWindow(*this);
+      PushHiddenWindow(*this);
       break;
     case 2:
       startSkipping();
@@ -352,7 +289,7 @@ void Engine::rightClickAction() {
       startAuto();
       break;
     case 4:
-      OpenPanic(*this);
+      PushPanic(*this);
       break;
     default:
       break;
@@ -439,10 +376,10 @@ void Engine::openRightClickMenu() {
       startSkipping();
       break;
     case kBacklog:
-      OpenBacklog(*this);
+      PushBacklog(*this);
       break;
     case kHideWindow:
-      HideWindow(*this);
+      PushHiddenWindow(*this);
       break;
     case kReplayVoice:
       PlaySoundCue(*this, sound.lastVoice);

@@ -1,15 +1,16 @@
 // The idle handler and the 55 ms timer: the two callbacks that drive everything. The
-// order of the tests in both is the order of precedence between the waits.
+// screen on top of the screen stack (modes/screen_stack.h) is asked first; after it, the
+// order of the tests in both is the order of precedence between the story's waits.
 #include "core/main_loop.h"
 
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "base/log.h"
 #include "core/engine.h"
-#include "modes/gallery_viewer.h"
 #include "modes/quick_buttons.h"
-#include "modes/recollection.h"
+#include "modes/screen.h"
 #include "script/interpreter.h"
 #include "script/waits.h"
 #include "sound/sound_system.h"
@@ -29,7 +30,7 @@ bool windowOrFullScreenText(const Engine& e) {
 // step is left where it failed. The flags a long operation holds while it runs are
 // put back, since it no longer runs, and the engine goes on with the next pass.
 template <class F>
-void stepGuarded(Engine& e, const char* what, F step) {
+void stepGuarded(Engine& e, std::string_view what, F step) {
   try {
     step();
   } catch (const std::bad_alloc&) {
@@ -37,7 +38,7 @@ void stepGuarded(Engine& e, const char* what, F step) {
     e.run.cutAllowed = 0;
     e.run.cutRequest = 0;
     if (e.run.gameMode == kScreenEffect) e.run.gameMode = kStory;
-    warn(std::string("out of memory in ") + what + "; it is left where it failed");
+    warn("out of memory in " + std::string(what) + "; it is left where it failed");
   }
 }
 
@@ -54,7 +55,7 @@ std::int64_t Engine::idlePass() {
   };
   const std::int64_t pacing = t0 + kIdlePassFloorMs;
 
-  if (run.backlogOpen || run.promptCode != 0) return until(pacing);
+  if (screens.any(*this, &Screen::holdsStory)) return until(pacing);
   // Skip, auto and the button states change from many places (keys, menus, scripts);
   // the panel follows them here.
   if (run.gameMode == kStory) UpdateQuickButtons(*this);
@@ -84,17 +85,20 @@ std::int64_t Engine::idlePass() {
     if (run.interpreterEnabled == 1) stepGuarded(*this, "a story step", [this] { RunStep(*this); });
     if (std::int32_t autoSpeed = vars.sys[sys::kAutoSpeed]) return until(t0 + 5 * autoSpeed + 15);
   }
-  // The roll sequences of modes 3 and 5 run their own loops inside their commands.
-  if (run.gameMode == kGallery) stepGuarded(*this, "a gallery step", [this] { ViewerStep(*this); });
+  // Only the top screen steps; the roll sequences run their own loops inside their
+  // commands.
+  if (Screen* top = screens.top(*this); top && top->stepsEveryPass())
+    stepGuarded(*this, std::string("a ") + top->name() + " step", [&] { top->step(*this); });
   return until(pacing);
 }
 
 bool Engine::idleMayRest() const {
   // The tests of idlePass, in its order: rest only where a pass goes straight to pacing.
   if (run.clickDebounce > 0) return false;
-  if (run.backlogOpen || run.promptCode != 0) return true;
+  if (screens.any(*this, &Screen::holdsStory)) return true;
   // A screen that steps in the idle pass (the gallery viewer) needs every pass.
-  if (run.gameMode != kStory) return run.gameMode != kGallery;
+  if (const Screen* top = screens.top(*this); top && top->stepsEveryPass()) return false;
+  if (run.gameMode != kStory) return true;
   if (run.firstStep) return false;
   if (run.busy) return true;
   if (run.quit || run.skipState) return false;
@@ -107,16 +111,15 @@ void Engine::idleRested(std::int64_t passes) {
   if (passes <= 0) return;
   run.frame += passes;
   // The random sequence keeps depending on how long the player took.
-  if (!run.backlogOpen && run.promptCode == 0 && run.gameMode == kStory && !run.busy)
+  if (!screens.any(*this, &Screen::holdsStory) && run.gameMode == kStory && !run.busy)
     for (std::int64_t i = 0; i < passes; ++i) rng.discard();
 }
 
 void Engine::timerTick() {
   ++run.tick;
   RefillBgmStream(*this);
-  if (run.gameMode == kRecollection) RecollectionTick(*this);
-  if (run.gameMode == kRecollection || run.gameMode == 10) return;
-  if (run.backlogOpen || run.busy || run.gameMode != kStory) return;
+  if (screens.deliver(*this, [this](Screen& s) { return s.tick(*this); })) return;
+  if (run.busy || run.gameMode != kStory) return;
   if (run.choiceState && run.promptCode == 0) return;
   const bool voice = IsVoicePlaying(*this);
   if (!voice) run.voiceWait = false;
@@ -142,11 +145,10 @@ void Engine::timerTick() {
 }
 
 bool Engine::waitingForPlayer() const {
-  // The backlog, the scene rewind and the panic screen hold the story until the player
-  // leaves them.
-  if (run.backlogOpen || run.gameMode == kPageHistory || panic.up) return true;
-  return run.waitMode != kNoWait || run.choiceState != 0 || run.sleepTicks == -1 ||
-         run.gameMode == kGallery || run.gameMode == kRecollection;
+  // The backlog, the scene rewind, the panic screen and the extra screens hold the story
+  // until the player leaves them.
+  if (screens.any(*this, &Screen::holdsPlayer)) return true;
+  return run.waitMode != kNoWait || run.choiceState != 0 || run.sleepTicks == -1;
 }
 
 bool Engine::storyStandsStill() const {

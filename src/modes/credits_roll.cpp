@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "graphics/frame_clock.h"
 #include "graphics/present.h"
+#include "modes/screens.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "text/glyph_draw.h"
@@ -139,6 +140,13 @@ void PlayCreditsRoll(Engine& e) {
 
   const std::int32_t busy = e.run.busy;
   e.run.busy = 1;
+  // Off the stack however the roll ends, even by running out of memory: nothing but
+  // this push says the screen is up.
+  struct OnStack {
+    Engine& e;
+    ~OnStack() { e.screens.pop(e, CreditsRollScreen()); }
+  } onStack{e};
+  e.screens.push(e, CreditsRollScreen());
   GlyphFont font;
   font.open(*utf8ToSjis("ＭＳ 明朝"), 24, false);
   const CreditsStrip strip = BuildCreditsStrip(font, script.lines);

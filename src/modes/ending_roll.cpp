@@ -13,6 +13,7 @@
 #include "graphics/blend.h"
 #include "graphics/frame_clock.h"
 #include "graphics/present.h"
+#include "modes/screens.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "sound/sound_system.h"
@@ -316,7 +317,7 @@ void PlayRoll(Engine& e, std::string_view name) {
     return;
   }
   const std::vector<RollLine> lines = ReadRollScript(AuxiliaryData(e));
-  e.run.gameMode = kEndingRoll;
+  e.screens.push(e, EndingRollScreen());
   e.rolls.rollRunning = true;
   e.rolls.rollAbort = false;
   e.rolls.rollPause = false;
@@ -326,7 +327,7 @@ void PlayRoll(Engine& e, std::string_view name) {
   }
   e.rolls.rollRunning = false;
   e.rolls.rollPause = false;
-  e.run.gameMode = kStory;
+  e.screens.pop(e, EndingRollScreen());
 }
 
 void RollControl(Engine& e, int request) {

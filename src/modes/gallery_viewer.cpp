@@ -10,6 +10,7 @@
 #include "graphics/present.h"
 #include "graphics/sprite_draw.h"
 #include "modes/recollection.h"
+#include "modes/screens.h"
 #include "script/interpreter.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
@@ -208,7 +209,7 @@ void leave(Engine& e) {
   SetMusic(e, 0);
   v.playing = 0;
   freePictures(v);
-  e.run.gameMode = kStory;
+  e.screens.pop(e, GalleryScreen());
   e.run.origin = kFromStory;
   e.vars.sys[sys::kMenuLevel] = 1;
   e.applyToolStrip();
@@ -292,7 +293,7 @@ void OpenViewer(Engine& e, std::string_view name) {
   e.vars.sys[sys::kMenuLevel] = 2;
   e.applyToolStrip();
   computeStates(e);
-  e.run.gameMode = kGallery;
+  e.screens.push(e, GalleryScreen());
   drawPage(e);
   ViewerMouseMove(e, e.host.cursorPos());
 }
@@ -382,7 +383,7 @@ void ReturnFromReplay(Engine& e) {
     e.run.origin = kFromStory;
     return;
   }
-  ReturnToScreen(e, v.returnPoint, kGallery);
+  ReturnToScreen(e, v.returnPoint, GalleryScreen());
   e.vars.sys[sys::kFullScreenText] = 0;
   e.vars.sys[4] = 0;
   e.vars.sys[sys::kWindowAllowed] = 0;

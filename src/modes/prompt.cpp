@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "frame/compose.h"
 #include "graphics/present.h"
+#include "modes/screens.h"
 #include "save/slots.h"
 #include "script/interpreter.h"
 #include "sound/sound_system.h"
@@ -75,6 +76,7 @@ void ShowPrompt(Engine& e, std::string_view question, std::int32_t code) {
   DrawPlainText(e, p.plain, (Surfaces::kWidth - width) / 2, kQuestionTop, text, kTextPx, kWhite);
   p.answer = 0;
   e.run.promptCode = code;
+  e.screens.push(e, PromptScreen());
   drawAnswers(e);
   SetOverlay(e, Overlay::Prompt, drawBand);
   showBand(e);
@@ -102,6 +104,7 @@ void ClosePrompt(Engine& e, MouseButton button) {
   // Closed before the action runs: a load shows a notice that handles input, and a
   // press then must not reach a prompt that is already gone.
   e.run.promptCode = kPromptNone;
+  e.screens.pop(e, PromptScreen());
   if (!act) return;
   switch (code) {
     case kPromptQuickLoad:

@@ -8,6 +8,7 @@
 #include "graphics/present.h"
 #include "graphics/sprite_draw.h"
 #include "modes/prompt.h"
+#include "modes/screens.h"
 #include "save/slots.h"
 #include "text/backlog.h"
 #include "text/message_window.h"
@@ -215,7 +216,7 @@ bool QuickButtonsPress(Engine& e, Point p) {
     case kQuickBacklog:
       // Lit while the backlog is up; the release of the press puts the normal look back.
       state(e, 5) = 1;
-      if (!OpenBacklog(e)) state(e, 5) = 0;
+      if (!PushBacklog(e)) state(e, 5) = 0;
       break;
     default:
       break;

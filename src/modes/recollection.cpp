@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
+#include "modes/screens.h"
 #include "modes/slot_name_dialog.h"
 #include "save/global_update.h"
 #include "script/interpreter.h"
@@ -380,7 +381,7 @@ void leave(Engine& e) {
   for (Surface& s : st.previewSprites) s = Surface{};
   stopPreview(st);
   e.extras.menu = ReplayMenu{};
-  e.run.gameMode = kStory;
+  e.screens.pop(e, RecollectionScreen());
   // The playlists are the player's: kept on disk as soon as the screen is left.
   UpdateGlobalData(e);
 }
@@ -502,7 +503,7 @@ void EnterRecollection(Engine& e) {
   st.preview = Surface{};
   stopPreview(st);
   SaveReturnPoint(e, st.returnPoint);
-  e.run.gameMode = kRecollection;
+  e.screens.push(e, RecollectionScreen());
   redraw(e);
   RecollectionMouseMove(e, e.host.cursorPos());
 }
@@ -623,7 +624,7 @@ void SceneEnded(Engine& e, bool skip) {
     return;
   }
   if (!skip && playFrom(e, st.playingPos + 1)) return;
-  ReturnToScreen(e, st.returnPoint, kRecollection);
+  ReturnToScreen(e, st.returnPoint, RecollectionScreen());
   st.selected = 0;
   st.hoverKind = 0;
   redraw(e);

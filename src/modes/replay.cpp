@@ -67,7 +67,7 @@ bool StartReplay(Engine& e, std::string_view scenario, std::int32_t origin, cons
   return true;
 }
 
-void ReturnToScreen(Engine& e, const ReturnPoint& rp, std::int32_t gameMode) {
+void ReturnToScreen(Engine& e, const ReturnPoint& rp, Screen& screen) {
   e.run.origin = kFromStory;
   ResetPageState(e);
   e.run.sleepTicks = 0;
@@ -75,7 +75,7 @@ void ReturnToScreen(Engine& e, const ReturnPoint& rp, std::int32_t gameMode) {
   RestoreReturnPoint(e, rp);
   e.page.clearGrid();
   e.page.windowShown = false;
-  e.run.gameMode = gameMode;
+  e.screens.push(e, screen);
   e.extras.menu = ReplayMenu{};
 }
 

@@ -14,6 +14,7 @@
 namespace torvan {
 
 class Engine;
+class Screen;
 
 enum ReplayOrigin : std::int32_t { kFromStory = 0, kFromGallery = 1, kFromRecollection = 2 };
 
@@ -54,9 +55,9 @@ void RestoreReturnPoint(Engine& e, const ReturnPoint& rp);
 bool StartReplay(Engine& e, std::string_view scenario, std::int32_t origin, const ReturnPoint& rp);
 
 // The replayed scene is over: the story goes back to the return point, with an empty
-// page and the window closed, and the screen of `gameMode` takes the input again. The
-// caller draws its screen and starts its music.
-void ReturnToScreen(Engine& e, const ReturnPoint& rp, std::int32_t gameMode);
+// page and the window closed, and `screen` is pushed to take the input again. The caller
+// draws its screen and starts its music.
+void ReturnToScreen(Engine& e, const ReturnPoint& rp, Screen& screen);
 
 // The common end of a replayed scene (the "回想モード終了" entry, "end" or "exit" at the
 // top of a scene): back to the screen it was started from.

@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "graphics/frame_clock.h"
 #include "graphics/present.h"
+#include "modes/screens.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
 #include "sound/sound_system.h"
@@ -98,7 +99,7 @@ void PlayScrollRoll(Engine& e) {
   const ScrollRollText text = ReadScrollRoll(AuxiliaryData(e));
   for (const std::string& fault : text.faults) scriptWarning(e, "\"sroll\": " + fault);
 
-  e.run.gameMode = kCreditsScroll;
+  e.screens.push(e, CreditsScrollScreen());
   e.applyToolStrip();
   e.rolls.scrollRunning = true;
   e.rolls.scrollAbort = false;
@@ -125,7 +126,7 @@ void PlayScrollRoll(Engine& e) {
 
   SetMusic(e, 0);
   e.rolls.scrollRunning = false;
-  e.run.gameMode = kStory;
+  e.screens.pop(e, CreditsScrollScreen());
   e.applyToolStrip();
 }
 

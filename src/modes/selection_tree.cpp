@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "graphics/present.h"
 #include "graphics/sprite_draw.h"
+#include "modes/screens.h"
 #include "script/choices.h"
 #include "script/interpreter.h"
 #include "sound/sound_system.h"
@@ -138,7 +139,7 @@ void OpenSelectionTree(Engine& e, int n) {
   }
   e.surfaces.screen = base;
   ShowSurface(e, e.surfaces.screen);
-  e.run.choiceState = kSelectionTree;
+  e.screens.push(e, SelectionTreeScreen());
   e.run.busy = 0;
   SelectionTreeHover(e, e.host.cursorPos());
 }
@@ -212,7 +213,7 @@ void SelectionTreeClick(Engine& e, Point p) {
   e.page.colour = 0;
   e.surfaces.screen = e.surfaces.scene;
   ShowSurface(e, e.surfaces.screen);
-  e.run.choiceState = 0;
+  e.screens.pop(e, SelectionTreeScreen());
   closeTree(e);
 }
 

@@ -1,0 +1,62 @@
+// The backlog viewer: it takes the wheel even while the story is busy, and nothing of
+// the story moves while it is up.
+#include "core/engine.h"
+#include "modes/screens.h"
+#include "text/backlog.h"
+
+namespace torvan {
+namespace {
+
+class Backlog final : public Screen {
+ public:
+  const char* name() const override { return "backlog"; }
+  ScreenLayer layer() const override { return ScreenLayer::Backlog; }
+  std::optional<std::int32_t> gameMode() const override { return kBacklog; }
+  bool up(const Engine& e) const override { return e.run.backlogOpen; }
+  bool holdsStory() const override { return true; }
+  bool holdsPlayer() const override { return true; }
+
+  Route mouseMove(Engine& e, Point p) override {
+    BacklogMouseMove(e, p);
+    return Route::Taken;
+  }
+  Route mouseDown(Engine& e, Point p, MouseButton button) override {
+    if (button == MouseButton::Right)
+      PopBacklog(e);
+    else
+      BacklogMouseDown(e, p, false);
+    return Route::Taken;
+  }
+  Route mouseUp(Engine& e, Point, MouseButton) override {
+    BacklogMouseUp(e);
+    return Route::Taken;
+  }
+  Route wheel(Engine& e, int steps) override {
+    BacklogWheel(e, steps);
+    return Route::Taken;
+  }
+  Route keyPress(Engine& e, char ch) override {
+    if (ch == '\b') PopBacklog(e);
+    return Route::Taken;
+  }
+};
+
+}  // namespace
+
+Screen& BacklogScreen() {
+  static Backlog screen;
+  return screen;
+}
+
+bool PushBacklog(Engine& e) {
+  if (!OpenBacklog(e)) return false;
+  e.screens.push(e, BacklogScreen());
+  return true;
+}
+
+void PopBacklog(Engine& e) {
+  CloseBacklog(e);
+  e.screens.pop(e, BacklogScreen());
+}
+
+}  // namespace torvan

@@ -1,0 +1,50 @@
+// The scene without its message window: a click or W brings the window back. The
+// story's right-click action (X) still works here; the story's handler allows it.
+#include "core/engine.h"
+#include "graphics/present.h"
+#include "modes/screens.h"
+#include "text/message_window.h"
+
+namespace torvan {
+namespace {
+
+class HiddenWindow final : public Screen {
+ public:
+  const char* name() const override { return "hidden window"; }
+  ScreenLayer layer() const override { return ScreenLayer::Mode; }
+  std::optional<std::int32_t> gameMode() const override { return kWindowHidden; }
+
+  Route mouseDown(Engine& e, Point, MouseButton) override {
+    PopHiddenWindow(e);
+    return Route::Taken;
+  }
+  Route keyPress(Engine& e, char ch) override {
+    if (ch != 'W') return Route::Pass;
+    if (!e.run.cutAllowed && !e.run.busy) PopHiddenWindow(e);
+    return Route::Taken;
+  }
+  // The back buffer holds the window; the scene is what the player sees.
+  Route draw(Engine& e) override {
+    ShowSurface(e, e.surfaces.scene);
+    return Route::Taken;
+  }
+};
+
+}  // namespace
+
+Screen& HiddenWindowScreen() {
+  static HiddenWindow screen;
+  return screen;
+}
+
+void PushHiddenWindow(Engine& e) {
+  HideWindow(e);
+  if (e.run.gameMode == kWindowHidden) e.screens.push(e, HiddenWindowScreen());
+}
+
+void PopHiddenWindow(Engine& e) {
+  RestoreWindow(e);
+  e.screens.pop(e, HiddenWindowScreen());
+}
+
+}  // namespace torvan
