@@ -374,7 +374,7 @@ class SoundSystemTest : public ::testing::Test {
     opts.audio = device;
     engine = std::make_unique<Engine>(*host, opts);
     engine->formCreate();
-    InitSound(*engine);
+    InitSound(engine->soundSystem());
     ASSERT_TRUE(engine->mixer.ready());
   }
 
@@ -399,27 +399,27 @@ class SoundSystemTest : public ::testing::Test {
 TEST_F(SoundSystemTest, VoicesPlayOnceAndNotWhileSkipping) {
   Engine& e = *engine;
   EXPECT_TRUE(e.sound.waveOutput);
-  EXPECT_EQ(PlaySound(e, "v001"), 0);
-  EXPECT_TRUE(IsVoicePlaying(e));
+  EXPECT_EQ(PlaySound(e.soundSystem(), "v001"), 0);
+  EXPECT_TRUE(IsVoicePlaying(e.soundSystem()));
   render(kRate / 10);
-  EXPECT_TRUE(IsVoicePlaying(e));
+  EXPECT_TRUE(IsVoicePlaying(e.soundSystem()));
   render(kRate / 2);
-  EXPECT_FALSE(IsVoicePlaying(e));
+  EXPECT_FALSE(IsVoicePlaying(e.soundSystem()));
   e.run.skipState = 1;
-  PlaySoundCue(e, "V001");
-  EXPECT_FALSE(IsVoicePlaying(e));
+  PlaySoundCue(e.soundSystem(), "V001");
+  EXPECT_FALSE(IsVoicePlaying(e.soundSystem()));
   e.run.skipState = 0;
-  PlaySoundCue(e, "V001");
-  EXPECT_TRUE(IsVoicePlaying(e));
-  StopVoice(e);
-  EXPECT_FALSE(IsVoicePlaying(e));
-  EXPECT_EQ(PlaySound(e, "NOSUCH"), 1);
+  PlaySoundCue(e.soundSystem(), "V001");
+  EXPECT_TRUE(IsVoicePlaying(e.soundSystem()));
+  StopVoice(e.soundSystem());
+  EXPECT_FALSE(IsVoicePlaying(e.soundSystem()));
+  EXPECT_EQ(PlaySound(e.soundSystem(), "NOSUCH"), 1);
 }
 
 // "wait_v_end" holds the story until the timer finds the voice slot silent.
 TEST_F(SoundSystemTest, TheVoiceWaitEndsAtTheFirstTickAfterTheVoice) {
   Engine& e = *engine;
-  ASSERT_EQ(PlaySound(e, "V001"), 0);
+  ASSERT_EQ(PlaySound(e.soundSystem(), "V001"), 0);
   e.run.voiceWait = true;
   int ticks = 0;
   while (e.run.voiceWait && ticks < 100) {
@@ -433,8 +433,8 @@ TEST_F(SoundSystemTest, TheVoiceWaitEndsAtTheFirstTickAfterTheVoice) {
 
 TEST_F(SoundSystemTest, EffectsDecodeFromTheirArchivesAndTheLoopRunsUntilStopped) {
   Engine& e = *engine;
-  ASSERT_EQ(PlaySound(e, "SSE01"), 0);
-  ASSERT_EQ(PlaySound(e, "LOOP1"), 0);
+  ASSERT_EQ(PlaySound(e.soundSystem(), "SSE01"), 0);
+  ASSERT_EQ(PlaySound(e.soundSystem(), "LOOP1"), 0);
   EXPECT_EQ(e.sound.loopSe, "LOOP1");
   std::vector<float> both = render(kRate / 20);
   EXPECT_NEAR(both[200], 8000.f, 300.f);  // the two effects, mixed
@@ -443,10 +443,10 @@ TEST_F(SoundSystemTest, EffectsDecodeFromTheirArchivesAndTheLoopRunsUntilStopped
   EXPECT_TRUE(e.mixer.playing(kSlotSeLoop));
   EXPECT_NEAR(render(kRate / 20)[200], 4000.f, 200.f);
   // The overall volume lies on top of every slot's own.
-  SetMasterVolume(e, -2000);
+  SetMasterVolume(e.soundSystem(), -2000);
   EXPECT_NEAR(render(kRate).back(), 400.f, 20.f);
-  SetMasterVolume(e, 0);
-  StopLoopSe(e);
+  SetMasterVolume(e.soundSystem(), 0);
+  StopLoopSe(e.soundSystem());
   EXPECT_FALSE(e.mixer.playing(kSlotSeLoop));
   EXPECT_TRUE(e.sound.loopSe.empty());
 }
@@ -455,7 +455,7 @@ TEST_F(SoundSystemTest, EffectsDecodeFromTheirArchivesAndTheLoopRunsUntilStopped
 // it; the music was streamed from the archive file all along.
 TEST_F(SoundSystemTest, MusicStreamsFromTheArchiveAndAFadeStopsOnThe101stTick) {
   Engine& e = *engine;
-  SetMusic(e, 3);
+  e.setMusic(3);
   ASSERT_TRUE(e.mixer.streaming());
   const int ticks = 3000 / 55;
   const Samples want = expectedStream(musicEntry, static_cast<std::size_t>(ticks) * kTickFrames);
@@ -466,7 +466,7 @@ TEST_F(SoundSystemTest, MusicStreamsFromTheArchiveAndAFadeStopsOnThe101stTick) {
           << "tick " << k << " frame " << i;
     e.timerTick();
   }
-  SetMusic(e, -30);
+  e.setMusic(-30);
   EXPECT_EQ(e.vars.sys[5], 0);
   for (int k = 1; k <= 100; ++k) {
     render(kTickFrames);
@@ -480,16 +480,16 @@ TEST_F(SoundSystemTest, MusicStreamsFromTheArchiveAndAFadeStopsOnThe101stTick) {
 
 TEST_F(SoundSystemTest, MusicThatIsNotWadyStopsTheOldAndPlaysNothing) {
   Engine& e = *engine;
-  SetMusic(e, 3);
+  e.setMusic(3);
   ASSERT_TRUE(e.mixer.streaming());
   testing::internal::CaptureStderr();
-  SetMusic(e, 4);
+  e.setMusic(4);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(e.mixer.streaming());
   EXPECT_EQ(e.vars.sys[5], 4);
   EXPECT_NE(err.find("M04"), std::string::npos);
   e.settings.bgmEnabled = 0;
-  SetMusic(e, 3);
+  e.setMusic(3);
   EXPECT_FALSE(e.mixer.streaming());
   EXPECT_EQ(e.vars.sys[5], 0);
 }

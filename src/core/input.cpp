@@ -50,7 +50,7 @@ void Engine::mouseMove(Point p) {
 void Engine::mouseDown(Point p, MouseButton button) {
   cursor_ = p;
   if (run.cutAllowed) {
-    if (!settings.cvThrough) StopVoice(*this);
+    if (!settings.cvThrough) StopVoice(soundSystem());
     run.cutRequest = 1;
     return;
   }
@@ -69,7 +69,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
   // click.
   if (button == MouseButton::Left && run.waitMode != kPageWaitKeepVoice && run.clickDebounce < 3 &&
       !settings.cvThrough)
-    StopVoice(*this);
+    StopVoice(soundSystem());
   if (run.backlogOpen) {
     if (button == MouseButton::Right)
       CloseBacklog(*this);
@@ -283,7 +283,7 @@ void Engine::keyPress(char ch) {
       break;
     case 'V':
       // Not over the panic screen: it is there to silence the game.
-      if (!panic.up) PlaySoundCue(*this, sound.lastVoice);
+      if (!panic.up) PlaySoundCue(soundSystem(), sound.lastVoice);
       break;
     case '\b':
       if (!limited && run.gameMode == kStory) openBacklogLit();
@@ -329,7 +329,7 @@ void Engine::toolButton(ToolButton button) {
 }
 
 void Engine::openSaveList(int mode) {
-  PlaySoundCue(*this, mode == kSaveListLoad ? "SSE06" : "SSE05");
+  PlaySoundCue(soundSystem(), mode == kSaveListLoad ? "SSE06" : "SSE05");
   OpenSaveLoadDialog(*this, mode);
 }
 
@@ -445,7 +445,7 @@ void Engine::openRightClickMenu() {
       HideWindow(*this);
       break;
     case kReplayVoice:
-      PlaySoundCue(*this, sound.lastVoice);
+      PlaySoundCue(soundSystem(), sound.lastVoice);
       break;
     case kButtons:
       vars.sys[sys::kButtonsHidden] = buttonsShown ? 1 : 0;
@@ -483,7 +483,7 @@ void Engine::openRightClickMenu() {
 }
 
 void Engine::startSkipping() {
-  StopVoice(*this);
+  StopVoice(soundSystem());
   vars.sys[sys::kSkipButton] = 1;
   run.skipState = 1;
 }
@@ -525,8 +525,8 @@ void Engine::openQuitMenu() {
     ShowPrompt(*this, "タイトルへ戻りますか？", kPromptReturnTitle);
   } else if ((chosen == kSceneSkip && extras.menu.sceneSkip) ||
              (chosen == kEndReplay && extras.menu.endReplay)) {
-    StopVoice(*this);
-    StopLoopSe(*this);
+    StopVoice(soundSystem());
+    StopLoopSe(soundSystem());
     if (chosen == kSceneSkip)
       SceneEnded(*this, false);
     else

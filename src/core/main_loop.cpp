@@ -113,12 +113,12 @@ void Engine::idleRested(std::int64_t passes) {
 
 void Engine::timerTick() {
   ++run.tick;
-  RefillBgmStream(*this);
+  RefillBgmStream(soundSystem());
   if (run.gameMode == kRecollection) RecollectionTick(*this);
   if (run.gameMode == kRecollection || run.gameMode == 10) return;
   if (run.backlogOpen || run.busy || run.gameMode != kStory) return;
   if (run.choiceState && run.promptCode == 0) return;
-  const bool voice = IsVoicePlaying(*this);
+  const bool voice = IsVoicePlaying(soundSystem());
   if (!voice) run.voiceWait = false;
   if (run.waitTicks > 0) {
     --run.waitTicks;

@@ -14,6 +14,7 @@
 #include "modes/slot_name_dialog.h"
 #include "save/global_update.h"
 #include "script/interpreter.h"
+#include "script/scene_changes.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
 
@@ -221,7 +222,7 @@ void present(Engine& e) {
   } else if (st.hoverKind == 4) {
     drawPlaylistBox(e, frame, st.hoverIndex);
   }
-  ShowSurface(e, frame);
+  ShowSurface(e.host, e.surfaces, frame);
 }
 
 void redraw(Engine& e) {
@@ -318,8 +319,8 @@ void previewStep(Engine& e) {
   if (std::string_view(line).substr(1, 3) == "GRA")
     SetBackground(e, arg, true);
   else
-    SetSprites(e, arg);
-  ComposeScene(e);
+    SetSprites(s, e.archives, arg);
+  ComposeScene(s, spritePlaces(e.vars));
   st.preview.resize(160, 120);
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 160; ++x)
@@ -617,7 +618,7 @@ void RecollectionTick(Engine& e) {
 
 void SceneEnded(Engine& e, bool skip) {
   RecollectionState& st = stateOf(e);
-  StopLoopSe(e);
+  StopLoopSe(e.soundSystem());
   if (!st.open) {
     e.run.origin = kFromStory;
     return;
@@ -627,7 +628,7 @@ void SceneEnded(Engine& e, bool skip) {
   st.selected = 0;
   st.hoverKind = 0;
   redraw(e);
-  SetMusic(e, 10);
+  e.setMusic(10);
 }
 
 }  // namespace torvan
