@@ -43,8 +43,8 @@ void BM_ComposeFrameFourSprites(benchmark::State& state) {
   l.spriteCount = 4;
   const double copy = bench::memcpySeconds(bench::kFrameBytes);
   const double seconds = bench::cpuSecondsPerIteration(state, [&] {
-    ComposeScene(e);
-    ApplyTone(e);
+    ComposeScene(e.surfaces, spritePlaces(e.vars));
+    ApplyTone(e.surfaces.scene, sceneTone(e.vars));
     ComposeScreen(e);
     benchmark::DoNotOptimize(e.surfaces.screen.pixels.data());
     benchmark::ClobberMemory();

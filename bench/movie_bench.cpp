@@ -12,14 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "archive/archives.h"
 #include "archive/jpeg_encoder.h"
 #include "archive/movie.h"
 #include "base/file_io.h"
 #include "baseline.h"
-#include "core/engine.h"
 #include "core/quiet_host.h"
 #include "graphics/frame_double.h"
 #include "graphics/movie_player.h"
+#include "graphics/sequence_state.h"
+#include "graphics/surfaces.h"
 
 namespace torvan {
 namespace {
@@ -83,13 +85,15 @@ void playMovie(benchmark::State& state, int w, int h, bool quick) {
   auto movie = disk.open();
   if (!movie) return state.SkipWithError("cannot write the movie");
   QuietHost host;
-  Engine e(host, EngineOptions{});
-  e.surfaces.create();
+  Surfaces surfaces;
+  surfaces.create();
+  SequenceState flags;
+  Archives archives;
   MoviePlay play;
   play.quick = quick;
   const double seconds = bench::cpuSecondsPerIteration(state, [&] {
-    PlayMovie(e, *movie, play);
-    benchmark::DoNotOptimize(e.surfaces.window.pixels.data());
+    PlayMovie(host, surfaces, flags, archives, *movie, play);
+    benchmark::DoNotOptimize(surfaces.window.pixels.data());
   });
   // Each play draws every frame once, and the last picture once more.
   state.counters["x_frame_time"] = seconds / (kFrames + 1) / (1.0 / 30);

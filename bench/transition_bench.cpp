@@ -9,8 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/engine.h"
+#include "base/random.h"
 #include "core/quiet_host.h"
+#include "graphics/sequence_state.h"
+#include "graphics/surfaces.h"
 #include "graphics/transition.h"
 
 namespace torvan {
@@ -46,20 +48,23 @@ constexpr int kNominal[kTransitionCount] = {0,   240,  320,  1400, 1500, 2320, 1
 void BM_Transition(benchmark::State& state) {
   const int type = static_cast<int>(state.range(0));
   WallClockHost host;
-  Engine e(host, EngineOptions{});
-  e.surfaces.create();
-  e.vars.sys[20] = 250;
-  e.vars.sys[21] = 550;
-  e.rng.seed(1);
+  Surfaces surfaces;
+  surfaces.create();
+  SequenceState flags;
+  TransitionValues values;
+  values.irisX = 250;
+  values.irisY = 550;
+  Random rng;
+  rng.seed(1);
   double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    e.surfaces.previous.fill(20, 40, 60);
-    for (std::size_t i = 0; i < e.surfaces.screen.pixels.size(); ++i)
-      e.surfaces.screen.pixels[i] = std::uint8_t(i * 13 >> 6);
+    surfaces.previous.fill(20, 40, 60);
+    for (std::size_t i = 0; i < surfaces.screen.pixels.size(); ++i)
+      surfaces.screen.pixels[i] = std::uint8_t(i * 13 >> 6);
     state.ResumeTiming();
     const auto start = Clock::now();
-    RunTransition(e, type);
+    RunTransition(host, surfaces, rng, flags, values, type);
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
   }
   seconds /= double(state.iterations());

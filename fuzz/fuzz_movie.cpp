@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "archive/archives.h"
 #include "archive/movie.h"
 #include "base/file_io.h"
-#include "core/engine.h"
 #include "core/quiet_host.h"
 #include "fuzz_check.h"
 #include "graphics/movie_player.h"
+#include "graphics/sequence_state.h"
+#include "graphics/surfaces.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;
@@ -34,18 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto file = MovieFile::open(path, 0, std::int64_t(size), "FUZZ");
   check(file.ok());
   static QuietHost host;
-  static Engine* engine = [] {
-    auto* e = new Engine(host, EngineOptions{});
-    e->surfaces.create();
-    return e;
+  static Surfaces* surfaces = [] {
+    auto* s = new Surfaces;
+    s->create();
+    return s;
   }();
+  static SequenceState flags;
+  static Archives archives;
   for (bool quick : {false, true}) {
     MoviePlay play;
     play.quick = quick;
     play.origin = quick ? Point{-3, 590} : Point{h.width % 900 - 50, h.height % 700 - 50};
-    PlayMovie(*engine, **file, play);
-    check(engine->run.busy == 0 && engine->run.cutAllowed == 0);
-    check(engine->surfaces.window.width == 800 && engine->surfaces.screen.height == 600);
+    PlayMovie(host, *surfaces, flags, archives, **file, play);
+    check(flags.busy == 0 && flags.cutAllowed == 0);
+    check(surfaces->window.width == 800 && surfaces->screen.height == 600);
   }
   return 0;
 }

@@ -3,9 +3,10 @@
 
 The floors and what each folder may include are in ARCHITECTURE.md; the table below is
 the same rule in a form this check reads. Every folder may include itself. Above the
-foundation, any folder may include the engine object and the host interface
-(core/engine.h, core/host.h): every procedure receives the engine, which holds the state
-of all subsystems. No other header of core/ is for the floors below it. Qt Gui and Qt
+foundation, a folder may include the engine object and the host interface
+(core/engine.h, core/host.h), except the floors whose functions take only the state they
+own, the host and plain values: of core/ they include the host interface alone. No
+other header of core/ is for the floors below it. Qt Gui and Qt
 Widgets belong to the desktop shell alone.
 
 Usage: check-layers.py [--root DIR]   (DIR holds src/; default: this repository)
@@ -43,6 +44,10 @@ ALLOWED["platform/qt"] = CORE_LIBRARY | {"platform/gamepad"}
 ALLOWED["app"] = CORE_LIBRARY | {"platform/headless", "platform/qt", "platform/gamepad"}
 # Headers of the engine object every floor above the foundation may include.
 ENGINE_HEADERS = {"core/engine.h", "core/host.h"}
+# Folders whose functions take the state they own, the host and plain values, never the
+# engine: of core/ they include only the host interface.
+OWN_STATE = {"archive", "graphics", "sound"}
+HOST_HEADER = "core/host.h"
 # Where Qt Gui and Qt Widgets may be used, relative to the root.
 QT_GUI_PLACES = ("src/platform/qt/", "tests/gui/", "bench/startup/")
 SDL_PLACES = ("src/platform/gamepad/", "tests/")
@@ -125,6 +130,11 @@ def check(root):
                             problems.append(f'{where}: folder "{folder}" has no floor in the '
                                             f"layer table (scripts/check-layers.py)")
                             break
+                        if folder in OWN_STATE and target == "core" and name != HOST_HEADER:
+                            problems.append(f'{where}: "{name}" is not allowed in src/{folder}'
+                                            f" (of core/, only {HOST_HEADER}: it takes the state "
+                                            f"it owns, not the engine; see ARCHITECTURE.md)")
+                            continue
                         if folder != "base" and name in ENGINE_HEADERS:
                             continue
                         if target not in ALLOWED[folder]:

@@ -48,15 +48,15 @@ TEST(AudioOpening, TheFirstStepGoesOnWhileTheDeviceOpensAndTheFirstSoundWaitsFor
   e.idlePass();  // the first story step: "main" loads, the device is still opening
   EXPECT_TRUE(e.script.loaded);
   EXPECT_FALSE(e.mixer.ready());
-  PollSound(e);
+  PollSound(e.soundSystem());
   EXPECT_FALSE(e.mixer.ready());
 
   device->release.set_value();
   // A sound name in no archive still hands the device over first.
-  EXPECT_EQ(PlaySound(e, "NOSUCH"), 1);
+  EXPECT_EQ(PlaySound(e.soundSystem(), "NOSUCH"), 1);
   EXPECT_TRUE(e.mixer.ready());
-  EXPECT_TRUE(WaveOutputExists(e));
-  InitSound(e);
+  EXPECT_TRUE(WaveOutputExists(e.soundSystem()));
+  InitSound(e.soundSystem());
   EXPECT_EQ(device->opens, 1);
 }
 

@@ -31,9 +31,13 @@ class LayerCheck(unittest.TestCase):
             "src/core/planted_pad.cpp": "#include <SDL.h>\n",
             "src/script/planted.cpp": '#include "core/main_loop.h"\n',
             "src/dialogs/planted.cpp": '#include "modes/notice.h"\n',
+            "src/graphics/planted_engine.cpp": '#include "core/engine.h"\n',
+            "src/sound/planted.h": '#include "core/engine.h"\n',
+            "src/archive/planted.cpp": '#include "core/run_state.h"\n',
         }
         allowed = {
-            "src/graphics/fine.cpp": '#include "core/engine.h"\n#include "base/log.h"\n',
+            "src/graphics/fine.cpp": '#include "core/host.h"\n#include "base/log.h"\n',
+            "src/frame/fine.cpp": '#include "core/engine.h"\n',
             "src/core/fine.cpp": "#include <QSettings>\n",
             "src/platform/qt/fine.cpp": "#include <QWidget>\n",
             "tests/gui/fine_test.cpp": "#include <QApplication>\n",

@@ -45,5 +45,25 @@ TEST(FrameCompose, OverlaysDrawOverWindowAndTextInTheirOrderAndLeaveWhenRemoved)
   EXPECT_EQ(host.frame().row(501)[101 * 3], underneath);
 }
 
+// The transition of a redraw runs as the player's settings and the story's state say:
+// the fast graphics setting and skipping make it a cut, which takes no time.
+TEST(FrameCompose, TheFastSettingAndSkippingMakeTheSceneTransitionACut) {
+  struct Case {
+    std::int32_t gMode;
+    std::int32_t skipState;
+    bool cut;
+  };
+  for (const Case c : {Case{0, 0, false}, Case{1, 0, true}, Case{0, 1, true}}) {
+    test::PageOnScreen page;
+    Engine& e = page.e;
+    e.settings.gMode = c.gMode;
+    e.run.skipState = c.skipState;
+    const std::int64_t start = page.host.tickCount();
+    RunSceneTransition(e, 1);  // the vertical blinds, 240 ms when they run
+    EXPECT_EQ(page.host.tickCount() == start, c.cut) << c.gMode << " " << c.skipState;
+    EXPECT_EQ(page.host.frame().pixels, e.surfaces.screen.pixels);
+  }
+}
+
 }  // namespace
 }  // namespace torvan

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/archive_writer.h"
+#include "archive/archives.h"
 #include "core/engine.h"
 #include "headless_support.h"
 #include "platform/headless/headless_host.h"
@@ -337,7 +338,7 @@ TEST_F(MixerTest, AStreamLargerThanTheBuffersIsRefused) {
             1);
 }
 
-// The engine's sound operations over real archives, decoded and played through a
+// The sound operations over real archives, decoded and played through a
 // loopback device that the test renders by hand.
 class LoopbackDevice final : public AudioDevice {
  public:
@@ -350,7 +351,8 @@ class LoopbackDevice final : public AudioDevice {
   OpenAlOutput* last = nullptr;
 };
 
-class SoundSystemTest : public ::testing::Test {
+// The voice, the effects and the music of these tests in archives of a game folder.
+class SoundArchives : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!OpenAlOutput::openLoopback(kRate)) GTEST_SKIP() << "OpenAL Soft loopback unavailable";
@@ -368,14 +370,6 @@ class SoundSystemTest : public ::testing::Test {
     write("qz_se0.tvn", {{"SSE01", *effect}});
     write("qz_se2.tvn", {{"LOOP1", *loop}});
     write("qz_bgm.tvn", {{"M03", *music}, {"M04", Bytes(64, 'x')}});
-    HeadlessOptions ho;
-    host = std::make_unique<HeadlessHost>(std::move(ho));
-    EngineOptions opts = game.options();
-    opts.audio = device;
-    engine = std::make_unique<Engine>(*host, opts);
-    engine->formCreate();
-    InitSound(*engine);
-    ASSERT_TRUE(engine->mixer.ready());
   }
 
   void write(const std::string& file, std::vector<ArchiveSource> entries) {
@@ -391,35 +385,77 @@ class SoundSystemTest : public ::testing::Test {
 
   test::Game game;
   std::shared_ptr<LoopbackDevice> device = std::make_shared<LoopbackDevice>();
-  std::unique_ptr<HeadlessHost> host;
-  std::unique_ptr<Engine> engine;
   Bytes musicEntry;
 };
 
+// The sound operations on the sound state alone, with the archives read from the folder.
+class SoundSystemTest : public SoundArchives {
+ protected:
+  void SetUp() override {
+    SoundArchives::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    archives.openArchives(game.gameDir(), "");
+    settings.vol1 = settings.vol2 = settings.vol3 = 0;  // as the game's settings say
+    settings.vol4 = -800;
+    InitSound(sound());
+    ASSERT_TRUE(mixer.ready());
+  }
+
+  SoundSystem sound() {
+    return SoundSystem{state, mixer, opening, archives, audio, settings, skipping};
+  }
+
+  SoundState state;
+  Mixer mixer;
+  AudioOpening opening;
+  Archives archives;
+  std::shared_ptr<AudioDevice> audio = device;
+  SoundSettings settings;
+  bool skipping = false;
+};
+
+// The sound the story waits for and the music the timer fades, on a whole engine.
+class EngineSoundTest : public SoundArchives {
+ protected:
+  void SetUp() override {
+    SoundArchives::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    host = std::make_unique<HeadlessHost>(HeadlessOptions{});
+    EngineOptions opts = game.options();
+    opts.audio = device;
+    engine = std::make_unique<Engine>(*host, opts);
+    engine->formCreate();
+    InitSound(engine->soundSystem());
+    ASSERT_TRUE(engine->mixer.ready());
+  }
+
+  std::unique_ptr<HeadlessHost> host;
+  std::unique_ptr<Engine> engine;
+};
+
 TEST_F(SoundSystemTest, VoicesPlayOnceAndNotWhileSkipping) {
-  Engine& e = *engine;
-  EXPECT_TRUE(e.sound.waveOutput);
-  EXPECT_EQ(PlaySound(e, "v001"), 0);
-  EXPECT_TRUE(IsVoicePlaying(e));
+  EXPECT_TRUE(state.waveOutput);
+  EXPECT_EQ(PlaySound(sound(), "v001"), 0);
+  EXPECT_TRUE(IsVoicePlaying(sound()));
   render(kRate / 10);
-  EXPECT_TRUE(IsVoicePlaying(e));
+  EXPECT_TRUE(IsVoicePlaying(sound()));
   render(kRate / 2);
-  EXPECT_FALSE(IsVoicePlaying(e));
-  e.run.skipState = 1;
-  PlaySoundCue(e, "V001");
-  EXPECT_FALSE(IsVoicePlaying(e));
-  e.run.skipState = 0;
-  PlaySoundCue(e, "V001");
-  EXPECT_TRUE(IsVoicePlaying(e));
-  StopVoice(e);
-  EXPECT_FALSE(IsVoicePlaying(e));
-  EXPECT_EQ(PlaySound(e, "NOSUCH"), 1);
+  EXPECT_FALSE(IsVoicePlaying(sound()));
+  skipping = true;
+  PlaySoundCue(sound(), "V001");
+  EXPECT_FALSE(IsVoicePlaying(sound()));
+  skipping = false;
+  PlaySoundCue(sound(), "V001");
+  EXPECT_TRUE(IsVoicePlaying(sound()));
+  StopVoice(sound());
+  EXPECT_FALSE(IsVoicePlaying(sound()));
+  EXPECT_EQ(PlaySound(sound(), "NOSUCH"), 1);
 }
 
 // "wait_v_end" holds the story until the timer finds the voice slot silent.
-TEST_F(SoundSystemTest, TheVoiceWaitEndsAtTheFirstTickAfterTheVoice) {
+TEST_F(EngineSoundTest, TheVoiceWaitEndsAtTheFirstTickAfterTheVoice) {
   Engine& e = *engine;
-  ASSERT_EQ(PlaySound(e, "V001"), 0);
+  ASSERT_EQ(PlaySound(e.soundSystem(), "V001"), 0);
   e.run.voiceWait = true;
   int ticks = 0;
   while (e.run.voiceWait && ticks < 100) {
@@ -432,30 +468,29 @@ TEST_F(SoundSystemTest, TheVoiceWaitEndsAtTheFirstTickAfterTheVoice) {
 }
 
 TEST_F(SoundSystemTest, EffectsDecodeFromTheirArchivesAndTheLoopRunsUntilStopped) {
-  Engine& e = *engine;
-  ASSERT_EQ(PlaySound(e, "SSE01"), 0);
-  ASSERT_EQ(PlaySound(e, "LOOP1"), 0);
-  EXPECT_EQ(e.sound.loopSe, "LOOP1");
+  ASSERT_EQ(PlaySound(sound(), "SSE01"), 0);
+  ASSERT_EQ(PlaySound(sound(), "LOOP1"), 0);
+  EXPECT_EQ(state.loopSe, "LOOP1");
   std::vector<float> both = render(kRate / 20);
   EXPECT_NEAR(both[200], 8000.f, 300.f);  // the two effects, mixed
   render(kRate);
-  EXPECT_FALSE(e.mixer.playing(kSlotSe));
-  EXPECT_TRUE(e.mixer.playing(kSlotSeLoop));
+  EXPECT_FALSE(mixer.playing(kSlotSe));
+  EXPECT_TRUE(mixer.playing(kSlotSeLoop));
   EXPECT_NEAR(render(kRate / 20)[200], 4000.f, 200.f);
   // The overall volume lies on top of every slot's own.
-  SetMasterVolume(e, -2000);
+  SetMasterVolume(sound(), -2000);
   EXPECT_NEAR(render(kRate).back(), 400.f, 20.f);
-  SetMasterVolume(e, 0);
-  StopLoopSe(e);
-  EXPECT_FALSE(e.mixer.playing(kSlotSeLoop));
-  EXPECT_TRUE(e.sound.loopSe.empty());
+  SetMasterVolume(sound(), 0);
+  StopLoopSe(sound());
+  EXPECT_FALSE(mixer.playing(kSlotSeLoop));
+  EXPECT_TRUE(state.loopSe.empty());
 }
 
 // "music " -30 at "Vol3" 0: the timer fades it 0.3 dB per tick and the 101st tick stops
 // it; the music was streamed from the archive file all along.
-TEST_F(SoundSystemTest, MusicStreamsFromTheArchiveAndAFadeStopsOnThe101stTick) {
+TEST_F(EngineSoundTest, MusicStreamsFromTheArchiveAndAFadeStopsOnThe101stTick) {
   Engine& e = *engine;
-  SetMusic(e, 3);
+  e.setMusic(3);
   ASSERT_TRUE(e.mixer.streaming());
   const int ticks = 3000 / 55;
   const Samples want = expectedStream(musicEntry, static_cast<std::size_t>(ticks) * kTickFrames);
@@ -466,7 +501,7 @@ TEST_F(SoundSystemTest, MusicStreamsFromTheArchiveAndAFadeStopsOnThe101stTick) {
           << "tick " << k << " frame " << i;
     e.timerTick();
   }
-  SetMusic(e, -30);
+  e.setMusic(-30);
   EXPECT_EQ(e.vars.sys[5], 0);
   for (int k = 1; k <= 100; ++k) {
     render(kTickFrames);
@@ -479,19 +514,20 @@ TEST_F(SoundSystemTest, MusicStreamsFromTheArchiveAndAFadeStopsOnThe101stTick) {
 }
 
 TEST_F(SoundSystemTest, MusicThatIsNotWadyStopsTheOldAndPlaysNothing) {
-  Engine& e = *engine;
-  SetMusic(e, 3);
-  ASSERT_TRUE(e.mixer.streaming());
+  std::int32_t playing = SetMusic(sound(), 0, 3);
+  ASSERT_TRUE(mixer.streaming());
   testing::internal::CaptureStderr();
-  SetMusic(e, 4);
+  playing = SetMusic(sound(), playing, 4);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(e.mixer.streaming());
-  EXPECT_EQ(e.vars.sys[5], 4);
+  EXPECT_FALSE(mixer.streaming());
+  EXPECT_EQ(playing, 4);
   EXPECT_NE(err.find("M04"), std::string::npos);
-  e.settings.bgmEnabled = 0;
-  SetMusic(e, 3);
-  EXPECT_FALSE(e.mixer.streaming());
-  EXPECT_EQ(e.vars.sys[5], 0);
+  settings.music = false;
+  playing = SetMusic(sound(), playing, 3);
+  EXPECT_FALSE(mixer.streaming());
+  EXPECT_EQ(playing, 0);
+  EXPECT_EQ(state.musicPlaying, 0);
+  EXPECT_EQ(state.musicRequested, 3);
 }
 
 }  // namespace

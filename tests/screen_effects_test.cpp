@@ -196,7 +196,7 @@ TEST_F(EffectsTest, DiagonalShakeTakesEightDirectionsAndALateFrameDropsSteps) {
   // 100 ms lost in the first frame: three periods have passed, so the next offset is 14.
   host.offsets.clear();
   host.lagOnce = 100;
-  ShakeWindow(*engine, 0, 20, 50);
+  ShakeWindow(host, engine->surfaces, engine->run, engine->rng, 0, 20, 50);
   ASSERT_GE(host.offsets.size(), 2u);
   EXPECT_EQ(host.offsets[1], (std::pair{0, 14}));
   EXPECT_EQ(host.offsets.back(), (std::pair{0, 0}));

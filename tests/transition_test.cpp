@@ -4,9 +4,11 @@
 
 #include <vector>
 
-#include "core/engine.h"
+#include "base/random.h"
 #include "core/quiet_host.h"
 #include "graphics/frame_clock.h"
+#include "graphics/sequence_state.h"
+#include "graphics/surfaces.h"
 #include "graphics/transition.h"
 
 namespace torvan {
@@ -23,8 +25,8 @@ class ClockHost : public QuietHost {
   }
   void pumpEvents() override {
     ++pumps;
-    if (engine && clickAt >= 0 && now >= clickAt && engine->run.cutAllowed) {
-      engine->run.cutRequest = 1;
+    if (run && clickAt >= 0 && now >= clickAt && run->cutAllowed) {
+      run->cutRequest = 1;
       clickAt = -1;
     }
   }
@@ -39,7 +41,7 @@ class ClockHost : public QuietHost {
   };
   ClockHost() { now = 1000; }
 
-  Engine* engine = nullptr;
+  SequenceState* run = nullptr;
   std::int64_t clickAt = -1;
   int presents = 0;
   int pumps = 0;
@@ -79,17 +81,17 @@ TEST(FramePacing, FrameWaitSleepsToTheNextPeriodAndCountsDroppedFrames) {
 
 class TransitionTest : public ::testing::Test {
  protected:
-  TransitionTest() : engine(host, EngineOptions{}) {
-    host.engine = &engine;
-    engine.surfaces.create();
-    engine.vars.sys[20] = 250;
-    engine.vars.sys[21] = 550;
-    engine.rng.seed(7);
+  TransitionTest() {
+    host.run = &flags;
+    surfaces.create();
+    values.irisX = 250;
+    values.irisY = 550;
+    rng.seed(7);
   }
 
   // Old picture flat, new picture a pattern, so a wrong or partial copy shows.
   void setPictures() {
-    Surfaces& s = engine.surfaces;
+    Surfaces& s = surfaces;
     s.previous.fill(10, 20, 30);
     for (int y = 0; y < 600; ++y)
       for (int x = 0; x < 800; ++x) {
@@ -105,12 +107,16 @@ class TransitionTest : public ::testing::Test {
     setPictures();
     host.presents = 0;
     const std::int64_t start = host.now;
-    RunTransition(engine, type);
+    cutShown = RunTransition(host, surfaces, rng, flags, values, type);
     return host.now - start;
   }
 
   ClockHost host;
-  Engine engine;
+  Surfaces surfaces;
+  Random rng;
+  SequenceState flags;
+  TransitionValues values;
+  bool cutShown = false;
 };
 
 TEST_F(TransitionTest, EveryTypeTakesItsStepsAndEndsOnTheNewPicture) {
@@ -120,13 +126,13 @@ TEST_F(TransitionTest, EveryTypeTakesItsStepsAndEndsOnTheNewPicture) {
                                           480, 600,  1600, 465,  465,  465,  5240};
   for (int type = 0; type < kTransitionCount; ++type) {
     EXPECT_EQ(run(type), duration[type]) << "type " << type;
-    EXPECT_EQ(host.frame.pixels, engine.surfaces.screen.pixels) << "type " << type;
+    EXPECT_EQ(host.frame.pixels, surfaces.screen.pixels) << "type " << type;
     if (type > 0) {
       EXPECT_GT(host.presents, 5) << "type " << type;
     }
-    EXPECT_EQ(engine.run.busy, 0);
-    EXPECT_EQ(engine.run.cutAllowed, 0);
-    EXPECT_EQ(engine.vars.sys[19], 0);
+    EXPECT_EQ(flags.busy, 0);
+    EXPECT_EQ(flags.cutAllowed, 0);
+    EXPECT_FALSE(cutShown);
   }
 }
 
@@ -156,7 +162,7 @@ TEST_F(TransitionTest, RandomTypesFollowTheSeed) {
   run(14);
   std::vector<ClockHost::Shot> a = std::move(host.frames);
   host.frames.clear();
-  engine.rng.seed(7);
+  rng.seed(7);
   run(14);
   ASSERT_EQ(a.size(), host.frames.size());
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -166,38 +172,37 @@ TEST_F(TransitionTest, RandomTypesFollowTheSeed) {
 TEST_F(TransitionTest, AClickCutsToTheNewPicture) {
   struct Case {
     int type;
-    int s019;    // types 9, 13 and 24 leave it at 0
-    bool early;  // type 6 notices the click only after the fade
+    bool cutShown;  // types 9, 13 and 24 never report a cut
+    bool early;     // type 6 notices the click only after the fade
   };
-  const Case cases[] = {{1, 1, true}, {13, 0, true}, {24, 0, true}, {12, 1, true}, {6, 1, false}};
+  const Case cases[] = {
+      {1, true, true}, {13, false, true}, {24, false, true}, {12, true, true}, {6, true, false}};
   for (const Case& c : cases) {
     host.clickAt = host.now + 60;
     const std::int64_t took = run(c.type);
-    EXPECT_EQ(host.frame.pixels, engine.surfaces.screen.pixels) << c.type;
-    EXPECT_EQ(engine.vars.sys[19], c.s019) << c.type;
+    EXPECT_EQ(host.frame.pixels, surfaces.screen.pixels) << c.type;
+    EXPECT_EQ(cutShown, c.cutShown) << c.type;
     if (c.early) {
       EXPECT_LE(took, 120) << c.type;
     }
     if (!c.early) {
       EXPECT_EQ(took, 130);
     }
-    EXPECT_EQ(engine.run.cutRequest, 1) << "the command after the transition serves it";
-    EXPECT_EQ(engine.run.busy, 0);
+    EXPECT_EQ(flags.cutRequest, 1) << "the command after the transition serves it";
+    EXPECT_EQ(flags.busy, 0);
     host.clickAt = -1;
   }
 }
 
-TEST_F(TransitionTest, FastSettingSkippingAndBadNumbersGiveACut) {
-  engine.settings.gMode = 1;
-  EXPECT_EQ(run(13), 0);
-  EXPECT_EQ(host.presents, 1);
-  EXPECT_EQ(host.frame.pixels, engine.surfaces.screen.pixels);
-  engine.settings.gMode = 0;
-
-  engine.run.skipState = 1;
-  EXPECT_EQ(run(24), 0);
-  EXPECT_EQ(host.presents, 1);
-  engine.run.skipState = 0;
+TEST_F(TransitionTest, APlainCutAndBadNumbersGiveACut) {
+  // The fast graphics setting and skipping ask for the plain cut.
+  values.plainCut = true;
+  for (int type : {13, 24}) {
+    EXPECT_EQ(run(type), 0);
+    EXPECT_EQ(host.presents, 1);
+    EXPECT_EQ(host.frame.pixels, surfaces.screen.pixels);
+  }
+  values.plainCut = false;
 
   EXPECT_EQ(run(-3), 0);
   EXPECT_EQ(host.presents, 1);
@@ -205,20 +210,20 @@ TEST_F(TransitionTest, FastSettingSkippingAndBadNumbersGiveACut) {
   // Beyond 24 nothing new is shown, but the flags are still put back.
   EXPECT_EQ(run(25), 0);
   EXPECT_EQ(host.presents, 0);
-  EXPECT_EQ(engine.run.busy, 0);
+  EXPECT_EQ(flags.busy, 0);
 
   // Full-screen text keeps the new frame as the next transition's start.
-  engine.vars.sys[sys::kFullScreenText] = 1;
+  values.keepScreenAsPrevious = true;
   run(0);
-  EXPECT_EQ(engine.surfaces.previous.pixels, engine.surfaces.screen.pixels);
+  EXPECT_EQ(surfaces.previous.pixels, surfaces.screen.pixels);
 }
 
 TEST_F(TransitionTest, CheckeredFadeUsesSixteenLevelsForOutOfRangeCounts) {
   for (int levels : {0, 200}) {
-    engine.vars.sys[16] = levels;
+    values.fadeSteps = levels;
     EXPECT_EQ(run(17), 64 * 50) << levels;
   }
-  engine.vars.sys[16] = 2;
+  values.fadeSteps = 2;
   EXPECT_EQ(run(17), 8 * 50);
 }
 

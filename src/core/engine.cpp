@@ -80,7 +80,7 @@ void Engine::initialise() {
   // Probing the sound back-ends takes longer than the window and the first frame: it
   // runs beside them, and the device joins before the first sound. Whether a wave
   // output device exists ("wait_v_end" waits only then) is known from then on.
-  StartOpeningSound(*this);
+  StartOpeningSound(soundSystem());
 
   const bool dataMissing = !fileExists(gamePath("qz_data.tvn"));
   if (dataMissing) {
@@ -109,7 +109,7 @@ void Engine::initialise() {
   // game has no story to play, as without the file.
   if (!dataMissing && archives.script[0].empty()) gameDataUnreadable();
   archives.openArchives(absoluteFolder(options.gameDir), settings.cdDir);
-  LoadSystemPictures(*this);
+  LoadSystemPictures(surfaces, archives);
   InstallQuickButtons(*this);
   OpenGlyphFont(*this);
   BuildPanelSource(*this);
@@ -186,7 +186,7 @@ void Engine::firstStoryStep() {
   }
   // The device joins now when the worker has it ready; otherwise at a later timer tick or
   // before the first sound, so the first frames never wait for it.
-  PollSound(*this);
+  PollSound(soundSystem());
 }
 
 ToolStripState Engine::toolStripRules() const {
@@ -248,10 +248,28 @@ bool Engine::formCloseQuery() {
 }
 
 void Engine::endSession() {
-  if (closed_) return;
+  if (run.closed) return;
   storeGlobalData();
   run.quit = true;
-  closed_ = true;
+  run.closed = true;
+}
+
+SoundSystem Engine::soundSystem() {
+  SoundSettings s;
+  s.voices = settings.cv1 != 0;
+  s.effects = settings.seEnabled != 0;
+  s.music = settings.bgmEnabled != 0;
+  s.vol1 = settings.vol1;
+  s.vol2 = settings.vol2;
+  s.vol3 = settings.vol3;
+  s.vol4 = settings.vol4;
+  return SoundSystem{sound, mixer, audioOpening, archives, options.audio, s, run.skipState != 0};
+}
+
+void Engine::setMusic(std::int64_t n) {
+  auto& sys = vars.sys;
+  sys[sys::kMusicRequested] = n < 0 ? 0 : static_cast<std::int32_t>(n);
+  sys[sys::kMusicPlaying] = SetMusic(soundSystem(), sys[sys::kMusicPlaying], n);
 }
 
 void Engine::storeGlobalData() {
@@ -265,7 +283,7 @@ void Engine::formDestroy() {
 
 void Engine::paint() {
   if (screens.deliver(*this, [this](Screen& s) { return s.draw(*this); })) return;
-  ShowSurface(*this, surfaces.screen);
+  ShowSurface(host, surfaces, surfaces.screen);
 }
 
 void Engine::enterFullScreen() {

@@ -30,6 +30,7 @@
 #include "sound/mixer.h"
 #include "sound/sound_output.h"
 #include "sound/sound_state.h"
+#include "sound/sound_system.h"
 #include "text/backlog.h"
 #include "text/glyph_font.h"
 #include "text/message_window.h"
@@ -112,11 +113,11 @@ class Engine {
   void gamepadButton(PadButton button, bool down);
 
   // True once a close was allowed; hosts stop their loops then.
-  bool closed() const { return closed_; }
+  bool closed() const { return run.closed; }
   // The game could not start (setup not run, no readable game data): a message said so,
   // the window closes at the first idle pass and the player ends with a failure status.
   bool startFailed() const { return startFailed_; }
-  void markClosed() { closed_ = true; }
+  void markClosed() { run.closed = true; }
 
   // A message box through the host, recorded for state dumps. UTF-8 texts.
   MessageAnswer showMessage(std::string_view caption, std::string_view text, MessageIcon icon,
@@ -136,6 +137,12 @@ class Engine {
   // full screen), and back to the window.
   void enterFullScreen();
   void leaveFullScreen();
+
+  // What the sound operations work on (sound/sound_system.h), with the settings and the
+  // skip state of the moment.
+  SoundSystem soundSystem();
+  // A music request (SetMusic): S003 keeps the music asked for, S005 the music playing.
+  void setMusic(std::int64_t n);
 
   // True while the interpreter waits for the player: a page or line wait, a choice, a
   // click-waiting sleep, the gallery or the recollection screen.
@@ -198,7 +205,6 @@ class Engine {
   void openSaveList(int mode);
 
   Point cursor_;
-  bool closed_ = false;
   bool startFailed_ = false;
   // The start-up merge of the global data has run; until then memory holds nothing
   // worth writing.

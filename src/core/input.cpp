@@ -37,7 +37,7 @@ void Engine::mouseMove(Point p) {
 void Engine::mouseDown(Point p, MouseButton button) {
   cursor_ = p;
   if (run.cutAllowed) {
-    if (!settings.cvThrough) StopVoice(*this);
+    if (!settings.cvThrough) StopVoice(soundSystem());
     run.cutRequest = 1;
     return;
   }
@@ -52,7 +52,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
   // click.
   if (button == MouseButton::Left && run.waitMode != kPageWaitKeepVoice && run.clickDebounce < 3 &&
       !settings.cvThrough)
-    StopVoice(*this);
+    StopVoice(soundSystem());
   if (screens.deliver(*this, [&](Screen& s) { return s.mouseDown(*this, p, button); })) return;
   if (run.gameMode != kStory) return;
 
@@ -224,7 +224,7 @@ void Engine::keyPress(char ch) {
       if (!limited && (run.gameMode == kStory || run.gameMode == kWindowHidden)) rightClickAction();
       break;
     case 'V':
-      PlaySoundCue(*this, sound.lastVoice);
+      PlaySoundCue(soundSystem(), sound.lastVoice);
       break;
     case '\b':
       if (!limited && run.gameMode == kStory) openBacklogLit();
@@ -266,7 +266,7 @@ void Engine::toolButton(ToolButton button) {
 }
 
 void Engine::openSaveList(int mode) {
-  PlaySoundCue(*this, mode == kSaveListLoad ? "SSE06" : "SSE05");
+  PlaySoundCue(soundSystem(), mode == kSaveListLoad ? "SSE06" : "SSE05");
   OpenSaveLoadDialog(*this, mode);
 }
 
@@ -382,7 +382,7 @@ void Engine::openRightClickMenu() {
       PushHiddenWindow(*this);
       break;
     case kReplayVoice:
-      PlaySoundCue(*this, sound.lastVoice);
+      PlaySoundCue(soundSystem(), sound.lastVoice);
       break;
     case kButtons:
       vars.sys[sys::kButtonsHidden] = buttonsShown ? 1 : 0;
@@ -420,7 +420,7 @@ void Engine::openRightClickMenu() {
 }
 
 void Engine::startSkipping() {
-  StopVoice(*this);
+  StopVoice(soundSystem());
   vars.sys[sys::kSkipButton] = 1;
   run.skipState = 1;
 }
@@ -462,8 +462,8 @@ void Engine::openQuitMenu() {
     ShowPrompt(*this, "タイトルへ戻りますか？", kPromptReturnTitle);
   } else if ((chosen == kSceneSkip && extras.menu.sceneSkip) ||
              (chosen == kEndReplay && extras.menu.endReplay)) {
-    StopVoice(*this);
-    StopLoopSe(*this);
+    StopVoice(soundSystem());
+    StopLoopSe(soundSystem());
     if (chosen == kSceneSkip)
       SceneEnded(*this, false);
     else

@@ -117,11 +117,11 @@ void Engine::idleRested(std::int64_t passes) {
 
 void Engine::timerTick() {
   ++run.tick;
-  RefillBgmStream(*this);
+  RefillBgmStream(soundSystem());
   if (screens.deliver(*this, [this](Screen& s) { return s.tick(*this); })) return;
   if (run.busy || run.gameMode != kStory) return;
   if (run.choiceState && run.promptCode == 0) return;
-  const bool voice = IsVoicePlaying(*this);
+  const bool voice = IsVoicePlaying(soundSystem());
   if (!voice) run.voiceWait = false;
   if (run.waitTicks > 0) {
     --run.waitTicks;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "graphics/sequence_state.h"
+
 namespace torvan {
 
 enum GameMode : std::int32_t {
@@ -17,7 +19,9 @@ enum GameMode : std::int32_t {
   kPageHistory = 9,
 };
 
-struct RunState {
+// The sequence flags (quit, busy, cuts) are the graphics floor's type, so that its timed
+// sequences can take them without the rest of this state.
+struct RunState : SequenceState {
   std::int32_t gameMode = kStory;
   std::int32_t waitMode = 0;  // 1 page, 2 line, 4 page keeping the voice, 5 page without icon
   std::int32_t waitTicks = 0;
@@ -36,10 +40,6 @@ struct RunState {
 
   std::uint8_t interpreterEnabled = 1;
   bool firstStep = false;
-  bool quit = false;
-  std::int32_t busy = 0;  // a count only for the panic screen; otherwise 0 or 1
-  std::uint8_t cutAllowed = 0;
-  std::int32_t cutRequest = 0;
   // A close asked for while a sequence ran, kept apart from the cut request (which the
   // next sequence clears as it starts) until "gra " asks the question.
   bool closeDeferred = false;
@@ -59,8 +59,6 @@ struct DisplayState {
   std::int32_t fullScreen = 0;  // 0 windowed, 1 full screen
   std::int32_t mode = 0;        // the display mode in force ("SMode", or 2 on narrow desktops)
   std::int32_t savedWidth = 0, savedHeight = 0, savedLeft = 0, savedTop = 0;
-  // How far a shake has moved the picture (scene pixels); 0, 0 in place.
-  std::int32_t offsetX = 0, offsetY = 0;
 };
 
 }  // namespace torvan

@@ -240,7 +240,7 @@ std::string takeStateDump(Engine& e) {
   QJsonObject display;
   display["mode"] = e.display.mode;
   display["fullScreen"] = e.display.fullScreen;
-  display["offset"] = QJsonArray{e.display.offsetX, e.display.offsetY};
+  display["offset"] = QJsonArray{e.surfaces.pictureOffset.x, e.surfaces.pictureOffset.y};
   o["display"] = display;
   o["dialog"] = dialogJson(e.dialogs.open);
   o["extras"] = extrasObject(e);

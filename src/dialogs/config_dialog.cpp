@@ -114,7 +114,7 @@ class Builder {
         slider(box, row, column, std::move(caption), kVolumeMin, 0, stored(store_, e_, setting));
     c.onChange = [&e = e_, setting](Dialog&, Control& s) {
       write(e, setting, s.value, true);
-      ApplyVolumes(e);
+      ApplyVolumes(e.soundSystem());
     };
     return c;
   }
@@ -161,8 +161,8 @@ void addSoundPage(Engine& e, Builder& b) {
     write(e, "BGM_ENA", c.value, true);
     // Stopping and asking for the requested music again starts or stops it at once.
     const std::int32_t requested = e.vars.sys[3];
-    SetMusic(e, 0);
-    SetMusic(e, requested);
+    e.setMusic(0);
+    e.setMusic(requested);
   };
   b.checkSetting(output, 0, 1, "ボイス", "CV1");
   b.checkSetting(output, 0, 2, "男声", "CV2").visible = false;
@@ -172,9 +172,10 @@ void addSoundPage(Engine& e, Builder& b) {
   b.label(volume, 0, 1, "-");
   b.label(volume, 0, 2, "+", Align::Right);
   Control& master = b.slider(volume, 1, 0, "全体音量", kVolumeMin, 0, e.mixer.volumes().master);
-  master.onChange = [&e](Dialog&, Control& c) { SetMasterVolume(e, c.value); };
+  master.onChange = [&e](Dialog&, Control& c) { SetMasterVolume(e.soundSystem(), c.value); };
   b.volumeSetting(volume, 2, 0, "BGM", "Vol3");
-  b.button(volume, 3, 0, "ボイス", [&e](Dialog&, Control&) { PlaySound(e, "SAMPLECV"); });
+  b.button(volume, 3, 0, "ボイス",
+           [&e](Dialog&, Control&) { PlaySound(e.soundSystem(), "SAMPLECV"); });
   Control& voice = b.volumeSetting(volume, 3, 1, "", "Vol1");
   voice.name = "ボイス音量";
   b.volumeSetting(volume, 4, 0, "その他", "Vol2");
@@ -330,7 +331,7 @@ void ShowConfigDialog(Engine& e, ConfigOpenedFrom from) {
   if (fromStrip) {
     if (e.run.busy) return;
     StopSkipAndAuto(e);
-    PlaySoundCue(e, "SSE07");
+    PlaySoundCue(e.soundSystem(), "SSE07");
     e.run.busy = 1;
     e.run.interpreterEnabled = 0;
   }
@@ -357,7 +358,7 @@ void RereadAfterDialog(Engine& e) {
       // Text put while the message window is closed lies on the scene itself.
       if (!e.page.windowShown && e.page.windowState != 1 && e.vars.sys[sys::kFullScreenText] == 0)
         RedrawPage(e, false);
-      ShowSurface(e, e.surfaces.screen);
+      ShowSurface(e.host, e.surfaces, e.surfaces.screen);
     }
   }
 

@@ -22,6 +22,17 @@ bool fullScreenText(const Engine& e) {
   return e.vars.sys[sys::kFullScreenText] != 0;
 }
 
+TransitionValues transitionValues(const Engine& e) {
+  const auto& sys = e.vars.sys;
+  TransitionValues v;
+  v.plainCut = e.settings.gMode != 0 || e.run.skipState != 0;
+  v.irisX = sys[sys::kIrisX];
+  v.irisY = sys[sys::kIrisY];
+  v.fadeSteps = sys[sys::kFadeSteps];
+  v.keepScreenAsPrevious = fullScreenText(e);
+  return v;
+}
+
 // The message window of state 2 joins the frame once the transition has brought the new
 // scene (the transition started from the bare scene). Only the window style has a panel:
 // in full-screen text the page is already part of the composed frame, and the panel,
@@ -37,7 +48,7 @@ void showWindowAfterTransition(Engine& e) {
   copyRect(s.screen, 0, kMessageWindowTop, panel, 0, 0, panel.width, panel.height);
   RedrawPage(e, false);
   DrawOverlays(e);
-  PresentArea(e, 0, kMessageWindowTop, Surfaces::kWidth, kMessageWindowRows);
+  PresentArea(e.host, e.surfaces, 0, kMessageWindowTop, Surfaces::kWidth, kMessageWindowRows);
 }
 
 }  // namespace
@@ -55,9 +66,10 @@ void ComposeWindowLayer(Engine& e) {
   InvalidatePanel(e);
   if (fullScreenText(e)) {
     // The darkened scene is already in the back buffer; the page goes or comes back.
-    if (e.vars.sys[9] == 0)
+    const std::int32_t pageRedrawn = e.vars.sys[sys::kPageRedrawn];
+    if (pageRedrawn == 0)
       ClearPageText(e);
-    else if (e.vars.sys[9] == 1)
+    else if (pageRedrawn == 1)
       RedrawPage(e, false);
     return;
   }
@@ -74,7 +86,8 @@ void ComposeScreen(Engine& e) {
   if (fullScreenText(e)) {
     // The text page itself is the window layer's to clear or redraw; the scene behind
     // it is darkened here either way.
-    if (sys[9] == 0 || sys[9] == 1) Darken(s.scene, s.screen, std::clamp(sys[8] * 16, 0, 256));
+    if (sys[sys::kPageRedrawn] == 0 || sys[sys::kPageRedrawn] == 1)
+      Darken(s.scene, s.screen, std::clamp(sys[sys::kTextDarkness] * 16, 0, 256));
   } else {
     copyRect(s.screen, 0, 0, s.scene, 0, 0, s.scene.width, s.scene.height);
   }
@@ -82,23 +95,28 @@ void ComposeScreen(Engine& e) {
   DrawOverlays(e);
 }
 
+void RunSceneTransition(Engine& e, int number) {
+  const bool cut = RunTransition(e.host, e.surfaces, e.rng, e.run, transitionValues(e), number);
+  e.vars.sys[sys::kTransitionCut] = cut ? 1 : 0;
+}
+
 void Redraw(Engine& e, int number) {
   Surfaces& s = e.surfaces;
-  auto& sys = e.vars.sys;
+  auto& windowOverChange = e.vars.sys[sys::kWindowOverChange];
   e.run.busy = 1;
-  if (sys[55] == 0 || sys[55] == 1) {
+  if (windowOverChange == 0 || windowOverChange == 1) {
     const Surface& from = e.page.windowState == 2 ? s.scene : s.screen;
     copyRect(s.previous, 0, 0, from, 0, 0, from.width, from.height);
-  } else if (sys[55] == 2) {
+  } else if (windowOverChange == 2) {
     copyRect(s.previous, 0, 0, s.scene, 0, 0, s.scene.width, s.scene.height);
-    ShowSurface(e, s.scene);
-    sys[55] = 1;
+    ShowSurface(e.host, s, s.scene);
+    windowOverChange = 1;
     e.page.windowState = 0;
   }
-  ComposeScene(e);
-  ApplyTone(e);
+  ComposeScene(s, spritePlaces(e.vars));
+  ApplyTone(s.scene, sceneTone(e.vars));
   ComposeScreen(e);
-  RunTransition(e, number);
+  RunSceneTransition(e, number);
   if (e.page.windowState == 2) showWindowAfterTransition(e);
 }
 

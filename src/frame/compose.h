@@ -42,6 +42,10 @@ void ComposeScreen(Engine& e);
 void ComposeWindowLayer(Engine& e);
 // Step 6 alone, over the back buffer.
 void DrawOverlays(Engine& e);
+// Transition `number` from what the window showed to the back buffer, paced and cut
+// as the script and the player's settings say; S019 tells the script whether a click
+// cut it short.
+void RunSceneTransition(Engine& e, int number);
 // Steps 1 to 6, then the transition `number` from what the window showed to the new
 // frame. The redraw every scene change ends with.
 void Redraw(Engine& e, int number);

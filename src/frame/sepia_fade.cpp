@@ -41,11 +41,11 @@ void SepiaFade(Engine& e) {
     for (int a = 48; a < 256 && !e.run.quit;) {
       for (int y = 0; y < s.screen.height; ++y)
         BlendLevel(s.screen.row(y), s.previous.row(y), s.work.row(y), a, groups);
-      ShowSurface(e, s.work);
+      ShowSurface(e.host, s, s.work);
       a += 8 * FrameWait(e.host, clock, kSepiaPeriodMs);
     }
   }
-  ShowSurface(e, s.screen);
+  ShowSurface(e.host, s, s.screen);
   e.run.busy = savedBusy;
 }
 

@@ -7,12 +7,14 @@
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/sjis.h"
-#include "core/engine.h"
+#include "core/host.h"
 #include "graphics/blend.h"
 #include "graphics/frame_clock.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
 #include "graphics/screen_effects.h"
+#include "graphics/sequence_state.h"
+#include "graphics/surfaces.h"
 
 namespace torvan {
 
@@ -148,28 +150,28 @@ EffectSequence ReadEffectSequence(std::span<const std::uint8_t> data, std::strin
   return out;
 }
 
-void PlayEffectSequence(Engine& e, std::span<const EffectEntry> entries) {
-  BusyScope busy(e);
-  Surfaces& s = e.surfaces;
+void PlayEffectSequence(Host& host, Surfaces& s, SequenceState& run,
+                        std::span<const EffectEntry> entries) {
+  BusyScope busy(run);
   const bool sameSize = s.screen.pixels.size() == s.work.pixels.size() &&
                         s.screen.pixels.size() == s.previous.pixels.size();
   const std::size_t groups = static_cast<std::size_t>(s.screen.stride) / 8;
   // The negative stays in the work surface until a wash draws over it.
   bool negativeReady = false;
   FrameClock clock;
-  FrameStart(e.host, clock);
+  FrameStart(host, clock);
   for (const EffectEntry& entry : entries) {
-    if (e.run.quit || e.closed()) break;
+    if (run.stopping()) break;
     switch (entry.kind) {
       case EffectKind::MoveWindow:
-        SetPictureOffset(e, entry.x, entry.y);
+        SetPictureOffset(host, s, entry.x, entry.y);
         break;
       case EffectKind::ShowFrame:
-        ShowSurface(e, s.screen);
+        ShowSurface(host, s, s.screen);
         break;
       case EffectKind::Fill:
         s.window.fill(entry.bgr[0], entry.bgr[1], entry.bgr[2]);
-        PresentWindow(e);
+        PresentWindow(host, s);
         break;
       case EffectKind::Wash:
         if (!sameSize) break;
@@ -178,7 +180,7 @@ void PlayEffectSequence(Engine& e, std::span<const EffectEntry> entries) {
         for (int y = 0; y < s.screen.height; ++y)
           BlendLevel(s.previous.row(y), s.screen.row(y), s.work.row(y), entry.level, groups);
         negativeReady = false;
-        ShowSurface(e, s.work);
+        ShowSurface(host, s, s.work);
         break;
       case EffectKind::Negative:
         if (!sameSize) break;
@@ -187,17 +189,18 @@ void PlayEffectSequence(Engine& e, std::span<const EffectEntry> entries) {
             s.work.pixels[i] = static_cast<std::uint8_t>(255 - s.screen.pixels[i]);
           negativeReady = true;
         }
-        ShowSurface(e, s.work);
+        ShowSurface(host, s, s.work);
         break;
     }
     // Every entry is shown even when the frame before it ran late.
-    FrameWait(e.host, clock, entry.ms);
+    FrameWait(host, clock, entry.ms);
   }
-  ShowSurface(e, s.screen);
-  SetPictureOffset(e, 0, 0);
+  ShowSurface(host, s, s.screen);
+  SetPictureOffset(host, s, 0, 0);
 }
 
-void PlayEffect(Engine& e, std::span<const std::uint8_t> effectData, std::string_view name) {
+void PlayEffect(Host& host, Surfaces& s, SequenceState& run,
+                std::span<const std::uint8_t> effectData, std::string_view name) {
   const EffectSequence sequence = ReadEffectSequence(effectData, name);
   const std::string shown = sjisToUtf8(name);
   for (const std::string& fault : sequence.faults)
@@ -206,7 +209,7 @@ void PlayEffect(Engine& e, std::span<const std::uint8_t> effectData, std::string
     warn("scenario \"effect\" has no section \"" + shown + "\"; nothing shown");
     return;
   }
-  PlayEffectSequence(e, sequence.entries);
+  PlayEffectSequence(host, s, run, sequence.entries);
 }
 
 }  // namespace torvan

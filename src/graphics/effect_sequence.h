@@ -34,7 +34,9 @@
 
 namespace torvan {
 
-class Engine;
+class Host;
+struct SequenceState;
+struct Surfaces;
 
 enum class EffectKind : std::uint8_t {
   MoveWindow = 1,  // x, y
@@ -68,10 +70,12 @@ EffectSequence ReadEffectSequence(std::span<const std::uint8_t> data, std::strin
 // Shows the entries in order, each for its duration (late entries are still shown),
 // then the back buffer again with the window back in its place. The busy flag is held
 // meanwhile; a closing game stops at the next entry.
-void PlayEffectSequence(Engine& e, std::span<const EffectEntry> entries);
+void PlayEffectSequence(Host& host, Surfaces& s, SequenceState& run,
+                        std::span<const EffectEntry> entries);
 
 // The "effect" command: reads the section from the data, reports its faults and plays
 // it. A name without a section shows nothing and leaves the window where it is.
-void PlayEffect(Engine& e, std::span<const std::uint8_t> effectData, std::string_view name);
+void PlayEffect(Host& host, Surfaces& s, SequenceState& run,
+                std::span<const std::uint8_t> effectData, std::string_view name);
 
 }  // namespace torvan

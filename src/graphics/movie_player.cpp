@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "archive/archives.h"
 #include "archive/jpeg_picture.h"
 #include "archive/movie.h"
 #include "base/log.h"
 #include "base/surface32.h"
-#include "core/engine.h"
+#include "core/host.h"
 #include "graphics/frame_double.h"
+#include "graphics/sequence_state.h"
+#include "graphics/surfaces.h"
 
 namespace torvan {
 
@@ -24,11 +27,19 @@ std::int64_t frameDue(std::int64_t start, std::int64_t k, std::int64_t frameMicr
 // frame goes (drawFrame) and how the last picture is left (finish).
 class Player {
  public:
-  Player(Engine& e, MovieFile& file, const MoviePlay& play)
-      : e_(e), file_(file), movie_(file.movie()), play_(play) {}
+  Player(Host& host, Surfaces& surfaces, SequenceState& run, Archives& archives, MovieFile& file,
+         const MoviePlay& play)
+      : surfaces_(surfaces),
+        host_(host),
+        run_(run),
+        archives_(archives),
+        file_(file),
+        movie_(file.movie()),
+        play_(play) {}
 
-  void run() {
-    Surfaces& s = e_.surfaces;
+  // True when a click cut the movie short.
+  bool run() {
+    Surfaces& s = surfaces_;
     if (play_.quick) {
       const MovieHeader& h = movie_.header;
       picture_.resize(h.width, h.height);
@@ -42,21 +53,22 @@ class Player {
       decoder_.setLimits(Surfaces::kWidth, Surfaces::kHeight);
     }
 
-    e_.run.busy = 1;
-    e_.run.cutAllowed = 1;
-    e_.run.cutRequest = 0;
+    run_.busy = 1;
+    run_.cutAllowed = 1;
+    run_.cutRequest = 0;
     loop();
     finish();
-    e_.archives.scratch.clear();
+    archives_.scratch.clear();
     if (leftOut_ > 1)
       warn(file_.fault("movie: " + std::to_string(leftOut_ - 1) + " more frames left out"));
-    e_.run.cutAllowed = 0;
-    e_.run.busy = 0;
+    run_.cutAllowed = 0;
+    run_.busy = 0;
+    return cut_;
   }
 
  private:
   void loop() {
-    Host& host = e_.host;
+    Host& host = host_;
     const int n = movie_.header.frameCount;
     const std::int64_t micros = movieFrameMicros(movie_.header.frameTime, play_.quick);
     const std::int64_t start = host.tickCount();
@@ -89,11 +101,11 @@ class Player {
       if (step.sleepMs > 0) host.sleep(static_cast<int>(step.sleepMs));
       pos = step.next;
       skipped = step.skipped;
-      if (e_.run.cutRequest != 0 && play_.cut) {
-        e_.vars.sys[40] = 1;
+      if (run_.cutRequest != 0 && play_.cut) {
+        cut_ = true;
         break;
       }
-      if (e_.run.quit) break;
+      if (run_.quit) break;
     }
   }
 
@@ -115,8 +127,8 @@ class Player {
   // out; the first failure of a movie is reported, later ones are counted.
   void drawFrame(int i) {
     const MovieFrame& f = movie_.frames[std::size_t(i)];
-    Bytes& scratch = e_.archives.scratch.data;
-    e_.archives.scratch.clear();
+    Bytes& scratch = archives_.scratch.data;
+    archives_.scratch.clear();
     Status s = file_.readFrame(i, scratch);
     const std::string what = file_.entryName() + " frame " + std::to_string(i);
     if (s) {
@@ -136,12 +148,12 @@ class Player {
   }
 
   void drawFull(Point at) {
-    Surfaces& s = e_.surfaces;
+    Surfaces& s = surfaces_;
     const std::int64_t x = std::int64_t(play_.origin.x) + at.x;
     const std::int64_t y = std::int64_t(play_.origin.y) + at.y;
     const Rect r = copyRect(s.window, x, y, frame24_, 0, 0, frame24_.width, frame24_.height);
     if (finishing_) copyRect(s.screen, x, y, frame24_, 0, 0, frame24_.width, frame24_.height);
-    if (r.w > 0) e_.host.present(s.window, r);
+    if (r.w > 0) host_.present(s.window, r);
   }
 
   void drawQuick(Point at, const std::string& what) {
@@ -157,10 +169,10 @@ class Player {
     for (int r = 0; r < frame32_.height; ++r)
       std::copy_n(frame32_.row(r), frame32_.width, picture_.row(at.y + r) + at.x);
     DoublePicture(picture_, doubled_);
-    Surfaces& s = e_.surfaces;
+    Surfaces& s = surfaces_;
     const Rect r = showDoubled(s.window);
     if (finishing_) showDoubled(s.screen);
-    if (r.w > 0) e_.host.present(s.window, r);
+    if (r.w > 0) host_.present(s.window, r);
   }
 
   // The doubled picture, its fourth bytes dropped, at the movie's place on a surface.
@@ -183,7 +195,11 @@ class Player {
     return {x0, y0, x1 - x0, y1 - y0};
   }
 
-  Engine& e_;
+  Surfaces& surfaces_;
+  Host& host_;
+  SequenceState& run_;
+  Archives& archives_;
+  bool cut_ = false;
   MovieFile& file_;
   const Movie& movie_;
   MoviePlay play_;
@@ -234,9 +250,10 @@ Status CheckMovieForPlayer(const MovieFile& movie, bool quick) {
   return success();
 }
 
-void PlayMovie(Engine& e, MovieFile& movie, const MoviePlay& play) {
-  if (!CheckMovieForPlayer(movie, play.quick)) return;
-  Player(e, movie, play).run();
+bool PlayMovie(Host& host, Surfaces& s, SequenceState& run, Archives& archives, MovieFile& movie,
+               const MoviePlay& play) {
+  if (!CheckMovieForPlayer(movie, play.quick)) return false;
+  return Player(host, s, run, archives, movie, play).run();
 }
 
 }  // namespace torvan

@@ -14,7 +14,10 @@
 
 namespace torvan {
 
-class Engine;
+struct Archives;
+class Host;
+struct SequenceState;
+struct Surfaces;
 class MovieFile;
 
 // Milliseconds per frame, in microseconds: the frame time code as it stands, except
@@ -33,7 +36,7 @@ MovieStep nextMovieStep(std::int64_t start, int pos, std::int64_t frameMicros, s
 
 struct MoviePlay {
   Point origin;      // where the movie's top-left corner goes on the screen
-  bool cut = false;  // a click may end the movie (and then sets S040)
+  bool cut = false;  // a click may end the movie
   bool quick = false;
 };
 
@@ -44,7 +47,8 @@ Status CheckMovieForPlayer(const MovieFile& movie, bool quick);
 // Plays the movie to its end inside the call, with the busy and cut-allowed flags set
 // and messages dispatched once a frame. A frame that cannot be read or decoded is left
 // out with a warning; the movie goes on. A movie CheckMovieForPlayer refuses is not
-// played.
-void PlayMovie(Engine& e, MovieFile& movie, const MoviePlay& play);
+// played. True when a click ended it (only where `play.cut` lets one).
+bool PlayMovie(Host& host, Surfaces& s, SequenceState& run, Archives& archives, MovieFile& movie,
+               const MoviePlay& play);
 
 }  // namespace torvan

@@ -1,9 +1,9 @@
 #include "graphics/picture_files.h"
 
+#include "archive/archives.h"
 #include "archive/bmp_picture.h"
 #include "archive/load_picture.h"
 #include "base/file_io.h"
-#include "core/engine.h"
 #include "graphics/surfaces.h"
 
 namespace torvan {
@@ -15,15 +15,15 @@ constexpr std::uint64_t kMaxBitmapFile = 256ull << 20;
 
 }  // namespace
 
-bool LoadNamedPicture(Engine& e, std::string_view name, Surface& target) {
-  return loadPicture(e.archives, name, target);
+bool LoadNamedPicture(Archives& archives, std::string_view name, Surface& target) {
+  return loadPicture(archives, name, target);
 }
 
-bool LoadScriptPicture(Engine& e, std::string_view name, Surface& target,
+bool LoadScriptPicture(Archives& archives, std::string_view name, Surface& target,
                        const PictureLimit& limit) {
-  if (loadPicture(e.archives, name, target, limit)) return true;
-  if (!hasPicture(e.archives, name))
-    e.archives.warnMissing("picture", name, "the picture archives (qz_gjp.tvn, qz_gra*.tvn)");
+  if (loadPicture(archives, name, target, limit)) return true;
+  if (!hasPicture(archives, name))
+    archives.warnMissing("picture", name, "the picture archives (qz_gjp.tvn, qz_gra*.tvn)");
   return false;
 }
 

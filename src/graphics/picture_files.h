@@ -11,16 +11,16 @@
 
 namespace torvan {
 
-class Engine;
+struct Archives;
 
 // The picture archives' picture called `name` into `target`; false (target unchanged,
 // a warning when the entry is damaged) when there is none.
-bool LoadNamedPicture(Engine& e, std::string_view name, Surface& target);
+bool LoadNamedPicture(Archives& archives, std::string_view name, Surface& target);
 
 // A picture a script command names, refused past `limit` (archive/picture_limit.h says
 // which use takes which). A name that no picture archive holds is warned about, once
 // per run; the command goes on without it.
-bool LoadScriptPicture(Engine& e, std::string_view name, Surface& target,
+bool LoadScriptPicture(Archives& archives, std::string_view name, Surface& target,
                        const PictureLimit& limit);
 
 // A BMP file made 800 x 600 into `target` (stretched when it has another size). On

@@ -1,13 +1,12 @@
 #include "graphics/picture_scroll.h"
 
 #include <algorithm>
-#include <string>
 
-#include "core/engine.h"
+#include "core/host.h"
 #include "graphics/frame_clock.h"
-#include "graphics/picture_files.h"
 #include "graphics/present.h"
-#include "graphics/transition.h"
+#include "graphics/sequence_state.h"
+#include "graphics/surfaces.h"
 
 namespace torvan {
 
@@ -40,41 +39,39 @@ void CopyScrollView(Surface& view, const Surface& picture, int x, int y) {
   copyRect(view, 0, 0, picture, x, y, view.width, view.height);
 }
 
-void ScrollPicture(Engine& e, std::string_view name, int direction, int periodMs, int transition) {
-  Surface picture;
-  if (!LoadScriptPicture(e, name, picture, kScrollPictureLimit)) return;
-  e.run.gameMode = kScreenEffect;
-  e.applyToolStrip();
-
+ScrollPlan StartScroll(Surfaces& s, const Surface& picture, int direction) {
   ScrollPlan plan = PlanScroll(picture.width, picture.height, direction);
   // A picture no larger than the screen that way has nothing to pan, and its end view
   // is its start view (a negative length would land the end view elsewhere).
   plan.length = std::max(plan.length, 0);
-  Surfaces& s = e.surfaces;
   s.previous = s.screen;
   CopyScrollView(s.screen, picture, plan.x0, plan.y0);
-  RunTransition(e, transition);
+  return plan;
+}
 
+void PanPicture(Host& host, Surfaces& s, SequenceState& run, const Surface& picture,
+                const ScrollPlan& plan, int periodMs) {
   FrameClock clock;
-  FrameStart(e.host, clock);
-  e.run.busy = 1;
-  e.run.cutAllowed = 1;
-  e.run.cutRequest = 0;
+  FrameStart(host, clock);
+  run.busy = 1;
+  run.cutAllowed = 1;
+  run.cutRequest = 0;
   for (int i = 0; i < plan.length;) {
     CopyScrollView(s.window, picture, plan.x0 + i * plan.dx, plan.y0 + i * plan.dy);
-    PresentWindow(e);
-    e.host.pumpEvents();
-    if (e.run.cutRequest != 0 || e.closed()) break;
-    i += FrameWait(e.host, clock, periodMs);
+    PresentWindow(host, s);
+    host.pumpEvents();
+    if (run.cutRequest != 0 || run.closed) break;
+    i += FrameWait(host, clock, periodMs);
   }
   // The cut request stays for the next "gra " to serve (a close asked meanwhile).
-  e.run.busy = 0;
-  e.run.cutAllowed = 0;
-  e.run.gameMode = kStory;
+  run.busy = 0;
+  run.cutAllowed = 0;
+}
+
+void ShowScrollEnd(Host& host, Surfaces& s, const Surface& picture, const ScrollPlan& plan) {
   CopyScrollView(s.screen, picture, plan.x0 + plan.length * plan.dx,
                  plan.y0 + plan.length * plan.dy);
-  ShowSurface(e, s.screen);
-  e.applyToolStrip();
+  ShowSurface(host, s, s.screen);
 }
 
 }  // namespace torvan

@@ -2,12 +2,12 @@
 // the start view came in through a transition. A click jumps to the end view.
 #pragma once
 
-#include <string_view>
-
 namespace torvan {
 
-class Engine;
+class Host;
+struct SequenceState;
 struct Surface;
+struct Surfaces;
 
 // Where the pan starts, which way it moves and how many pixels it runs, for a picture
 // of w x h: 0 bottom to top, 1 left to right, 2 top to bottom, 3 right to left; any
@@ -24,10 +24,14 @@ ScrollPlan PlanScroll(int w, int h, int direction);
 // picture is black.
 void CopyScrollView(Surface& view, const Surface& picture, int x, int y);
 
-// Loads the picture, shows its start view through `transition` and pans it with a step
-// every `periodMs` (late frames are dropped, so the pan keeps its speed). The tool strip
-// is locked and GameMode is 7 meanwhile; the back buffer is left holding the end view.
-// A picture that no archive holds shows nothing.
-void ScrollPicture(Engine& e, std::string_view name, int direction, int periodMs, int transition);
+// The pan, in three parts around the transition that brings in the start view: the
+// start view into the back buffer (what the screen showed kept as the transition's
+// start), returning the plan; the pan itself, a step every `periodMs` (late frames are
+// dropped, so the pan keeps its speed) until its end, a click or a close; and the end
+// view, shown and left in the back buffer.
+ScrollPlan StartScroll(Surfaces& s, const Surface& picture, int direction);
+void PanPicture(Host& host, Surfaces& s, SequenceState& run, const Surface& picture,
+                const ScrollPlan& plan, int periodMs);
+void ShowScrollEnd(Host& host, Surfaces& s, const Surface& picture, const ScrollPlan& plan);
 
 }  // namespace torvan

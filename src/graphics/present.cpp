@@ -3,23 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/engine.h"
+#include "core/host.h"
+#include "graphics/surfaces.h"
 
 namespace torvan {
 
-void ShowSurface(Engine& e, const Surface& s) {
-  if (&s != &e.surfaces.window) e.surfaces.window = s;
-  PresentWindow(e);
+void ShowSurface(Host& host, Surfaces& s, const Surface& picture) {
+  if (&picture != &s.window) s.window = picture;
+  PresentWindow(host, s);
 }
 
-void PresentWindow(Engine& e) {
-  const Surface& w = e.surfaces.window;
-  e.host.present(w, Rect{0, 0, w.width, w.height});
+void PresentWindow(Host& host, const Surfaces& s) {
+  const Surface& w = s.window;
+  host.present(w, Rect{0, 0, w.width, w.height});
 }
 
-void PresentArea(Engine& e, int x, int y, int w, int h) {
-  Surface& from = e.surfaces.screen;
-  Surface& win = e.surfaces.window;
+void PresentArea(Host& host, Surfaces& s, int x, int y, int w, int h) {
+  Surface& from = s.screen;
+  Surface& win = s.window;
   if (win.empty()) return;
   const int x0 = std::max(0, x), y0 = std::max(0, y);
   const int x1 = std::min({x + w, from.width, win.width}),
@@ -27,13 +28,12 @@ void PresentArea(Engine& e, int x, int y, int w, int h) {
   if (x0 >= x1 || y0 >= y1) return;
   for (int r = y0; r < y1; ++r)
     std::memcpy(win.row(r) + x0 * 3, from.row(r) + x0 * 3, std::size_t(x1 - x0) * 3);
-  e.host.present(win, Rect{x0, y0, x1 - x0, y1 - y0});
+  host.present(win, Rect{x0, y0, x1 - x0, y1 - y0});
 }
 
-void SetPictureOffset(Engine& e, int dx, int dy) {
-  e.display.offsetX = dx;
-  e.display.offsetY = dy;
-  e.host.setWindowOffset(dx, dy);
+void SetPictureOffset(Host& host, Surfaces& s, int dx, int dy) {
+  s.pictureOffset = Point{dx, dy};
+  host.setWindowOffset(dx, dy);
 }
 
 }  // namespace torvan

@@ -5,12 +5,15 @@
 #include <cstring>
 #include <string>
 
+#include "archive/archives.h"
 #include "archive/load_picture.h"
-#include "core/engine.h"
+#include "core/host.h"
 #include "graphics/blend.h"
 #include "graphics/picture_files.h"
 #include "graphics/present.h"
+#include "graphics/sequence_state.h"
 #include "graphics/sprite_draw.h"
+#include "graphics/surfaces.h"
 #include "graphics/tone_kernels.h"
 
 namespace torvan {
@@ -18,7 +21,6 @@ namespace torvan {
 namespace {
 
 constexpr std::size_t kBackgroundNameMax = 29;
-constexpr std::size_t kArgumentMax = 64;
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -29,49 +31,6 @@ std::string upper(std::string_view s) {
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-struct PictureCommand {
-  std::string name;
-  int transition = -1;
-  bool left = false;
-  bool right = false;
-};
-
-PictureCommand parsePictureCommand(std::string_view arg) {
-  arg = arg.substr(0, std::min(arg.size(), kArgumentMax));
-  arg = arg.substr(0, std::min(arg.find('\0'), arg.size()));
-  PictureCommand c;
-  std::size_t i = 0;
-  while (i < arg.size() && arg[i] != ' ' && arg[i] != ',' && arg[i] != ']') ++i;
-  c.name = std::string(arg.substr(0, i));
-  if (i >= arg.size() || arg[i] == ']') return c;
-  bool inNumber = false;
-  for (++i; i < arg.size() && arg[i] != ']'; ++i) {
-    const char ch = arg[i];
-    if (isDigit(ch)) {
-      // A later run of digits replaces an earlier one.
-      if (!inNumber) c.transition = 0;
-      inNumber = true;
-      c.transition = std::min(c.transition * 10 + (ch - '0'), 1000000);
-      continue;
-    }
-    inNumber = false;
-    if (ch == 'L' || ch == 'l') c.left = true;
-    if (ch == 'R' || ch == 'r') c.right = true;
-  }
-  return c;
-}
-
-void clearAllSprites(Engine& e) {
-  SceneLayers& l = e.surfaces.layers;
-  l.spriteCount = 0;
-  for (auto& n : l.positionNames) n.clear();
-  setField(e.script.sprites, "");
-}
-
-std::string sidesSpecification(const SceneLayers& l) {
-  return l.positionNames[0] + "," + l.positionNames[1];
 }
 
 void copyInto(Surface& dst, const Surface& src, int x, int y) {
@@ -95,61 +54,51 @@ std::uint8_t ColourComponent(char c) {
   return 0;
 }
 
-void LoadSystemPictures(Engine& e) {
-  SystemPictures& p = e.surfaces.system;
+void LoadSystemPictures(Surfaces& s, Archives& archives) {
+  SystemPictures& p = s.system;
   const std::pair<const char*, Surface*> pictures[] = {
       {"sys_sw", &p.sysSw},         {"sys_sw2", &p.sysSw2},    {"dy_base", &p.dyBase},
       {"sys_qbtn", &p.sysQbtn},     {"AUTO_BAR", &p.autoBar},  {"AUTO_CR", &p.autoCr},
       {"sys_clickw", &p.sysClickw}, {"sys_empty", &p.sysEmpty}};
-  for (auto [name, target] : pictures) loadPicture(e.archives, name, *target);
+  for (auto [name, target] : pictures) loadPicture(archives, name, *target);
   if (!p.dyBase.empty()) p.dyBaseHalf.resize(p.dyBase.width, p.dyBase.height / 2);
-  copyRectFrom(e.surfaces.quickButton[0], p.sysQbtn, 48, 0);
+  copyRectFrom(s.quickButton[0], p.sysQbtn, 48, 0);
 }
 
-std::optional<int> SetBackground(Engine& e, std::string_view argument, bool grb) {
-  const PictureCommand c = parsePictureCommand(argument);
-  if (c.name.empty()) return std::nullopt;
-  SceneLayers& l = e.surfaces.layers;
-  const char first = c.name[0];
-  if (first == 'A' || first == 'a') {
-    // A picture the gallery lists counts as seen once it is shown as a background.
-    e.extras.markPictureSeen(c.name, e.vars);
-    l.backgroundName = c.name.substr(0, kBackgroundNameMax);
-    if (!LoadScriptPicture(e, c.name, e.surfaces.background, kScenePictureLimit))
-      return std::nullopt;
-    if (grb) return std::nullopt;
-    clearAllSprites(e);
-    return c.transition;
-  } else if (first == 'S' || first == 's') {
-    l.backgroundName = c.name.substr(0, kBackgroundNameMax);
-    std::array<std::uint8_t, 3> bgr{};
-    for (std::size_t k = 0; k < 3; ++k)
-      bgr[k] = ColourComponent(k + 1 < c.name.size() ? c.name[k + 1] : 0);
-    e.surfaces.background.fill(bgr[0], bgr[1], bgr[2]);
-    if (grb) return std::nullopt;
-    clearAllSprites(e);
-    return c.transition;
-  } else if (first == 'B' || first == 'b') {
-    std::string spec;
-    if (c.left || c.right) {
-      if (c.right && l.spriteCount == 1) l.positionNames[0].clear();
-      l.positionNames[c.left ? 0 : 1] = upper(c.name);
-      spec = sidesSpecification(l);
-    } else {
-      spec = c.name;
-      for (int p = 1; p < SceneLayers::kPositions; ++p) l.positionNames[p].clear();
-    }
-    setField(e.script.sprites, spec);
-    SetSprites(e, spec);
-    if (grb) return std::nullopt;
-    if (e.vars.sys[55] != 0) e.vars.sys[55] = 2;
-    return c.transition;
+bool LoadBackground(Surfaces& s, Archives& archives, std::string_view name) {
+  s.layers.backgroundName = std::string(name.substr(0, kBackgroundNameMax));
+  return LoadScriptPicture(archives, name, s.background, kScenePictureLimit);
+}
+
+void FillBackground(Surfaces& s, std::string_view code) {
+  s.layers.backgroundName = std::string(code.substr(0, kBackgroundNameMax));
+  std::array<std::uint8_t, 3> bgr{};
+  for (std::size_t k = 0; k < 3; ++k)
+    bgr[k] = ColourComponent(k + 1 < code.size() ? code[k + 1] : 0);
+  s.background.fill(bgr[0], bgr[1], bgr[2]);
+}
+
+void ClearAllSprites(SceneLayers& l) {
+  l.spriteCount = 0;
+  for (auto& n : l.positionNames) n.clear();
+}
+
+std::string SidesSpecification(const SceneLayers& l) {
+  return l.positionNames[0] + "," + l.positionNames[1];
+}
+
+std::string PlaceSprite(SceneLayers& l, std::string_view name, bool left, bool right) {
+  if (left || right) {
+    if (right && l.spriteCount == 1) l.positionNames[0].clear();
+    l.positionNames[left ? 0 : 1] = upper(name);
+    return SidesSpecification(l);
   }
-  return std::nullopt;
+  for (int p = 1; p < SceneLayers::kPositions; ++p) l.positionNames[p].clear();
+  return std::string(name);
 }
 
-int SetSprites(Engine& e, std::string_view list) {
-  SceneLayers& l = e.surfaces.layers;
+int SetSprites(Surfaces& s, Archives& archives, std::string_view list) {
+  SceneLayers& l = s.layers;
   const std::string text = upper(list.substr(0, std::min(list.find('\0'), list.size())));
   std::array<std::string, SceneLayers::kPositions> fields;
   std::size_t fieldCount = 0;
@@ -211,8 +160,8 @@ int SetSprites(Engine& e, std::string_view list) {
       }
       const int slot = l.nextSlot;
       l.slotNames[slot] = name;
-      LoadScriptPicture(e, name, e.surfaces.spritePicture(slot), kScenePictureLimit);
-      LoadScriptPicture(e, "M" + name.substr(1), e.surfaces.spriteMask(slot), kScenePictureLimit);
+      LoadScriptPicture(archives, name, s.spritePicture(slot), kScenePictureLimit);
+      LoadScriptPicture(archives, "M" + name.substr(1), s.spriteMask(slot), kScenePictureLimit);
       l.nextSlot = (slot + 1) % SceneLayers::kSlots;
       loaded = true;
     }
@@ -220,65 +169,46 @@ int SetSprites(Engine& e, std::string_view list) {
   return transition;
 }
 
-int ClearSprites(Engine& e, std::string_view argument) {
-  SceneLayers& l = e.surfaces.layers;
-  argument = argument.substr(0, std::min(argument.find('\0'), argument.size()));
-  int number = 0;
-  std::size_t i = 0;
-  while (i < argument.size() && argument[i] == ' ') ++i;
-  for (; i < argument.size() && isDigit(argument[i]); ++i)
-    number = std::min(number * 10 + (argument[i] - '0'), 1000000);
-  const char side = i < argument.size() ? argument[i] : 0;
-  if (side == 'L' || side == 'l' || side == 'R' || side == 'r') {
-    l.positionNames[(side == 'L' || side == 'l') ? 0 : 1].clear();
-    setField(e.script.sprites, sidesSpecification(l));
-  } else {
-    clearAllSprites(e);
-  }
-  return number;
-}
-
-void ComposeScene(Engine& e) {
-  Surfaces& s = e.surfaces;
+void ComposeScene(Surfaces& s, const SpritePlaces& places) {
   SceneLayers& l = s.layers;
   copyInto(s.scene, s.background, 0, 0);
-  const auto& sys = e.vars.sys;
+  const auto& at = places.centres;
   auto draw = [&](int position, int centre) {
     if (l.positionNames[position].empty()) return;
     const int slot = l.positionSlots[position];
     const Surface& sprite = s.spritePicture(slot);
     DrawMaskedSprite(s.scene, sprite, s.spriteMask(slot), centre - sprite.width / 2, 0);
   };
-  const bool swapped = sys[24] != 0;
+  const bool swapped = places.swapped;
   switch (l.spriteCount) {
     case 1:
-      draw(0, sys[80]);
+      draw(0, at[0]);
       break;
     case 2:
       if (swapped) {
-        draw(1, sys[82]);
-        draw(0, sys[81]);
+        draw(1, at[2]);
+        draw(0, at[1]);
       } else {
-        draw(0, sys[81]);
-        draw(1, sys[82]);
+        draw(0, at[1]);
+        draw(1, at[2]);
       }
       break;
     case 3:
-      draw(0, sys[83]);
-      draw(2, sys[85]);
-      draw(1, sys[84]);
+      draw(0, at[3]);
+      draw(2, at[5]);
+      draw(1, at[4]);
       break;
     case 4:
       if (swapped) {
-        draw(3, sys[89]);
-        draw(2, sys[88]);
-        draw(0, sys[86]);
-        draw(1, sys[87]);
+        draw(3, at[9]);
+        draw(2, at[8]);
+        draw(0, at[6]);
+        draw(1, at[7]);
       } else {
-        draw(0, sys[86]);
-        draw(1, sys[87]);
-        draw(3, sys[89]);
-        draw(2, sys[88]);
+        draw(0, at[6]);
+        draw(1, at[7]);
+        draw(3, at[9]);
+        draw(2, at[8]);
       }
       break;
     default:
@@ -286,12 +216,10 @@ void ComposeScene(Engine& e) {
   }
 }
 
-void ApplyTone(Engine& e) {
-  Surface& s = e.surfaces.scene;
-  const auto& sys = e.vars.sys;
-  switch (sys[11]) {
+void ApplyTone(Surface& s, const Tone& tone) {
+  switch (tone.kind) {
     case 1: {
-      const std::int32_t level = sys[13];
+      const std::int32_t level = tone.level;
       if (level >= 0 && level <= 16) {
         // (b * level) >> 4 is (b * level * 16) >> 8, the darken blend, and stays in range.
         Darken(s, s, level * 16);
@@ -318,27 +246,23 @@ void ApplyTone(Engine& e) {
   }
 }
 
-void PartsLoad(Engine& e, std::string_view argument) {
-  argument = argument.substr(0, std::min(argument.find('\0'), argument.size()));
-  const std::size_t comma = argument.find(',');
-  LoadScriptPicture(e, argument.substr(0, comma), e.surfaces.parts, kSheetPictureLimit);
-  if (comma != std::string_view::npos) {
-    // The work surface stays 800 x 600 whatever the picture's size: the transitions
-    // write whole frames into it.
-    Surface second;
-    if (LoadScriptPicture(e, argument.substr(comma + 1), second, kSheetPictureLimit)) {
-      e.surfaces.work.resize(Surfaces::kWidth, Surfaces::kHeight);
-      copyInto(e.surfaces.work, second, 0, 0);
-    }
-    e.vars.sys[15] = 1;
-  } else {
-    e.vars.sys[15] = 0;
+void LoadParts(Surfaces& s, Archives& archives, std::string_view name) {
+  LoadScriptPicture(archives, name, s.parts, kSheetPictureLimit);
+}
+
+void LoadSecondParts(Surfaces& s, Archives& archives, std::string_view name) {
+  // The work surface stays 800 x 600 whatever the picture's size: the transitions
+  // write whole frames into it.
+  Surface second;
+  if (LoadScriptPicture(archives, name, second, kSheetPictureLimit)) {
+    s.work.resize(Surfaces::kWidth, Surfaces::kHeight);
+    copyInto(s.work, second, 0, 0);
   }
 }
 
-void PartsSet(Engine& e, int x1, int y1, int x2, int y2, int dx, int dy) {
-  const Surface& parts = e.surfaces.parts;
-  Surface& win = e.surfaces.window;
+void PartsSet(Host& host, Surfaces& s, int x1, int y1, int x2, int y2, int dx, int dy) {
+  const Surface& parts = s.parts;
+  Surface& win = s.window;
   // Only the part of the rectangle inside the parts picture and the window is drawn.
   const CopyArea a =
       clipCopy(win, dx, dy, parts, x1, y1, std::int64_t(x2) - x1, std::int64_t(y2) - y1);
@@ -349,36 +273,21 @@ void PartsSet(Engine& e, int x1, int y1, int x2, int y2, int dx, int dy) {
     for (int x = 0; x < a.w; ++x, src += 3, dst += 3)
       if (!(src[0] == 255 && src[1] == 255 && src[2] == 0)) std::memcpy(dst, src, 3);
   }
-  PresentWindow(e);
+  PresentWindow(host, s);
 }
 
-void DirectDraw(Engine& e, std::string_view argument) {
-  const std::int64_t start = e.host.tickCount();
-  argument = argument.substr(0, std::min(argument.find('\0'), argument.size()));
-  std::array<int, 3> numbers{};  // time, x, y
-  std::size_t comma = argument.find(',');
-  const std::string_view name = argument.substr(0, comma);
-  for (int& n : numbers) {
-    if (comma == std::string_view::npos) break;
-    std::size_t i = comma + 1;
-    const std::size_t next = argument.find(',', i);
-    bool negative = false;
-    while (i < argument.size() && argument[i] == ' ') ++i;
-    if (i < argument.size() && argument[i] == '-') negative = true, ++i;
-    for (; i < argument.size() && i < next && isDigit(argument[i]); ++i)
-      n = std::min(n * 10 + (argument[i] - '0'), 100000000);
-    if (negative) n = -n;
-    comma = next;
+void DirectDraw(Host& host, Surfaces& s, Archives& archives, const SequenceState& run,
+                std::string_view name, int ms, int x, int y) {
+  const std::int64_t start = host.tickCount();
+  if (LoadScriptPicture(archives, name, s.parts, kSheetPictureLimit)) {
+    copyInto(s.window, s.parts, x, y);
+    PresentWindow(host, s);
   }
-  if (LoadScriptPicture(e, name, e.surfaces.parts, kSheetPictureLimit)) {
-    copyInto(e.surfaces.window, e.surfaces.parts, numbers[1], numbers[2]);
-    PresentWindow(e);
-  }
-  const std::int64_t until = start + numbers[0];
-  while (e.host.tickCount() < until && !e.run.quit) {
-    e.host.pumpEvents();
-    const std::int64_t left = until - e.host.tickCount();
-    if (left > 0) e.host.sleep(static_cast<int>(std::min<std::int64_t>(left, 10)));
+  const std::int64_t until = start + ms;
+  while (host.tickCount() < until && !run.quit) {
+    host.pumpEvents();
+    const std::int64_t left = until - host.tickCount();
+    if (left > 0) host.sleep(static_cast<int>(std::min<std::int64_t>(left, 10)));
   }
 }
 

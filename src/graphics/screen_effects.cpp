@@ -4,10 +4,12 @@
 #include <string>
 
 #include "base/log.h"
-#include "core/engine.h"
+#include "base/random.h"
+#include "core/host.h"
 #include "graphics/blend.h"
 #include "graphics/frame_clock.h"
 #include "graphics/present.h"
+#include "graphics/surfaces.h"
 #include "graphics/tone_kernels.h"
 
 namespace torvan {
@@ -23,27 +25,18 @@ constexpr int kMaxShakeStepMs = 250;
 
 }  // namespace
 
-BusyScope::BusyScope(Engine& e) : e_(e), saved_(e.run.busy) {
-  e.run.busy = 1;
-}
-
-BusyScope::~BusyScope() {
-  e_.run.busy = saved_;
-}
-
-void WhiteFlash(Engine& e) {
-  BusyScope busy(e);
-  Surfaces& s = e.surfaces;
+void WhiteFlash(Host& host, Surfaces& s, SequenceState& run) {
+  BusyScope busy(run);
   s.work = s.window;
-  for (int i = 0; i < kFlashCount && !e.run.quit; ++i) {
+  for (int i = 0; i < kFlashCount && !run.quit; ++i) {
     s.window.fill(255, 255, 255);
-    ShowSurface(e, s.window);
-    WaitUntil(e.host, e.host.tickCount() + kFlashHalfMs);
-    ShowSurface(e, s.work);
-    WaitUntil(e.host, e.host.tickCount() + kFlashHalfMs);
+    ShowSurface(host, s, s.window);
+    WaitUntil(host, host.tickCount() + kFlashHalfMs);
+    ShowSurface(host, s, s.work);
+    WaitUntil(host, host.tickCount() + kFlashHalfMs);
   }
   // A close in the middle must not leave the window white.
-  if (e.run.quit) ShowSurface(e, s.work);
+  if (run.quit) ShowSurface(host, s, s.work);
 }
 
 void DarkenOutsideRows(Surface& s, int top, int bottom, int level) {
@@ -60,9 +53,9 @@ void DarkenOutsideRows(Surface& s, int top, int bottom, int level) {
   }
 }
 
-void DarkenBand(Engine& e, int top, int bottom, int level) {
-  DarkenOutsideRows(e.surfaces.screen, top, bottom, level);
-  ShowSurface(e, e.surfaces.screen);
+void DarkenBand(Host& host, Surfaces& s, int top, int bottom, int level) {
+  DarkenOutsideRows(s.screen, top, bottom, level);
+  ShowSurface(host, s, s.screen);
 }
 
 void SepiaTone(Surface& s) {
@@ -87,7 +80,8 @@ ShakeOffset ShakeStep(int type, int p, Random& rng) {
   }
 }
 
-void ShakeWindow(Engine& e, int type, int amplitude, int stepMs) {
+void ShakeWindow(Host& host, Surfaces& s, SequenceState& run, Random& rng, int type, int amplitude,
+                 int stepMs) {
   if (amplitude > kMaxShakeAmplitude || stepMs > kMaxShakeStepMs || stepMs < 1)
     warn("shake: amplitude " + std::to_string(amplitude) + " and step " + std::to_string(stepMs) +
          " ms kept within " + std::to_string(kMaxShakeAmplitude) + " and 1.." +
@@ -95,15 +89,15 @@ void ShakeWindow(Engine& e, int type, int amplitude, int stepMs) {
   amplitude = std::min(amplitude, kMaxShakeAmplitude);
   stepMs = std::clamp(stepMs, 1, kMaxShakeStepMs);
 
-  BusyScope busy(e);
+  BusyScope busy(run);
   FrameClock clock;
-  FrameStart(e.host, clock);
-  for (int p = amplitude; p >= 1 && !e.run.quit;) {
-    const ShakeOffset o = ShakeStep(type, p, e.rng);
-    if (type >= 0 && type <= 2) SetPictureOffset(e, o.dx, o.dy);
-    p -= 2 * FrameWait(e.host, clock, stepMs);
+  FrameStart(host, clock);
+  for (int p = amplitude; p >= 1 && !run.quit;) {
+    const ShakeOffset o = ShakeStep(type, p, rng);
+    if (type >= 0 && type <= 2) SetPictureOffset(host, s, o.dx, o.dy);
+    p -= 2 * FrameWait(host, clock, stepMs);
   }
-  SetPictureOffset(e, 0, 0);
+  SetPictureOffset(host, s, 0, 0);
 }
 
 }  // namespace torvan

@@ -7,35 +7,24 @@
 #include <cstdint>
 
 #include "base/surface.h"
+#include "graphics/sequence_state.h"
 
 namespace torvan {
 
-class Engine;
+class Host;
 class Random;
-
-// Holds the busy flag for the length of a sequence and gives back the value it had.
-class BusyScope {
- public:
-  explicit BusyScope(Engine& e);
-  ~BusyScope();
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  Engine& e_;
-  std::int32_t saved_;
-};
+struct Surfaces;
 
 // Seven white flashes over what the window shows, 20 ms white and 20 ms picture each;
 // the picture is kept in the work surface meanwhile.
-void WhiteFlash(Engine& e);
+void WhiteFlash(Host& host, Surfaces& s, SequenceState& run);
 
 // Every byte of the rows outside [top, bottom) times level / 16, capped at 255 (levels
 // above 16 brighten instead of wrapping; negative levels give black). The rows are
 // clipped to the surface; an empty or inverted band darkens every row.
 void DarkenOutsideRows(Surface& s, int top, int bottom, int level);
 // The same on the back buffer, then shown.
-void DarkenBand(Engine& e, int top, int bottom, int level);
+void DarkenBand(Host& host, Surfaces& s, int top, int bottom, int level);
 
 // Sepia toning in place: a = (B + G + R) / 3, then B = a / 4, G = 3a / 4, R = a.
 void SepiaTone(Surface& s);
@@ -54,6 +43,7 @@ ShakeOffset ShakeStep(int type, int p, Random& rng);
 // `stepMs` frame while it is at least 1; the window is put back at the end. Amplitudes
 // and steps far outside what a screen can show are clamped (with a warning) so that a
 // shake always ends within a minute.
-void ShakeWindow(Engine& e, int type, int amplitude, int stepMs);
+void ShakeWindow(Host& host, Surfaces& s, SequenceState& run, Random& rng, int type, int amplitude,
+                 int stepMs);
 
 }  // namespace torvan

@@ -1,18 +1,20 @@
 #include "graphics/script_objects.h"
 
-#include "core/engine.h"
+#include "archive/archives.h"
+#include "core/host.h"
 #include "graphics/blend.h"
 #include "graphics/frame_clock.h"
 #include "graphics/picture_files.h"
 #include "graphics/present.h"
+#include "graphics/surfaces.h"
 
 namespace torvan {
 
 namespace {
 
-ScriptObject* usedSlot(Engine& e, int slot) {
+ScriptObject* usedSlot(ScriptObjects& objects, int slot) {
   if (!validObjectSlot(slot)) return nullptr;
-  ScriptObject& o = e.objects.table[static_cast<std::size_t>(slot)];
+  ScriptObject& o = objects.table[static_cast<std::size_t>(slot)];
   return o.inUse ? &o : nullptr;
 }
 
@@ -28,86 +30,89 @@ void blendOver(ScriptObject& o, const Surface& from, int x, int y) {
     BlendMasked(work.row(r), o.picture.row(r), o.picture.row(half + r), work.row(r), groups);
 }
 
-void showWork(Engine& e, const ScriptObject& o, int x, int y) {
-  const Rect r = copyRect(e.surfaces.window, x, y, o.work, 0, 0, o.work.width, o.work.height);
-  if (r.w > 0) e.host.present(e.surfaces.window, r);
+void showWork(Host& host, Surfaces& surfaces, const ScriptObject& o, int x, int y) {
+  const Rect r = copyRect(surfaces.window, x, y, o.work, 0, 0, o.work.width, o.work.height);
+  if (r.w > 0) host.present(surfaces.window, r);
 }
 
-void frameWait(Engine& e, int wait) {
-  if (wait > 0) FrameWait(e.host, e.surfaces.frameClock, wait);
+void frameWait(Host& host, Surfaces& surfaces, int wait) {
+  if (wait > 0) FrameWait(host, surfaces.frameClock, wait);
 }
 
 }  // namespace
 
-void LoadObject(Engine& e, int slot, std::string_view name) {
+void LoadObject(ScriptObjects& objects, Archives& archives, int slot, std::string_view name) {
   if (!validObjectSlot(slot)) return;
-  ScriptObject& o = e.objects.table[static_cast<std::size_t>(slot)];
+  ScriptObject& o = objects.table[static_cast<std::size_t>(slot)];
   o.inUse = true;
-  LoadScriptPicture(e, name, o.picture, kScenePictureLimit);
-  e.archives.scratch.clear();
+  LoadScriptPicture(archives, name, o.picture, kScenePictureLimit);
+  archives.scratch.clear();
   if (o.work.width != o.picture.width || o.work.height != o.picture.height / 2)
     o.work.resize(o.picture.width, o.picture.height / 2);
 }
 
-void DeleteObject(Engine& e, int slot) {
-  ScriptObject* o = usedSlot(e, slot);
+void DeleteObject(ScriptObjects& objects, int slot) {
+  ScriptObject* o = usedSlot(objects, slot);
   if (!o) return;
   *o = ScriptObject{};
 }
 
-void SetObject(Engine& e, int slot, int x, int y, int wait, bool fix) {
-  FrameStart(e.host, e.surfaces.frameClock);
-  if (ScriptObject* o = usedSlot(e, slot); o && !o->work.empty()) {
-    blendOver(*o, e.surfaces.screen, x, y);
-    showWork(e, *o, x, y);
-    if (fix) copyRect(e.surfaces.screen, x, y, o->work, 0, 0, o->work.width, o->work.height);
+void SetObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x, int y,
+               int wait, bool fix) {
+  FrameStart(host, surfaces.frameClock);
+  if (ScriptObject* o = usedSlot(objects, slot); o && !o->work.empty()) {
+    blendOver(*o, surfaces.screen, x, y);
+    showWork(host, surfaces, *o, x, y);
+    if (fix) copyRect(surfaces.screen, x, y, o->work, 0, 0, o->work.width, o->work.height);
   }
-  frameWait(e, wait);
+  frameWait(host, surfaces, wait);
 }
 
-void EraseObject(Engine& e, int slot, int x, int y, int wait) {
-  FrameStart(e.host, e.surfaces.frameClock);
-  if (ScriptObject* o = usedSlot(e, slot); o && !o->work.empty()) {
-    copyRect(o->work, 0, 0, e.surfaces.screen, x, y, o->work.width, o->work.height);
-    showWork(e, *o, x, y);
+void EraseObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x, int y,
+                 int wait) {
+  FrameStart(host, surfaces.frameClock);
+  if (ScriptObject* o = usedSlot(objects, slot); o && !o->work.empty()) {
+    copyRect(o->work, 0, 0, surfaces.screen, x, y, o->work.width, o->work.height);
+    showWork(host, surfaces, *o, x, y);
   }
-  frameWait(e, wait);
+  frameWait(host, surfaces, wait);
 }
 
-void MakeObjectBoard(Engine& e) {
-  ScriptObjects& s = e.objects;
+void MakeObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces) {
+  ScriptObjects& s = objects;
   if (!s.boardExists) {
     s.board.resize(Surfaces::kWidth, Surfaces::kHeight);
     s.boardExists = true;
   }
-  FrameStart(e.host, e.surfaces.frameClock);
+  FrameStart(host, surfaces.frameClock);
 }
 
-void EndObjectBoard(Engine& e) {
-  e.objects.boardExists = false;
-  e.objects.board = Surface{};
+void EndObjectBoard(ScriptObjects& objects) {
+  objects.boardExists = false;
+  objects.board = Surface{};
 }
 
-void ResetObjectBoard(Engine& e) {
-  ScriptObjects& s = e.objects;
+void ResetObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces) {
+  ScriptObjects& s = objects;
   if (!s.boardExists) return;
-  FrameStart(e.host, e.surfaces.frameClock);
-  copyRect(s.board, 0, 0, e.surfaces.screen, 0, 0, s.board.width, s.board.height);
+  FrameStart(host, surfaces.frameClock);
+  copyRect(s.board, 0, 0, surfaces.screen, 0, 0, s.board.width, s.board.height);
 }
 
-void SetObjectOnBoard(Engine& e, int slot, int x, int y) {
-  ScriptObjects& s = e.objects;
-  ScriptObject* o = usedSlot(e, slot);
+void SetObjectOnBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x,
+                      int y) {
+  ScriptObjects& s = objects;
+  ScriptObject* o = usedSlot(objects, slot);
   if (!s.boardExists || !o || o->work.empty()) return;
   blendOver(*o, s.board, x, y);
   copyRect(s.board, x, y, o->work, 0, 0, o->work.width, o->work.height);
 }
 
-void ShowObjectBoard(Engine& e) {
-  ScriptObjects& s = e.objects;
+void ShowObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces) {
+  ScriptObjects& s = objects;
   if (!s.boardExists) return;
-  const Rect r = copyRect(e.surfaces.window, 0, 0, s.board, 0, 0, s.board.width, s.board.height);
-  if (r.w > 0) e.host.present(e.surfaces.window, r);
+  const Rect r = copyRect(surfaces.window, 0, 0, s.board, 0, 0, s.board.width, s.board.height);
+  if (r.w > 0) host.present(surfaces.window, r);
 }
 
 }  // namespace torvan

@@ -16,7 +16,9 @@
 
 namespace torvan {
 
-class Engine;
+struct Archives;
+class Host;
+struct Surfaces;
 
 struct ScriptObject {
   bool inUse = false;
@@ -38,22 +40,25 @@ inline bool validObjectSlot(int slot) {
 
 // Takes the slot (if free) and loads the picture into it. A picture that cannot be
 // loaded leaves the slot's old picture; the slot stays taken either way.
-void LoadObject(Engine& e, int slot, std::string_view name);
-void DeleteObject(Engine& e, int slot);
+void LoadObject(ScriptObjects& objects, Archives& archives, int slot, std::string_view name);
+void DeleteObject(ScriptObjects& objects, int slot);
 // Blends the object over the screen surface at (x, y) and shows it; with `fix` the
 // result also goes into the screen surface. With wait > 0 the whole operation takes
 // that many milliseconds from its start (a frame of a moving object).
-void SetObject(Engine& e, int slot, int x, int y, int wait, bool fix);
+void SetObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x, int y,
+               int wait, bool fix);
 // Shows the screen surface at the object's place (the frame without the object).
-void EraseObject(Engine& e, int slot, int x, int y, int wait);
+void EraseObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x, int y,
+                 int wait);
 
-void MakeObjectBoard(Engine& e);
-void EndObjectBoard(Engine& e);
+void MakeObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces);
+void EndObjectBoard(ScriptObjects& objects);
 // The board becomes a copy of the screen surface.
-void ResetObjectBoard(Engine& e);
+void ResetObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces);
 // Blends the object into the board at (x, y); nothing is shown.
-void SetObjectOnBoard(Engine& e, int slot, int x, int y);
+void SetObjectOnBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x,
+                      int y);
 // Shows the whole board.
-void ShowObjectBoard(Engine& e);
+void ShowObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces);
 
 }  // namespace torvan

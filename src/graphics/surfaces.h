@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/geometry.h"
 #include "base/surface.h"
 #include "graphics/frame_clock.h"
 
@@ -75,6 +76,9 @@ struct Surfaces {
   // What the window shows right now. Transitions and the direct-drawing commands draw
   // here and present it, so partial drawing keeps whatever was on the screen before.
   Surface window;
+  // How far a shake has moved the picture on the screen (scene pixels); 0, 0 in place.
+  // Kept so that what the player sees can be told without a window.
+  Point pictureOffset;
 
   SystemPictures system;
   SceneLayers layers;

@@ -10,9 +10,12 @@
 #include <numbers>
 #include <vector>
 
-#include "core/engine.h"
+#include "base/random.h"
+#include "core/host.h"
 #include "graphics/blend.h"
 #include "graphics/frame_clock.h"
+#include "graphics/sequence_state.h"
+#include "graphics/surfaces.h"
 
 namespace torvan {
 
@@ -29,13 +32,20 @@ void copyWhole(Surface& dst, const Surface& src) {
 
 class Transition {
  public:
-  explicit Transition(Engine& e)
-      : e_(e),
-        old_(e.surfaces.previous),
-        new_(e.surfaces.screen),
-        work_(e.surfaces.work),
-        pb_(e.surfaces.window),
-        host_(e.host) {}
+  Transition(Host& host, Surfaces& s, Random& rng, const SequenceState& run,
+             const TransitionValues& values)
+      : s_(s),
+        rng_(rng),
+        run_(run),
+        values_(values),
+        old_(s.previous),
+        new_(s.screen),
+        work_(s.work),
+        pb_(s.window),
+        host_(host) {}
+
+  // A click cut a type short that reports its cuts.
+  bool cutShown() const { return cutShown_; }
 
   // Returns true when the type ended through a cut.
   bool run(int type) {
@@ -106,9 +116,9 @@ class Transition {
 
   // The cut check of a step: on a click the new picture goes up at once.
   bool cutNow() {
-    if (e_.run.cutRequest == 0) return false;
+    if (run_.cutRequest == 0) return false;
     showNew();
-    if (type_ != 9 && type_ != 13 && type_ != 24) e_.vars.sys[19] = 1;
+    if (type_ != 9 && type_ != 13 && type_ != 24) cutShown_ = true;
     return true;
   }
 
@@ -139,7 +149,7 @@ class Transition {
     return false;
   }
 
-  FrameClock& clock() { return e_.surfaces.frameClock; }
+  FrameClock& clock() { return s_.frameClock; }
   std::int64_t now() { return host_.tickCount(); }
 
   void blendRows(Surface& out, const Surface& x, const Surface& y, int a) {
@@ -180,8 +190,8 @@ class Transition {
   }
 
   bool iris() {
-    const auto& sys = e_.vars.sys;
-    const int rmax = std::max(std::abs(sys[20] - 400) + 500, std::abs(sys[21] - 300) + 500);
+    const int rmax =
+        std::max(std::abs(values_.irisX - 400) + 500, std::abs(values_.irisY - 300) + 500);
     for (int r = 5; r < rmax; r += 10) {
       const std::int64_t start = stepStart();
       int x = r, y = 0, d = r;
@@ -212,7 +222,7 @@ class Transition {
     copyWhole(work_, old_);
     std::array<int, 100> order;
     for (int i = 0; i < 100; ++i) order[i] = i;
-    for (int i = 0; i < 100; ++i) std::swap(order[i], order[e_.rng.below(100)]);
+    for (int i = 0; i < 100; ++i) std::swap(order[i], order[rng_.below(100)]);
     // Positions -16 .. 115; the 16 at each end are "none".
     auto entry = [&](int pos) { return pos >= 0 && pos < 100 ? order[pos] : -1; };
     auto drawTile = [&](int tile, int a) {
@@ -332,11 +342,11 @@ class Transition {
     };
     std::vector<Piece> pieces(1200);
     for (int y = 0; y < kH; ++y) {
-      const int q = e_.rng.below(600) + 20;
+      const int q = rng_.below(600) + 20;
       pieces[y] = {y, 0, q};
       pieces[600 + y] = {y, q, kW - q};
     }
-    for (int i = 0; i < 1200; ++i) std::swap(pieces[i], pieces[2 * e_.rng.below(600)]);
+    for (int i = 0; i < 1200; ++i) std::swap(pieces[i], pieces[2 * rng_.below(600)]);
     for (int i = 0; i < 1200; i += 24) {
       // A sleep of 20 ms after each step, counted from the step's start so that the
       // drawing does not add to it.
@@ -390,7 +400,7 @@ class Transition {
 
   bool checkeredFade() {
     copyWhole(work_, old_);
-    int n = e_.vars.sys[16];
+    int n = values_.fadeSteps;
     if (n < 1 || n > 128) n = 16;
     std::vector<std::uint8_t> table(65536);
     for (int k = 1; k <= n; ++k) {
@@ -572,7 +582,11 @@ class Transition {
     return false;
   }
 
-  Engine& e_;
+  Surfaces& s_;
+  Random& rng_;
+  const SequenceState& run_;
+  const TransitionValues& values_;
+  bool cutShown_ = false;
   Surface& old_;
   Surface& new_;
   Surface& work_;
@@ -604,28 +618,31 @@ bool drawsInWork(int type) {
 
 }  // namespace
 
-void RunTransition(Engine& e, int number) {
-  e.run.busy = 1;
-  e.run.cutAllowed = 1;
-  e.run.cutRequest = 0;
-  e.vars.sys[19] = 0;
-  if (number < 0 || e.settings.gMode != 0 || e.run.skipState != 0) number = 0;
+bool RunTransition(Host& host, Surfaces& s, Random& rng, SequenceState& run,
+                   const TransitionValues& values, int number) {
+  run.busy = 1;
+  run.cutAllowed = 1;
+  run.cutRequest = 0;
+  if (number < 0 || values.plainCut) number = 0;
 
+  bool cutShown = false;
   if (number < kTransitionCount) {
-    Transition t(e);
+    Transition t(host, s, rng, run, values);
     // Every type ends on the complete new picture, also when dropped frames skipped
     // its last pieces.
     if (!t.run(number)) t.showNew();
+    cutShown = t.cutShown();
     // What a blending type left in the work surface is a spent frame of it: the memory
     // goes back until the next transition or effect draws there (a frame's worth the
     // player would otherwise carry from the first transition on). Other types leave the
     // surface as it was, which keeps a second parts picture there.
-    if (drawsInWork(number)) e.surfaces.work.releasePixels();
+    if (drawsInWork(number)) s.work.releasePixels();
   }
 
-  if (e.vars.sys[sys::kFullScreenText] != 0) e.surfaces.previous = e.surfaces.screen;
-  e.run.busy = 0;
-  e.run.cutAllowed = 0;
+  if (values.keepScreenAsPrevious) s.previous = s.screen;
+  run.busy = 0;
+  run.cutAllowed = 0;
+  return cutShown;
 }
 
 }  // namespace torvan

@@ -104,7 +104,7 @@ class RollPlayer {
   void command(const RollLine& line) {
     switch (line.word) {
       case RollWord::Music:
-        SetMusic(e_, parseNumber(line.text));
+        e_.setMusic(parseNumber(line.text));
         break;
       case RollWord::Gra:
         picture(line.text);
@@ -167,11 +167,11 @@ class RollPlayer {
       fade(step, [&](int alpha) {
         for (int y = 0; y < s_.screen.height; ++y)
           crossFadeRow(s_.screen.row(y), s_.scene.row(y), s_.work.row(y), bytes, alpha);
-        ShowSurface(e_, s_.work);
+        ShowSurface(e_.host, e_.surfaces, s_.work);
       });
     }
     s_.screen = s_.scene;
-    ShowSurface(e_, s_.screen);
+    ShowSurface(e_.host, e_.surfaces, s_.screen);
   }
 
   void put(int mode) {
@@ -181,7 +181,7 @@ class RollPlayer {
       if (mode == 1) fadeRect(text_, 0, 0);
       copyRect(s_.screen, rect_.x, rect_.y, text_, 0, 0, rect_.w, rect_.h);
     }
-    ShowSurface(e_, s_.screen);
+    ShowSurface(e_.host, e_.surfaces, s_.screen);
   }
 
   void erase(int mode) {
@@ -191,7 +191,7 @@ class RollPlayer {
       fadeRect(s_.scene, rect_.x, rect_.y);
       copyRect(s_.screen, rect_.x, rect_.y, s_.scene, rect_.x, rect_.y, rect_.w, rect_.h);
     }
-    ShowSurface(e_, s_.screen);
+    ShowSurface(e_.host, e_.surfaces, s_.screen);
   }
 
   // Fades the back buffer's rectangle on the screen towards the same-sized area of

@@ -138,7 +138,7 @@ void drawPage(Engine& e) {
   v.levels.fill(0);
   v.hovered = 0;
   e.surfaces.screen = s;
-  ShowSurface(e, e.surfaces.screen);
+  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
 }
 
 // The rectangle of a hit code drawn as `level` sixteenths of the highlighted picture
@@ -163,12 +163,12 @@ void drawLevel(Engine& e, int hit, int level) {
     for (int x = 0; x < 3 * a.w; ++x)
       d[x] = x < 3 * w ? std::uint8_t((alpha * g[x] + (256 - alpha) * f[x]) >> 8) : f[x];
   }
-  PresentArea(e, a.dx, a.dy, a.w, a.h);
+  PresentArea(e.host, e.surfaces, a.dx, a.dy, a.w, a.h);
 }
 
 void showRect(Engine& e, const Surface& from, const Rect& r) {
   const Rect at = copyRect(e.surfaces.screen, r.x, r.y, from, r.x, r.y, r.w, r.h);
-  if (at.w > 0) PresentArea(e, at.x, at.y, at.w, at.h);
+  if (at.w > 0) PresentArea(e.host, e.surfaces, at.x, at.y, at.w, at.h);
 }
 
 void drawTitle(Engine& e, int hit) {
@@ -180,7 +180,8 @@ void drawTitle(Engine& e, int hit) {
         v.block.pages[std::size_t(v.page)].thumbs[std::size_t(hit - 1)].title;
     const int w = MeasurePlainText(e, title, 16);
     DrawPlainText(e, e.surfaces.screen, 584 - w / 2, 40, title, 16, Rgb{255, 255, 255});
-    PresentArea(e, kSceneTitleStrip.x, kSceneTitleStrip.y, kSceneTitleStrip.w, kSceneTitleStrip.h);
+    PresentArea(e.host, e.surfaces, kSceneTitleStrip.x, kSceneTitleStrip.y, kSceneTitleStrip.w,
+                kSceneTitleStrip.h);
   } else {
     showRect(e, v.shown, kSceneTitleStrip);
   }
@@ -193,7 +194,7 @@ void showFullPicture(Engine& e) {
   Surface& s = e.surfaces.screen;
   s.fill(0, 0, 0);
   copyRect(s, 0, 0, picture, 0, 0, s.width, s.height);
-  ShowSurface(e, s);
+  ShowSurface(e.host, e.surfaces, s);
 }
 
 void freePictures(ViewerState& v) {
@@ -206,7 +207,7 @@ void freePictures(ViewerState& v) {
 
 void leave(Engine& e) {
   ViewerState& v = stateOf(e);
-  SetMusic(e, 0);
+  e.setMusic(0);
   v.playing = 0;
   freePictures(v);
   e.screens.pop(e, GalleryScreen());
@@ -241,11 +242,11 @@ void clickSlot(Engine& e, int k, bool left) {
       return;
     case kMusicRoom:
       showRect(e, v.third, slotRect(v, k));
-      SetMusic(e, k);
+      e.setMusic(k);
       v.playing = k;
       return;
     default:
-      SetMusic(e, k);
+      e.setMusic(k);
       v.playing = v.lastPlayed = k;
       return;
   }
@@ -352,13 +353,13 @@ void ViewerMouseDown(Engine& e, Point p, MouseButton button) {
   if (v.block.type == kSongList) {
     if (hit == kHitNext) {
       if (v.playing == 0 && v.lastPlayed > 0) {
-        SetMusic(e, v.lastPlayed);
+        e.setMusic(v.lastPlayed);
         v.playing = v.lastPlayed;
       }
     } else if (hit == kHitPrev || hit == kHitExit) {
       showRect(e, v.third, hitRect(v, hit));
       e.host.sleep(kButtonHoldMs);
-      SetMusic(e, 0);
+      e.setMusic(0);
       v.playing = 0;
       if (hit == kHitExit) leave(e);
     }
@@ -376,7 +377,7 @@ void ViewerMouseDown(Engine& e, Point p, MouseButton button) {
 }
 
 void ReturnFromReplay(Engine& e) {
-  StopLoopSe(e);
+  StopLoopSe(e.soundSystem());
   if (e.run.origin == kFromRecollection) return SceneEnded(e, true);
   ViewerState& v = stateOf(e);
   if (e.run.origin != kFromGallery || !v.open) {
@@ -387,7 +388,7 @@ void ReturnFromReplay(Engine& e) {
   e.vars.sys[sys::kFullScreenText] = 0;
   e.vars.sys[4] = 0;
   e.vars.sys[sys::kWindowAllowed] = 0;
-  SetMusic(e, 1);
+  e.setMusic(1);
   computeStates(e);
   drawPage(e);
   ViewerMouseMove(e, e.host.cursorPos());

@@ -45,7 +45,7 @@ void drawBand(Engine& e, Surface& back) {
 
 void showBand(Engine& e) {
   drawBand(e, e.surfaces.screen);
-  PresentArea(e, 0, kPromptTop, Surfaces::kWidth, kPromptRows);
+  PresentArea(e.host, e.surfaces, 0, kPromptTop, Surfaces::kWidth, kPromptRows);
 }
 
 void lockToolStrip(Engine& e, bool on) {
@@ -97,7 +97,7 @@ void ClosePrompt(Engine& e, MouseButton button) {
   PromptState& p = e.prompt;
   SetOverlay(e, Overlay::Prompt, nullptr);
   copyRect(e.surfaces.screen, 0, kPromptTop, p.saved, 0, 0, p.saved.width, p.saved.height);
-  PresentArea(e, 0, kPromptTop, Surfaces::kWidth, kPromptRows);
+  PresentArea(e.host, e.surfaces, 0, kPromptTop, Surfaces::kWidth, kPromptRows);
   const bool act = button == MouseButton::Left && p.answer == 1;
   p = PromptState{};
   lockToolStrip(e, false);
@@ -121,7 +121,7 @@ void ClosePrompt(Engine& e, MouseButton button) {
 void ReturnToTitle(Engine& e) {
   auto& sys = e.vars.sys;
   sys[4] = 0;
-  SetMusic(e, 0);
+  e.setMusic(0);
   sys[151] = 1;
   sys[152] = sys[153];
   // Out of a replayed scene the title is the story again: its end must not lead back
@@ -133,7 +133,7 @@ void ReturnToTitle(Engine& e) {
   Surfaces& s = e.surfaces;
   if (e.run.choiceState == 1) {
     s.screen = s.previous;
-    ShowSurface(e, s.screen);
+    ShowSurface(e.host, e.surfaces, s.screen);
   }
   CloseWindow(e);
   // The waits of the scene that was left have nothing to do with the title.

@@ -148,7 +148,8 @@ void RedrawQuickButtons(Engine& e, bool present) {
   const Surface& panel = e.surfaces.quickButton[1];
   copyRect(e.surfaces.screen, kQuickPanelAt.x, kQuickPanelAt.y, panel, 0, 0, panel.width,
            panel.height);
-  if (present) PresentArea(e, kQuickPanelAt.x, kQuickPanelAt.y, panel.width, panel.height);
+  if (present)
+    PresentArea(e.host, e.surfaces, kQuickPanelAt.x, kQuickPanelAt.y, panel.width, panel.height);
 }
 
 void UpdateQuickButtons(Engine& e) {

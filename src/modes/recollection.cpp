@@ -15,6 +15,7 @@
 #include "modes/slot_name_dialog.h"
 #include "save/global_update.h"
 #include "script/interpreter.h"
+#include "script/scene_changes.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
 
@@ -222,7 +223,7 @@ void present(Engine& e) {
   } else if (st.hoverKind == 4) {
     drawPlaylistBox(e, frame, st.hoverIndex);
   }
-  ShowSurface(e, frame);
+  ShowSurface(e.host, e.surfaces, frame);
 }
 
 void redraw(Engine& e) {
@@ -319,8 +320,8 @@ void previewStep(Engine& e) {
   if (std::string_view(line).substr(1, 3) == "GRA")
     SetBackground(e, arg, true);
   else
-    SetSprites(e, arg);
-  ComposeScene(e);
+    SetSprites(s, e.archives, arg);
+  ComposeScene(s, spritePlaces(e.vars));
   st.preview.resize(160, 120);
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 160; ++x)
@@ -618,7 +619,7 @@ void RecollectionTick(Engine& e) {
 
 void SceneEnded(Engine& e, bool skip) {
   RecollectionState& st = stateOf(e);
-  StopLoopSe(e);
+  StopLoopSe(e.soundSystem());
   if (!st.open) {
     e.run.origin = kFromStory;
     return;
@@ -628,7 +629,7 @@ void SceneEnded(Engine& e, bool skip) {
   st.selected = 0;
   st.hoverKind = 0;
   redraw(e);
-  SetMusic(e, 10);
+  e.setMusic(10);
 }
 
 }  // namespace torvan

@@ -25,7 +25,7 @@ class HiddenWindow final : public Screen {
   }
   // The back buffer holds the window; the scene is what the player sees.
   Route draw(Engine& e) override {
-    ShowSurface(e, e.surfaces.scene);
+    ShowSurface(e.host, e.surfaces, e.surfaces.scene);
     return Route::Taken;
   }
 };

@@ -110,21 +110,21 @@ void PlayScrollRoll(Engine& e) {
   // The view is drawn into the back buffer as well, so a repaint keeps what is shown.
   Surface& back = e.surfaces.screen;
   back.fill(0, 0, 0);
-  ShowSurface(e, back);
+  ShowSurface(e.host, e.surfaces, back);
   const int end = ScrollRollEnd(text.lines.size());
   FrameClock clock;
   FrameStart(e.host, clock);
   for (int y = 0; y < end;) {
     DrawScrollRollView(strip, y, back);
-    PresentArea(e, kViewX, kViewY, ScrollStrip::kWidth, kViewHeight);
+    PresentArea(e.host, e.surfaces, kViewX, kViewY, ScrollStrip::kWidth, kViewHeight);
     e.host.pumpEvents();
     if (e.rolls.scrollAbort || e.run.quit || e.closed()) break;
     y += FrameWait(e.host, clock, kSlotMs);
   }
   DrawScrollRollView(strip, end, back);
-  PresentArea(e, kViewX, kViewY, ScrollStrip::kWidth, kViewHeight);
+  PresentArea(e.host, e.surfaces, kViewX, kViewY, ScrollStrip::kWidth, kViewHeight);
 
-  SetMusic(e, 0);
+  e.setMusic(0);
   e.rolls.scrollRunning = false;
   e.screens.pop(e, CreditsScrollScreen());
   e.applyToolStrip();

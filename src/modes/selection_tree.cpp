@@ -92,7 +92,7 @@ void drawTree(Engine& e) {
     DrawStackedMasked(screen, kRightX, top, lit ? t.rowLit : t.rowPlate);
     drawText(e, screen, lines[static_cast<std::size_t>(t.sub[i])], kRightText, top + 8, lit);
   }
-  ShowSurface(e, screen);
+  ShowSurface(e.host, e.surfaces, screen);
 }
 
 void closeTree(Engine& e) {
@@ -138,7 +138,7 @@ void OpenSelectionTree(Engine& e, int n) {
     drawText(e, base, lines[i], kLeftText, top + 8, false);
   }
   e.surfaces.screen = base;
-  ShowSurface(e, e.surfaces.screen);
+  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
   e.screens.push(e, SelectionTreeScreen());
   e.run.busy = 0;
   SelectionTreeHover(e, e.host.cursorPos());
@@ -201,7 +201,7 @@ void SelectionTreeClick(Engine& e, Point p) {
   const std::int32_t returnTo = s.pc;
   // A target that does not exist leaves everything as it was, the tree still open.
   if (!LoadScenario(e, scenario, ScenarioTarget::Story)) return;
-  PlaySoundCue(e, "SSE01");
+  PlaySoundCue(e.soundSystem(), "SSE01");
   RecordChoice(e, t.hoveredSub >= 0 ? t.hoveredSub + 1 : t.hoveredRow);
   CallFrame& frame = s.stack[static_cast<std::size_t>(s.depth)];
   setField(frame.name, caller);
@@ -212,7 +212,7 @@ void SelectionTreeClick(Engine& e, Point p) {
   if (colon != std::string::npos) GotoLabel(e, target.substr(colon + 1));
   e.page.colour = 0;
   e.surfaces.screen = e.surfaces.scene;
-  ShowSurface(e, e.surfaces.screen);
+  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
   e.screens.pop(e, SelectionTreeScreen());
   closeTree(e);
 }

@@ -16,6 +16,7 @@
 #include "save/global_update.h"
 #include "save/slot_state.h"
 #include "script/interpreter.h"
+#include "script/scene_changes.h"
 #include "sound/sound_system.h"
 
 namespace torvan {
@@ -30,20 +31,6 @@ constexpr int kNoticeLoadMs = 300;
 bool validSlot(int slot) {
   return slot >= 1 && slot <= kQuickSaveSlot;
 }
-
-// Holds the busy flag for an operation and gives back the value it had, so a caller
-// that holds it too (the list dialog) keeps it.
-class BusyScope {
- public:
-  explicit BusyScope(Engine& e) : e_(e), saved_(e.run.busy) { e.run.busy = 1; }
-  ~BusyScope() { e_.run.busy = saved_; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  Engine& e_;
-  std::int32_t saved_;
-};
 
 // The size of the scenario a load would reload under that name, found as the reload
 // finds it ("qz_data2.tvn" first); -1 when the game has none.
@@ -62,16 +49,16 @@ void refuse(Engine& e, const Error& error) {
 // The scene of the save, shown with transition 7.
 void rebuildScene(Engine& e) {
   auto& sys = e.vars.sys;
-  sys[9] = 1;
+  sys[sys::kPageRedrawn] = 1;
   const std::string name = e.surfaces.layers.backgroundName;
   const char first = name.empty() ? 0 : name[0];
   if (first == 'A' || first == 'a' || first == 'S' || first == 's')
     SetBackground(e, name, true);
   else
     e.surfaces.background.fill(0, 0, 0);
-  SetSprites(e, fieldString(e.script.sprites));
+  SetSprites(e.surfaces, e.archives, fieldString(e.script.sprites));
   Redraw(e, kSceneRedrawTransition);
-  sys[9] = 0;
+  sys[sys::kPageRedrawn] = 0;
 }
 
 // The slot file from the current state, with its comment, then the global data. The
@@ -144,7 +131,7 @@ Surface ThumbnailSurface(const SlotImage& image) {
 bool SaveSlot(Engine& e, int slot, bool quiet) {
   if (!validSlot(slot)) return false;
   if (!quiet) e.vars.sys[sys::kAutoSpeed] = 0;
-  BusyScope busy(e);
+  BusyScope busy(e.run);
   if (!writeSlot(e, slot, "")) return false;
   if (!quiet) ShowNotice(e, "セーブしました", kNoticeSavedMs);
   rememberLastSlot(e, slot);
@@ -153,7 +140,7 @@ bool SaveSlot(Engine& e, int slot, bool quiet) {
 
 bool QuickSave(Engine& e) {
   e.vars.sys[sys::kAutoSpeed] = 0;
-  BusyScope busy(e);
+  BusyScope busy(e.run);
   // The comment goes in with the save itself: one write, never a quick save without it.
   // The quick-save slot is past the remembered ones: "LastSaveSlot" stays.
   if (!writeSlot(e, kQuickSaveSlot, "Quick Save")) return false;
@@ -195,17 +182,17 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
     return false;
   }
 
-  StopAllSounds(e);
+  StopAllSounds(e.soundSystem());
   e.page.windowShown = false;
   e.run.skipState = 0;
   e.vars.sys[sys::kSkipButton] = 0;
   e.vars.sys[sys::kAutoSpeed] = 0;
-  StopLoopSe(e);
-  std::optional<BusyScope> busy(e);
+  StopLoopSe(e.soundSystem());
+  std::optional<BusyScope> busy(e.run);
   e.run.interpreterEnabled = 0;
   UpdateGlobalData(e);
-  SetMusic(e, 0);
-  if (slot <= kLastSlotWithLoadCue) PlaySoundCue(e, "SSE06");
+  e.setMusic(0);
+  if (slot <= kLastSlotWithLoadCue) PlaySoundCue(e.soundSystem(), "SSE06");
   if (!quiet) ShowNotice(e, "ロードします", kNoticeLoadMs);
   const std::int32_t before = e.vars.sys[sys::kMusicPlaying];
 
@@ -215,7 +202,7 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
   const std::int32_t music = e.vars.sys[sys::kMusicPlaying];
   if (music != before) {
     e.vars.sys[sys::kMusicPlaying] = 0;
-    SetMusic(e, music);
+    e.setMusic(music);
   }
   rebuildScene(e);
 
@@ -229,7 +216,7 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
   const std::int32_t mark = e.vars.sys[sys::kPageReadMark];
   e.run.textRead = mark >= 0 && e.vars.readMarks.get(std::size_t(mark));
   if (!e.run.textRead) e.run.skipState = 0;
-  if (!e.sound.loopSe.empty()) PlaySound(e, e.sound.loopSe);
+  if (!e.sound.loopSe.empty()) PlaySound(e.soundSystem(), e.sound.loopSe);
   busy.reset();
   e.applyToolStrip();
   return true;

@@ -199,7 +199,7 @@ void cmdSelect(Engine& e, CommandCall&) {
   s.nextLine = true;
   ChoiceList& list = s.choices;
   list.clear();
-  PlaySoundCue(e, "SSE02");
+  PlaySoundCue(e.soundSystem(), "SSE02");
   e.run.busy = 1;
   const bool fullScreen = e.vars.sys[sys::kFullScreenText] != 0;
   e.run.choiceState = fullScreen ? kChoiceFullScreen : kChoiceWindow;
@@ -322,7 +322,7 @@ void TakeChoice(Engine& e, int index) {
   ScriptState& s = e.script;
   ChoiceList& list = s.choices;
   if (index < 1 || index > list.count) return;
-  PlaySoundCue(e, "SSE01");
+  PlaySoundCue(e.soundSystem(), "SSE01");
   RecordChoice(e, index);
   auto& sys = e.vars.sys;
   switch (e.run.choiceState) {

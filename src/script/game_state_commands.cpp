@@ -153,7 +153,7 @@ void cmdSleep(Engine& e, CommandCall& c) {
 }
 
 void cmdWaitVoiceEnd(Engine& e, CommandCall&) {
-  if (WaveOutputExists(e)) e.run.voiceWait = true;
+  if (WaveOutputExists(e.soundSystem())) e.run.voiceWait = true;
 }
 
 void cmdChgprm(Engine&, CommandCall&) {}

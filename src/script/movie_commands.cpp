@@ -47,12 +47,14 @@ MovieSoundKind startSound(Engine& e, MovieFile& file) {
         warn(s.error());
         return MovieSoundKind::None;
       }
-      PlayAnimSound(e, sound, file.entryName());
+      PlayAnimSound(e.soundSystem(), sound, file.entryName());
       return MovieSoundKind::Memory;
     }
     case MovieSoundKind::Streamed:
-      StartAnimStream(e, file.path(), file.entryOffset() + h.soundOffset,
+      StartAnimStream(e.soundSystem(), file.path(), file.entryOffset() + h.soundOffset,
                       file.entryOffset() + file.entrySize(), file.entryName());
+      // The movie's sound took the music's place: no music counts as playing.
+      e.vars.sys[sys::kMusicPlaying] = 0;
       return MovieSoundKind::Streamed;
     case MovieSoundKind::None:
       break;
@@ -75,7 +77,8 @@ void playAnimation(Engine& e, std::string_view name, const MoviePlay& play) {
       if (!file) return fault(file.error());
       if (Status s = CheckMovieForPlayer(**file, play.quick); !s) return fault(s.error());
       sound = startSound(e, **file);
-      PlayMovie(e, **file, play);
+      if (PlayMovie(e.host, e.surfaces, e.run, e.archives, **file, play))
+        e.vars.sys[sys::kMovieCut] = 1;
     } catch (const std::bad_alloc&) {
       // The movie is left out, and the state the player set up for it is put back.
       fault(Error{index.path, sjisToUtf8(upper), "no memory to play the movie; left out"});
@@ -83,8 +86,8 @@ void playAnimation(Engine& e, std::string_view name, const MoviePlay& play) {
       e.run.cutAllowed = 0;
       archives.scratch.clear();
     }
-    if (sound == MovieSoundKind::Memory) StopAnimSound(e);
-    if (sound == MovieSoundKind::Streamed) StopStream(e);
+    if (sound == MovieSoundKind::Memory) StopAnimSound(e.soundSystem());
+    if (sound == MovieSoundKind::Streamed) StopStream(e.soundSystem());
     return;
   }
   archives.warnMissing("movie", upper, "the animation archives (qz_anim.tvn, qz_anim2.tvn)");

@@ -14,6 +14,7 @@
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/interpreter.h"
+#include "script/scene_changes.h"
 
 namespace torvan {
 
@@ -65,7 +66,7 @@ void cmdClrb(Engine& e, CommandCall& c) {
 
 void cmdSpr(Engine& e, CommandCall& c) {
   setField(e.script.sprites, c.argument);
-  Redraw(e, SetSprites(e, c.argument));
+  Redraw(e, SetSprites(e.surfaces, e.archives, c.argument));
 }
 
 void cmdPtset(Engine& e, CommandCall& c) {
@@ -77,7 +78,7 @@ void cmdPtset(Engine& e, CommandCall& c) {
     if (comma == std::string_view::npos) break;
     rest = rest.substr(comma + 1);
   }
-  PartsSet(e, v[0], v[1], v[2], v[3], v[4], v[5]);
+  PartsSet(e.host, e.surfaces, v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
 void cmdPartsload(Engine& e, CommandCall& c) {
@@ -97,7 +98,7 @@ void cmdFix(Engine& e, CommandCall&) {
 
 void cmdUpdate(Engine& e, CommandCall&) {
   ComposeScreen(e);
-  ShowSurface(e, e.surfaces.screen);
+  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
 }
 
 void cmdEffect(Engine& e, CommandCall& c) {
@@ -107,7 +108,7 @@ void cmdEffect(Engine& e, CommandCall& c) {
     scriptWarning(e, "effect: no data scenario \"effect\"");
     return;
   }
-  PlayEffect(e, AuxiliaryData(e), name);
+  PlayEffect(e.host, e.surfaces, e.run, AuxiliaryData(e), name);
 }
 
 void cmdScroll(Engine& e, CommandCall& c) {

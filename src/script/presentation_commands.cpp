@@ -68,17 +68,17 @@ void cmdSpecial(Engine& e, CommandCall& c) {
   }
   switch (a[0] - '0') {
     case 0:
-      WhiteFlash(e);
+      WhiteFlash(e.host, e.surfaces, e.run);
       break;
     case 1:
-      ShakeWindow(e, 0, 20, 50);
+      ShakeWindow(e.host, e.surfaces, e.run, e.rng, 0, 20, 50);
       break;
     case 2: {
       // The digit and the rows are separated by a blank, or by a comma in some scripts.
       std::string_view rest = a.substr(1);
       if (!rest.empty() && rest[0] == ',') rest.remove_prefix(1);
       const std::array<int, 3> v = parseNumberList<3>(rest, {0, 0, 0});
-      DarkenBand(e, v[0], v[1], v[2]);
+      DarkenBand(e.host, e.surfaces, v[0], v[1], v[2]);
       break;
     }
     case 3:
@@ -101,7 +101,7 @@ void cmdShake(Engine& e, CommandCall& c) {
   const std::string_view a =
       c.argument.substr(0, std::min(c.argument.find('\0'), c.argument.size()));
   const std::array<int, 3> v = parseNumberList<3>(a, {0, 20, 50});
-  ShakeWindow(e, v[0], v[1], v[2]);
+  ShakeWindow(e.host, e.surfaces, e.run, e.rng, v[0], v[1], v[2]);
 }
 
 void cmdRoll(Engine& e, CommandCall& c) {

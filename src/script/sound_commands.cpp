@@ -42,7 +42,7 @@ int sceneCategory(std::string_view upper) {
 }  // namespace
 
 void cmdMusic(Engine& e, CommandCall& c) {
-  SetMusic(e, parseNumber(c.argument));
+  e.setMusic(parseNumber(c.argument));
 }
 
 void cmdVoice(Engine& e, CommandCall& c) {
@@ -52,8 +52,8 @@ void cmdVoice(Engine& e, CommandCall& c) {
     if (anySoundArchiveHas(e, variant)) name = soundName(name + "X");
   }
   NotePageVoice(e, name);
-  WarnIfNoSound(e, "voice", name);
-  PlaySoundCue(e, name);
+  WarnIfNoSound(e.soundSystem(), "voice", name);
+  PlaySoundCue(e.soundSystem(), name);
   e.sound.lastVoice = name;
   LogVoice(e, name);
 }
@@ -64,8 +64,8 @@ void cmdSe(Engine& e, CommandCall& c) {
       cat >= 0 && !e.settings.seCategory[static_cast<std::size_t>(cat)])
     return;
   // Effects play also while skipping.
-  WarnIfNoSound(e, "effect", name);
-  PlaySound(e, name);
+  WarnIfNoSound(e.soundSystem(), "effect", name);
+  PlaySound(e.soundSystem(), name);
 }
 
 void cmdSeloop(Engine& e, CommandCall& c) {
@@ -80,12 +80,12 @@ void cmdSeloop(Engine& e, CommandCall& c) {
   }
   // Which archive holds the name decides whether it loops; a hit in the looping
   // effects' archive becomes the looping effect.
-  WarnIfNoSound(e, "effect", name);
-  PlaySound(e, name);
+  WarnIfNoSound(e.soundSystem(), "effect", name);
+  PlaySound(e.soundSystem(), name);
 }
 
 void cmdSeoff(Engine& e, CommandCall&) {
-  StopLoopSe(e);
+  StopLoopSe(e.soundSystem());
 }
 
 }  // namespace torvan

@@ -14,6 +14,7 @@
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/interpreter.h"
+#include "script/scene_changes.h"
 #include "script/waits.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
@@ -79,7 +80,7 @@ bool inlineTag(Engine& e, std::string_view rest) {
     return true;
   } else if (startsWithNoCase(body, "voice ")) {
     std::string_view name = body.substr(6);
-    PlaySoundCue(e, name);
+    PlaySoundCue(e.soundSystem(), name);
     NotePageVoice(e, name);
     e.sound.lastVoice = std::string(name.substr(0, std::min<std::size_t>(name.size(), 29)));
   } else if (startsWithNoCase(body, "clrb")) {

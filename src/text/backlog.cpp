@@ -109,15 +109,15 @@ int BacklogFirstLine(const Engine& e) {
 bool OpenBacklog(Engine& e) {
   if (e.vars.sys[sys::kWindowAllowed] == 0) return false;
   BacklogViewer& v = e.backlog;
-  PlaySoundCue(e, "SSE09");
+  PlaySoundCue(e.soundSystem(), "SSE09");
   Surfaces& s = e.surfaces;
   v.savedScreen = s.screen;
   v.backdrop.resize(Surfaces::kWidth, Surfaces::kHeight);
   Darken(s.scene, v.backdrop, kBackdropLevel);
-  LoadNamedPicture(e, "sys_bl_bar", v.bar);
-  LoadNamedPicture(e, "sys_bl_cur", v.thumb);
-  LoadNamedPicture(e, "sys_blVR", v.voiceMark);
-  LoadNamedPicture(e, "sys_blVR2", v.voiceMarkHovered);
+  LoadNamedPicture(e.archives, "sys_bl_bar", v.bar);
+  LoadNamedPicture(e.archives, "sys_bl_cur", v.thumb);
+  LoadNamedPicture(e.archives, "sys_blVR", v.voiceMark);
+  LoadNamedPicture(e.archives, "sys_blVR2", v.voiceMarkHovered);
   // The bar blended through its own alpha columns.
   constexpr int kAlphaColumn = 96;
   if (v.bar.width >= kAlphaColumn + kBarWidth) {
@@ -134,7 +134,7 @@ bool OpenBacklog(Engine& e) {
 
 void DrawBacklog(Engine& e) {
   drawList(e, e.surfaces.screen);
-  ShowSurface(e, e.surfaces.screen);
+  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
 }
 
 void BacklogMouseMove(Engine& e, Point p) {
@@ -169,7 +169,7 @@ void BacklogMouseMove(Engine& e, Point p) {
     if (row >= 0 && row < BacklogViewer::kRows && !v.rowVoices[std::size_t(row)].empty()) {
       const int y = kListTop + kRowHeight * row;
       DrawSideMasked(e.surfaces.screen, kListX, y, v.voiceMarkHovered);
-      PresentArea(e, kListX, y, kListWidth, kRowHeight);
+      PresentArea(e.host, e.surfaces, kListX, y, kListWidth, kRowHeight);
     }
   } else if (v.hoveredRow != -1) {
     v.hoveredRow = -1;
@@ -202,7 +202,7 @@ void BacklogMouseDown(Engine& e, Point p, bool rightButton) {
   if (p.x >= kListX && p.x <= 245 && p.y >= kListTop && p.y <= 560) {
     const int row = rowAt(p.y);
     if (row < BacklogViewer::kRows && !v.rowVoices[std::size_t(row)].empty())
-      PlaySoundCue(e, v.rowVoices[std::size_t(row)]);
+      PlaySoundCue(e.soundSystem(), v.rowVoices[std::size_t(row)]);
   }
 }
 
@@ -218,7 +218,7 @@ void BacklogWheel(Engine& e, int delta) {
 void CloseBacklog(Engine& e) {
   BacklogViewer& v = e.backlog;
   e.surfaces.screen = v.savedScreen;
-  ShowSurface(e, e.surfaces.screen);
+  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
   // The pictures are loaded again at the next opening.
   v.savedScreen = Surface{};
   v.backdrop = Surface{};

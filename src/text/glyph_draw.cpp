@@ -86,7 +86,7 @@ void DrawCharacter(Engine& e, Surface& target, int x, int y, std::string_view ch
 
 void DrawGlyphToScreen(Engine& e, int x, int y, std::string_view character, int colour) {
   DrawCharacter(e, e.surfaces.screen, x, y, character, colour);
-  PresentArea(e, x, y, kCellWidth + 1, kCellHeight);
+  PresentArea(e.host, e.surfaces, x, y, kCellWidth + 1, kCellHeight);
 }
 
 void DrawTextRun(Engine& e, std::string_view text, int x0, Surface& target, int colour, int y) {
@@ -106,7 +106,7 @@ void DrawTextCentred(Engine& e, std::string_view text, int centreX, Surface& tar
 
 void DrawSpeakerName(Engine& e, std::string_view text, int colour) {
   DrawTextRun(e, text, 48, e.surfaces.screen, colour, 428);
-  PresentArea(e, 48, 428, 200, 32);
+  PresentArea(e.host, e.surfaces, 48, 428, 200, 32);
 }
 
 void DrawRuby(Engine& e, std::string_view text) {
@@ -119,7 +119,7 @@ void DrawRuby(Engine& e, std::string_view text) {
     y = 465 + 41 * p.row;
   }
   const int w = DrawPlainText(e, e.surfaces.screen, x, y, text, 9, TextColour(0));
-  PresentArea(e, x, y, w + 1, 12);
+  PresentArea(e.host, e.surfaces, x, y, w + 1, 12);
 }
 
 void DrawGridText(Engine& e, const TextPage::Grid& grid, const TextPage::Grid* colours, int colour,
@@ -135,7 +135,7 @@ void DrawGridText(Engine& e, const TextPage::Grid& grid, const TextPage::Grid* c
       const Point cell = TextCellPosition(full, c, row);
       DrawCharacter(e, e.surfaces.screen, cell.x, cell.y, ch,
                     colours ? (*colours)[std::size_t(row)][std::size_t(c)] : colour);
-      if (present) PresentArea(e, cell.x, cell.y, kCellWidth + 1, kCellHeight);
+      if (present) PresentArea(e.host, e.surfaces, cell.x, cell.y, kCellWidth + 1, kCellHeight);
       if (two) ++c;
     }
   }
@@ -148,7 +148,7 @@ void RedrawPage(Engine& e, bool present) {
   if (!full) {
     DrawTextRun(e, untilNul(std::string_view(p.speaker.data(), p.speaker.size())), 48,
                 e.surfaces.screen, 0, 428);
-    if (present) PresentArea(e, 48, 428, 200, 32);
+    if (present) PresentArea(e.host, e.surfaces, 48, 428, 200, 32);
   }
   DrawGridText(e, p.grid, &p.colours, 0, full, present);
 }

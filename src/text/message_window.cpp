@@ -34,7 +34,7 @@ void copyRows(Surface& dst, int dstY, const Surface& src, int srcY, int rows) {
 }
 
 void presentWhole(Engine& e) {
-  ShowSurface(e, e.surfaces.screen);
+  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
 }
 
 // What the frame draws over the window (the quick buttons at its right end first) is
@@ -103,7 +103,7 @@ void DrawWindow(Engine& e, bool present) {
   copyRows(e.surfaces.screen, kPanelTop, e.surfaces.panel[kPanelImage], 0, kPanelRows);
   RedrawPage(e, false);
   drawOverlays(e);
-  if (present) PresentArea(e, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
+  if (present) PresentArea(e.host, e.surfaces, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
 }
 
 void OpenWindow(Engine& e) {
@@ -165,7 +165,7 @@ void DrawNewPage(Engine& e) {
     if (!e.messageWindow.panelBuilt) BuildPanel(e);
     copyRows(e.surfaces.screen, kPanelTop, e.surfaces.panel[kPanelImage], 0, kPanelRows);
     drawOverlays(e);
-    PresentArea(e, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
+    PresentArea(e.host, e.surfaces, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
   }
   e.page.windowState = 1;
 }
@@ -189,13 +189,14 @@ void RebuildScreen(Engine& e) {
 void HideWindow(Engine& e) {
   if (e.vars.sys[28] == 0) return;
   e.messageWindow.hiddenScreen = e.surfaces.window;
-  ShowSurface(e, e.surfaces.scene);
+  ShowSurface(e.host, e.surfaces, e.surfaces.scene);
   e.run.gameMode = kWindowHidden;
   e.applyToolStrip();
 }
 
 void RestoreWindow(Engine& e) {
-  if (!e.messageWindow.hiddenScreen.empty()) ShowSurface(e, e.messageWindow.hiddenScreen);
+  if (!e.messageWindow.hiddenScreen.empty())
+    ShowSurface(e.host, e.surfaces, e.messageWindow.hiddenScreen);
   e.run.gameMode = kStory;
   e.applyToolStrip();
 }

@@ -24,13 +24,13 @@ void OpenPanic(Engine& e) {
   p.up = true;
   ++e.run.busy;
   e.applyToolStrip();
-  ShowSurface(e, back);
-  StopVoice(e);
+  ShowSurface(e.host, e.surfaces, back);
+  StopVoice(e.soundSystem());
   p.music = e.vars.sys[3];
-  SetMusic(e, 0);
+  e.setMusic(0);
   // A looping effect would go on sounding over the still picture.
   p.loopSe = e.sound.loopSe;
-  if (!p.loopSe.empty()) StopLoopSe(e);
+  if (!p.loopSe.empty()) StopLoopSe(e.soundSystem());
 }
 
 void ClosePanic(Engine& e) {
@@ -38,11 +38,11 @@ void ClosePanic(Engine& e) {
   if (!p.up) return;
   e.surfaces.screen = std::move(p.savedScreen);
   p.savedScreen = Surface{};
-  ShowSurface(e, e.surfaces.screen);
+  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
   p.up = false;
   if (e.run.busy > 0) --e.run.busy;
-  SetMusic(e, p.music);
-  if (!p.loopSe.empty()) PlaySound(e, p.loopSe);
+  e.setMusic(p.music);
+  if (!p.loopSe.empty()) PlaySound(e.soundSystem(), p.loopSe);
   p.loopSe.clear();
   e.applyToolStrip();
 }

@@ -64,13 +64,13 @@ void showSlot(Engine& e, int k) {
   const std::string sprites =
       comma == std::string::npos ? std::string() : picture.substr(comma + 1);
   if (!name.empty() && (name[0] == 's' || name[0] == 'S')) {
-    SetBackground(e, name, true);
-  } else if (name.empty() || !LoadNamedPicture(e, name, s.background)) {
+    FillBackground(s, name);
+  } else if (name.empty() || !LoadNamedPicture(e.archives, name, s.background)) {
     s.background.resize(Surfaces::kWidth, Surfaces::kHeight);
   }
-  SetSprites(e, sprites);
-  ComposeScene(e);
-  ApplyTone(e);
+  SetSprites(s, e.archives, sprites);
+  ComposeScene(s, spritePlaces(e.vars));
+  ApplyTone(s.scene, sceneTone(e.vars));
 
   auto& sys = e.vars.sys;
   sys[sys::kFullScreenText] = h.textModes[slot];
@@ -88,11 +88,11 @@ void showSlot(Engine& e, int k) {
                 s.screen, kHistoryColour, 428);
   }
   DrawGridText(e, h.pages[slot], nullptr, kHistoryColour, full, false);
-  ShowSurface(e, s.screen);
+  ShowSurface(e.host, e.surfaces, s.screen);
 
   const std::string voices = untilNul(h.voiceLists[slot].data(), h.voiceLists[slot].size());
   const std::string first = voices.substr(0, voices.find(' '));
-  if (!first.empty()) PlaySoundCue(e, first);
+  if (!first.empty()) PlaySoundCue(e.soundSystem(), first);
 }
 
 int slotAt(const Engine& e, int depth) {
@@ -135,7 +135,7 @@ void EndRewind(Engine& e) {
   restoreStory(e);
   e.run.gameMode = kStory;
   e.applyToolStrip();
-  ShowSurface(e, e.surfaces.screen);
+  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
 }
 
 }  // namespace torvan

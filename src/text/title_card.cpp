@@ -39,7 +39,7 @@ void fadeIn(Engine& e, GlyphFont& font, const CardLine& line) {
     const auto level = std::uint8_t(std::min(grey, 255));
     win = under;
     font.drawPlain(win, line.x, line.y, line.text, line.height, Rgb{level, level, level});
-    ShowSurface(e, win);
+    ShowSurface(e.host, e.surfaces, win);
     if (grey >= 256) break;
     grey += 4 * FrameWait(e.host, clock, kFramePeriodMs);
   }

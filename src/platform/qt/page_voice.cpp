@@ -94,7 +94,7 @@ void SpeechReader::speakWhenFree() {
     return;
   }
   // The game's own voice comes first; the page is read once it has finished.
-  if (IsVoicePlaying(engine_)) {
+  if (IsVoicePlaying(engine_.soundSystem())) {
     if (!voiceWait_.isActive()) voiceWait_.start();
     return;
   }
