@@ -12,6 +12,7 @@
 #include "core/engine.h"
 #include "headless_support.h"
 #include "platform/headless/headless_host.h"
+#include "script/story_text.h"
 #include "test_support.h"
 #include "text/glyph_draw.h"
 #include "text/page_text.h"
@@ -160,7 +161,7 @@ TEST(PageGlyphs, PutCharDrawsInTheCellAndRedrawRepeatsIt) {
   Engine e(host, EngineOptions{});
   e.surfaces.create();
   RebuildGlyphCache(e);
-  PutChar(e, sjis("本"));
+  PutChar(e.text(), sjis("本"));
   // Window style: row 1, indented to column 2.
   const int x0 = 48 + 16 * 2, y0 = 432 + 41;
   int lit = 0;
@@ -178,7 +179,7 @@ TEST(PageGlyphs, PutCharDrawsInTheCellAndRedrawRepeatsIt) {
 
   const Surface drawn = e.surfaces.screen;
   e.surfaces.screen.fill(0, 0, 0);
-  RedrawPage(e);
+  RedrawPage(e.text());
   EXPECT_EQ(e.surfaces.screen.pixels, drawn.pixels);
 }
 

@@ -9,19 +9,21 @@
 #include "core/screenshot.h"
 #include "dialogs/config_dialog.h"
 #include "dialogs/scene_preferences.h"
+#include "modes/backlog_mode.h"
 #include "modes/gallery_viewer.h"
+#include "modes/panic_screen.h"
 #include "modes/quick_buttons.h"
 #include "modes/recollection.h"
+#include "modes/scene_rewind.h"
 #include "modes/scroll_roll.h"
 #include "save/save_list.h"
 #include "save/slots.h"
 #include "script/choices.h"
+#include "script/story_text.h"
 #include "script/waits.h"
 #include "sound/sound_system.h"
 #include "text/backlog.h"
 #include "text/message_window.h"
-#include "text/panic_screen.h"
-#include "text/scene_rewind.h"
 
 namespace torvan {
 
@@ -33,7 +35,7 @@ void Engine::mouseMove(Point p) {
     return;
   }
   if (run.backlogOpen) {
-    BacklogMouseMove(*this, p);
+    BacklogMouseMove(text(), p);
     return;
   }
   if (run.gameMode == kGallery) return ViewerMouseMove(*this, p);
@@ -149,7 +151,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
 void Engine::mouseUp(Point p, MouseButton button) {
   cursor_ = p;
   if (run.backlogOpen) {
-    BacklogMouseUp(*this);
+    BacklogMouseUp(backlog);
     return;
   }
   if (run.gameMode == kRecollection) RecollectionMouseUp(*this, p, button);
@@ -159,7 +161,7 @@ void Engine::mouseUp(Point p, MouseButton button) {
 void Engine::wheel(int steps) {
   if (steps == 0) return;
   if (run.backlogOpen) {
-    BacklogWheel(*this, steps);
+    BacklogWheel(text(), steps);
     return;
   }
   if (run.promptCode || run.busy || run.cutAllowed) return;

@@ -15,7 +15,6 @@ namespace torvan {
 
 namespace {
 
-constexpr int kMessageWindowTop = 400;
 constexpr int kMessageWindowRows = 200;
 
 bool fullScreenText(const Engine& e) {
@@ -29,43 +28,43 @@ bool fullScreenText(const Engine& e) {
 void showWindowAfterTransition(Engine& e) {
   if (fullScreenText(e)) return;
   Surfaces& s = e.surfaces;
-  BuildPanel(e);
+  BuildPanel(e.text());
   const Surface& panel = s.panel[kPanelImage];
   if (panel.width != Surfaces::kWidth || panel.height != kMessageWindowRows) return;
   // From here on the window is on the screen: closing it must take it away again.
   e.page.windowShown = true;
-  copyRect(s.screen, 0, kMessageWindowTop, panel, 0, 0, panel.width, panel.height);
-  RedrawPage(e, false);
-  DrawOverlays(e);
-  PresentArea(e, 0, kMessageWindowTop, Surfaces::kWidth, kMessageWindowRows);
+  DrawWindow(e.text(), true);
 }
 
 }  // namespace
 
-void SetOverlay(Engine& e, Overlay which, OverlayDraw draw) {
-  e.overlays.draw[static_cast<std::size_t>(which)] = draw;
+void SetOverlay(Engine& e, Overlay which, EngineOverlayDraw draw) {
+  OverlayDraw& slot = e.overlays.draw[static_cast<std::size_t>(which)];
+  if (draw == nullptr)
+    slot = nullptr;
+  else
+    slot = [&e, draw](Surface& back) { draw(e, back); };
 }
 
 void DrawOverlays(Engine& e) {
-  for (OverlayDraw draw : e.overlays.draw)
-    if (draw != nullptr) draw(e, e.surfaces.screen);
+  DrawOverlays(e.overlays, e.surfaces.screen);
 }
 
 void ComposeWindowLayer(Engine& e) {
-  InvalidatePanel(e);
+  InvalidatePanel(e.messageWindow);
   if (fullScreenText(e)) {
     // The darkened scene is already in the back buffer; the page goes or comes back.
-    if (e.vars.sys[9] == 0)
-      ClearPageText(e);
-    else if (e.vars.sys[9] == 1)
-      RedrawPage(e, false);
+    if (e.vars.sys[sys::kFullScreenRedraw] == 0)
+      ClearPageText(e.page);
+    else if (e.vars.sys[sys::kFullScreenRedraw] == 1)
+      RedrawPage(e.text(), false);
     return;
   }
   // A hidden window needs no panel: whatever shows it again builds the panel then, over
   // the scene as it is at that moment.
   if (!e.page.windowShown) return;
-  BuildPanel(e);
-  DrawWindow(e, false);
+  BuildPanel(e.text());
+  DrawWindow(e.text(), false);
 }
 
 void ComposeScreen(Engine& e) {

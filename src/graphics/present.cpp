@@ -8,8 +8,13 @@
 namespace torvan {
 
 void ShowSurface(Engine& e, const Surface& s) {
-  if (&s != &e.surfaces.window) e.surfaces.window = s;
-  PresentWindow(e);
+  ShowSurface(e.host, e.surfaces, s);
+}
+
+void ShowSurface(Host& host, Surfaces& surfaces, const Surface& s) {
+  Surface& w = surfaces.window;
+  if (&s != &w) w = s;
+  host.present(w, Rect{0, 0, w.width, w.height});
 }
 
 void PresentWindow(Engine& e) {
@@ -18,8 +23,12 @@ void PresentWindow(Engine& e) {
 }
 
 void PresentArea(Engine& e, int x, int y, int w, int h) {
-  Surface& from = e.surfaces.screen;
-  Surface& win = e.surfaces.window;
+  PresentArea(e.host, e.surfaces, x, y, w, h);
+}
+
+void PresentArea(Host& host, Surfaces& surfaces, int x, int y, int w, int h) {
+  Surface& from = surfaces.screen;
+  Surface& win = surfaces.window;
   if (win.empty()) return;
   const int x0 = std::max(0, x), y0 = std::max(0, y);
   const int x1 = std::min({x + w, from.width, win.width}),
@@ -27,7 +36,7 @@ void PresentArea(Engine& e, int x, int y, int w, int h) {
   if (x0 >= x1 || y0 >= y1) return;
   for (int r = y0; r < y1; ++r)
     std::memcpy(win.row(r) + x0 * 3, from.row(r) + x0 * 3, std::size_t(x1 - x0) * 3);
-  e.host.present(win, Rect{x0, y0, x1 - x0, y1 - y0});
+  host.present(win, Rect{x0, y0, x1 - x0, y1 - y0});
 }
 
 void SetPictureOffset(Engine& e, int dx, int dy) {

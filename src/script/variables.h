@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "script/system_vars.h"
+
 namespace torvan {
 
 template <std::size_t Bytes>
@@ -45,28 +47,6 @@ struct Variables {
   // Stores at most 31 bytes, cutting before a split two-byte character.
   void setString(int i, std::string_view sjis);
 };
-
-// The meaningful engine parameters in SYS.
-namespace sys {
-constexpr int kMenuLevel = 0;
-// 0 save and load, 1 load only, 2 and 3 neither (3 is the title screen's).
-constexpr int kHighestMenuLevel = 3;
-constexpr int kMusicPlaying = 5;
-// The read mark of the text on the page when that text had been read before, -1 when it
-// is new: saved with the page, so a load knows the read state of the page it brings back.
-constexpr int kPageReadMark = 25;
-constexpr int kAutoSpeed = 26;
-constexpr int kLastAutoSpeed = 27;
-constexpr int kWindowAllowed = 28;
-constexpr int kDatePanel = 50;
-constexpr int kWindowStyle = 51;
-constexpr int kButtonsHidden = 53;
-constexpr int kSkipButton = 60;
-constexpr int kAutoButton = 61;
-constexpr int kBacklogButton = 65;
-constexpr int kClearCount = 100;
-constexpr int kFullScreenText = 150;
-}  // namespace sys
 
 // Global flags the engine itself sets or reads.
 namespace evr {
