@@ -73,7 +73,8 @@ void ComposeScreen(Engine& e) {
   if (fullScreenText(e)) {
     // The text page itself is the window layer's to clear or redraw; the scene behind
     // it is darkened here either way.
-    if (sys[9] == 0 || sys[9] == 1) Darken(s.scene, s.screen, std::clamp(sys[8] * 16, 0, 256));
+    if (sys[sys::kFullScreenRedraw] == 0 || sys[sys::kFullScreenRedraw] == 1)
+      Darken(s.scene, s.screen, std::clamp(sys[sys::kFullScreenDarkness] * 16, 0, 256));
   } else {
     copyRect(s.screen, 0, 0, s.scene, 0, 0, s.scene.width, s.scene.height);
   }
