@@ -9,6 +9,7 @@
 #include "base/sjis.h"
 #include "core/engine.h"
 #include "core/quiet_host.h"
+#include "modes/backlog_mode.h"
 #include "text/backlog.h"
 
 namespace torvan {
@@ -41,7 +42,7 @@ void BM_BacklogRedraw(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    DrawBacklog(e);
+    DrawBacklog(e.text());
     benchmark::DoNotOptimize(e.surfaces.window.pixels.data());
   }
   state.counters["of_idle_pass"] =

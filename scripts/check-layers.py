@@ -3,11 +3,11 @@
 
 The floors and what each folder may include are in ARCHITECTURE.md; the table below is
 the same rule in a form this check reads. Every folder may include itself. Above the
-foundation, a folder may include the engine object and the host interface
-(core/engine.h, core/host.h), except the floors whose functions take only the state they
-own, the host and plain values: of core/ they include the host interface alone. No
-other header of core/ is for the floors below it. Qt Gui and Qt
-Widgets belong to the desktop shell alone.
+foundation, a folder may include the host interface (core/host.h); the folders that still
+hand the whole engine to their procedures may include the engine object (core/engine.h)
+too, while those that own their state (text) take the state and the host instead. No
+other header of core/ is for the floors below it. Qt Gui and Qt Widgets belong to the
+desktop shell alone.
 
 Usage: check-layers.py [--root DIR]   (DIR holds src/; default: this repository)
 Exit code 0 when every include is allowed, 1 with one line per violation otherwise.
@@ -42,12 +42,10 @@ ALLOWED["platform/headless"] = CORE_LIBRARY
 ALLOWED["platform/gamepad"] = CORE_LIBRARY
 ALLOWED["platform/qt"] = CORE_LIBRARY | {"platform/gamepad"}
 ALLOWED["app"] = CORE_LIBRARY | {"platform/headless", "platform/qt", "platform/gamepad"}
-# Headers of the engine object every floor above the foundation may include.
+# Headers of the engine object the floors above the foundation may include.
 ENGINE_HEADERS = {"core/engine.h", "core/host.h"}
-# Folders whose functions take the state they own, the host and plain values, never the
-# engine: of core/ they include only the host interface.
-OWN_STATE = {"archive", "graphics", "sound"}
-HOST_HEADER = "core/host.h"
+# Folders whose procedures take their own state and the host, never the engine.
+OWN_STATE = {"archive", "graphics", "sound", "text"}
 # Where Qt Gui and Qt Widgets may be used, relative to the root.
 QT_GUI_PLACES = ("src/platform/qt/", "tests/gui/", "bench/startup/")
 SDL_PLACES = ("src/platform/gamepad/", "tests/")
@@ -83,6 +81,15 @@ def included_folder(name):
     if parts[0] == "platform" and len(parts) > 2:
         return "platform/" + parts[1]
     return parts[0] if len(parts) > 1 else None
+
+
+def core_header_allowed(folder, name):
+    """Whether a folder below core/ may include this header of core/."""
+    if folder == "base":
+        return False
+    if folder in OWN_STATE:
+        return name == "core/host.h"
+    return name in ENGINE_HEADERS
 
 
 def check(root):
@@ -130,16 +137,14 @@ def check(root):
                             problems.append(f'{where}: folder "{folder}" has no floor in the '
                                             f"layer table (scripts/check-layers.py)")
                             break
-                        if folder in OWN_STATE and target == "core" and name != HOST_HEADER:
-                            problems.append(f'{where}: "{name}" is not allowed in src/{folder}'
-                                            f" (of core/, only {HOST_HEADER}: it takes the state "
-                                            f"it owns, not the engine; see ARCHITECTURE.md)")
-                            continue
-                        if folder != "base" and name in ENGINE_HEADERS:
+                        if target == "core" and core_header_allowed(folder, name):
                             continue
                         if target not in ALLOWED[folder]:
-                            only = (" (of core/, only core/engine.h and core/host.h)"
-                                    if target == "core" and folder != "base" else "")
+                            only = ""
+                            if target == "core" and folder in OWN_STATE:
+                                only = " (of core/, only core/host.h: it takes its own state)"
+                            elif target == "core" and folder != "base":
+                                only = " (of core/, only core/engine.h and core/host.h)"
                             problems.append(f'{where}: "{name}" is not allowed in src/{folder}'
                                             f"{only} (see ARCHITECTURE.md)")
     return problems

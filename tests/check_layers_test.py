@@ -25,6 +25,7 @@ class LayerCheck(unittest.TestCase):
             "src/base/planted.h": '#include "core/engine.h"\n',
             "src/graphics/planted.cpp": '#include "text/page_text.h"\n',
             "src/text/planted.cpp": '#include "frame/compose.h"\n',
+            "src/text/planted_engine.h": '#include "core/engine.h"\n',
             "src/core/planted.cpp": "#include <QImage>\n",
             "tools/planted.cpp": "#include <QtWidgets/QWidget>\n",
             "src/platform/headless/planted.cpp": '#include "platform/qt/qt_host.h"\n',
@@ -38,6 +39,7 @@ class LayerCheck(unittest.TestCase):
         allowed = {
             "src/graphics/fine.cpp": '#include "core/host.h"\n#include "base/log.h"\n',
             "src/frame/fine.cpp": '#include "core/engine.h"\n',
+            "src/text/fine.cpp": '#include "core/host.h"\n#include "graphics/surfaces.h"\n',
             "src/core/fine.cpp": "#include <QSettings>\n",
             "src/platform/qt/fine.cpp": "#include <QWidget>\n",
             "tests/gui/fine_test.cpp": "#include <QApplication>\n",

@@ -15,6 +15,7 @@
 #include "test_support.h"
 #include "text/glyph_draw.h"
 #include "text/page_text.h"
+#include "text_state.h"
 
 namespace torvan {
 namespace {
@@ -146,20 +147,19 @@ TEST(GlyphCacheLimits, TheThousandAndFirstCharacterIsDrawnButNotCached) {
 }
 
 TEST(GlyphCacheLimits, RebuildPreRendersTheCommonCharacters) {
-  HeadlessHost host{HeadlessOptions{}};
-  Engine e(host, EngineOptions{});
-  RebuildGlyphCache(e);
+  GlyphRenderer glyphs;
+  RebuildGlyphCache(glyphs, GlyphFace{});
   // 83 hiragana, 86 katakana, 10 digits, 14 punctuation marks.
-  EXPECT_EQ(e.glyphs.cache.size(), 83u + 86u + 10u + 14u);
-  EXPECT_NE(e.glyphs.cache.find(0x82A0), nullptr);  // あ
-  EXPECT_NE(e.glyphs.cache.find(0x93FA), nullptr);  // 日
+  EXPECT_EQ(glyphs.cache.size(), 83u + 86u + 10u + 14u);
+  EXPECT_NE(glyphs.cache.find(0x82A0), nullptr);  // あ
+  EXPECT_NE(glyphs.cache.find(0x93FA), nullptr);  // 日
 }
 
 TEST(PageGlyphs, PutCharDrawsInTheCellAndRedrawRepeatsIt) {
-  HeadlessHost host{HeadlessOptions{}};
-  Engine e(host, EngineOptions{});
-  e.surfaces.create();
-  RebuildGlyphCache(e);
+  test::TextState t;
+  t.surfaces.screen.fill(0, 0, 0);
+  t.surfaces.window = t.surfaces.screen;
+  TextRoom e = t.room();
   PutChar(e, sjis("本"));
   // Window style: row 1, indented to column 2.
   const int x0 = 48 + 16 * 2, y0 = 432 + 41;

@@ -7,6 +7,7 @@
 #include "archive/archive_writer.h"
 #include "base/sjis.h"
 #include "frame/compose.h"
+#include "script/story_text.h"
 #include "text/glyph_draw.h"
 #include "text/message_window.h"
 #include "text/page_text.h"
@@ -32,9 +33,10 @@ PageOnScreen::PageOnScreen() {
   BuildPanelSource(e);
   e.surfaces.background.fill(100, 100, 100);
   Redraw(e, 0);
-  NewPage(e);
+  NewPage(e.text());
   const std::string text = *utf8ToSjis("かき");
-  for (std::size_t i = 0; i < text.size(); i += 2) PutChar(e, std::string_view(text).substr(i, 2));
+  for (std::size_t i = 0; i < text.size(); i += 2)
+    PutChar(e.text(), std::string_view(text).substr(i, 2));
 }
 
 EngineOptions Game::options() const {

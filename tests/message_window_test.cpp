@@ -12,17 +12,32 @@
 #include "core/engine.h"
 #include "headless_support.h"
 #include "platform/headless/headless_host.h"
+#include "script/story_text.h"
 #include "text/glyph_draw.h"
 #include "text/page_text.h"
 #include "text/title_card.h"
+#include "text_state.h"
 
 namespace torvan {
 namespace {
 
+// The window's own state: the panel, the page and the icon over a grey scene.
 class MessageWindowTest : public ::testing::Test {
  protected:
-  MessageWindowTest()
-      : host(HeadlessOptions{}), e(std::make_unique<Engine>(host, EngineOptions{})) {
+  void put(const std::string& utf8) {
+    const std::string s = *utf8ToSjis(utf8);
+    for (std::size_t i = 0; i < s.size(); i += 2)
+      PutChar(t.room(), std::string_view(s).substr(i, 2));
+  }
+
+  test::TextState t;
+};
+
+// The window as the story drives it: the run state held through the fade, S028 and
+// skipping.
+class StoryWindowTest : public ::testing::Test {
+ protected:
+  StoryWindowTest() : host(HeadlessOptions{}), e(std::make_unique<Engine>(host, EngineOptions{})) {
     e->surfaces.create();
     e->surfaces.scene.fill(200, 200, 200);
     e->surfaces.screen = e->surfaces.scene;
@@ -33,7 +48,8 @@ class MessageWindowTest : public ::testing::Test {
 
   void put(const std::string& utf8) {
     const std::string s = *utf8ToSjis(utf8);
-    for (std::size_t i = 0; i < s.size(); i += 2) PutChar(*e, std::string_view(s).substr(i, 2));
+    for (std::size_t i = 0; i < s.size(); i += 2)
+      PutChar(e->text(), std::string_view(s).substr(i, 2));
   }
 
   HeadlessHost host;
@@ -43,13 +59,9 @@ class MessageWindowTest : public ::testing::Test {
 // The tint is blended over the scene at the panel's opacity, which fades in over the top
 // 32 rows: row i at 200 * i / 32, the rows below at 200.
 TEST_F(MessageWindowTest, PanelSourceFadesInOverItsTopRows) {
-  e->settings.txbgR = 10;
-  e->settings.txbgG = 20;
-  e->settings.txbgB = 30;
-  e->settings.txbgA = 200;
-  BuildPanelSource(*e);
-  BuildPanel(*e);
-  const Surface& panel = e->surfaces.panel[kPanelImage];
+  BuildPanelSource(t.surfaces.panelSource, t.window, PanelTint{10, 20, 30, 200});
+  BuildPanel(t.room());
+  const Surface& panel = t.surfaces.panel[kPanelImage];
   const std::pair<int, int> opacity[] = {{0, 0}, {1, 6}, {31, 193}, {32, 200}, {199, 200}};
   for (auto [row, a] : opacity) {
     for (int x : {0, 400, 799}) {
@@ -62,48 +74,48 @@ TEST_F(MessageWindowTest, PanelSourceFadesInOverItsTopRows) {
 }
 
 TEST_F(MessageWindowTest, PanelBlendsTheSceneTowardsTheTintAndIsKeptUntilTheSceneChanges) {
-  BuildPanel(*e);
-  const Surface& panel = e->surfaces.panel[kPanelImage];
+  BuildPanel(t.room());
+  const Surface& panel = t.surfaces.panel[kPanelImage];
   EXPECT_EQ(panel.row(0)[0], (200 * 255) >> 8);            // top row: fully transparent
   EXPECT_EQ(panel.row(100)[0], (200 * (255 - 200)) >> 8);  // tint black at 200
 
-  e->surfaces.scene.fill(0, 0, 0);
-  BuildPanel(*e);  // still the cached panel
+  t.surfaces.scene.fill(0, 0, 0);
+  BuildPanel(t.room());  // still the cached panel
   EXPECT_EQ(panel.row(100)[0], (200 * 55) >> 8);
-  InvalidatePanel(*e);
-  BuildPanel(*e);
+  InvalidatePanel(t.window);
+  BuildPanel(t.room());
   EXPECT_EQ(panel.row(100)[0], 0);
 }
 
 TEST_F(MessageWindowTest, NewPageWipesTheTextAndOpensTheWindow) {
-  NewPage(*e);
-  EXPECT_TRUE(e->page.windowShown);
-  EXPECT_EQ(e->page.windowState, 1);
-  const Surface clean = e->surfaces.screen;
+  NewPage(t.room());
+  EXPECT_TRUE(t.page.windowShown);
+  EXPECT_EQ(t.page.windowState, 1);
+  const Surface clean = t.surfaces.screen;
   EXPECT_EQ(clean.row(500)[0], (200 * 55) >> 8);
   put("あいう");
-  EXPECT_NE(e->surfaces.screen.pixels, clean.pixels);
-  NewPage(*e);
-  EXPECT_EQ(e->surfaces.screen.pixels, clean.pixels);
-  EXPECT_EQ(e->surfaces.window.pixels, clean.pixels);
-  EXPECT_TRUE(e->page.empty);
+  EXPECT_NE(t.surfaces.screen.pixels, clean.pixels);
+  NewPage(t.room());
+  EXPECT_EQ(t.surfaces.screen.pixels, clean.pixels);
+  EXPECT_EQ(t.surfaces.window.pixels, clean.pixels);
+  EXPECT_TRUE(t.page.empty);
 }
 
 TEST_F(MessageWindowTest, FullScreenPageDarkensTheScene) {
-  e->vars.sys[150] = 1;
-  e->vars.sys[8] = 8;
-  NewPage(*e);
-  EXPECT_EQ(e->page.windowState, 2);
-  EXPECT_EQ(e->surfaces.screen.row(10)[0], (200 * 128) >> 8);
+  t.style.fullScreen = true;
+  t.style.darkness = 8;
+  NewPage(t.room());
+  EXPECT_EQ(t.page.windowState, 2);
+  EXPECT_EQ(t.surfaces.screen.row(10)[0], (200 * 128) >> 8);
   put("本");  // full screen: row 0, column 0, no indent
   int lit = 0;
   for (int y = 32; y < 32 + 35; ++y)
-    for (int x = 32; x < 64; ++x) lit += e->surfaces.window.row(y)[x * 3] > 200;
+    for (int x = 32; x < 64; ++x) lit += t.surfaces.window.row(y)[x * 3] > 200;
   EXPECT_GT(lit, 20);
 }
 
-TEST_F(MessageWindowTest, CloseWindowWhileSkippingLeavesTheBareScene) {
-  NewPage(*e);
+TEST_F(StoryWindowTest, CloseWindowWhileSkippingLeavesTheBareScene) {
+  NewPage(e->text());
   put("あ");
   e->run.skipState = 1;
   const std::int64_t before = host.tickCount();
@@ -115,8 +127,8 @@ TEST_F(MessageWindowTest, CloseWindowWhileSkippingLeavesTheBareScene) {
   EXPECT_EQ(e->surfaces.screen.pixels, e->surfaces.scene.pixels);
 }
 
-TEST_F(MessageWindowTest, CloseWindowFadesOverTimeAndEndsOnTheScene) {
-  NewPage(*e);
+TEST_F(StoryWindowTest, CloseWindowFadesOverTimeAndEndsOnTheScene) {
+  NewPage(e->text());
   const std::int64_t before = host.tickCount();
   CloseWindow(*e);
   // 256 / 8 steps of 10 ms at most; at least a few slots when frames are on time.
@@ -145,7 +157,7 @@ TEST(MessageWindowClose, AClickEndsTheFadeAtOnce) {
   e.surfaces.create();
   e.surfaces.scene.fill(200, 200, 200);
   BuildPanelSource(e);
-  NewPage(e);
+  NewPage(e.text());
   const std::int64_t before = host.tickCount();
   CloseWindow(e);
   EXPECT_LE(host.tickCount() - before, 40);  // three 10 ms slots, not the whole fade
@@ -157,8 +169,8 @@ TEST(MessageWindowClose, AClickEndsTheFadeAtOnce) {
   EXPECT_FALSE(e.page.windowShown);
 }
 
-TEST_F(MessageWindowTest, HideAndRestoreKeepTheScreen) {
-  NewPage(*e);
+TEST_F(StoryWindowTest, HideAndRestoreKeepTheScreen) {
+  NewPage(e->text());
   put("あ");
   const Surface shown = e->surfaces.window;
   HideWindow(*e);  // S028 = 0: not allowed
@@ -174,24 +186,33 @@ TEST_F(MessageWindowTest, HideAndRestoreKeepTheScreen) {
 
 TEST_F(MessageWindowTest, ClickIconStepsEverySecondTickWithoutTouchingTheBackBuffer) {
   // Sixteen frames of 24 x 24, frame f coloured (f * 10) on every channel, opaque.
-  Surface& pic = e->surfaces.system.sysClickw;
+  Surface& pic = t.surfaces.system.sysClickw;
   pic.resize(16 * 24, 48);
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 16 * 24; ++x)
       std::fill_n(pic.row(y) + x * 3, 3, y < 24 ? std::uint8_t(x / 24 * 10) : std::uint8_t(255));
-  NewPage(*e);
-  const Surface back = e->surfaces.screen;
+  NewPage(t.room());
+  const Surface back = t.surfaces.screen;
   const int expectedFrame[] = {0, 1, 1, 2, 2, 3};
   for (int frame : expectedFrame) {
-    DrawClickWaitIcon(*e);
-    EXPECT_EQ(e->surfaces.window.row(570)[770 * 3], (frame * 10 * 255) >> 8);
+    DrawClickWaitIcon(t.room());
+    EXPECT_EQ(t.surfaces.window.row(570)[770 * 3], (frame * 10 * 255) >> 8);
   }
-  EXPECT_EQ(e->surfaces.screen.pixels, back.pixels);
+  EXPECT_EQ(t.surfaces.screen.pixels, back.pixels);
+}
 
-  e->run.skipState = 1;  // no icon while skipping
+TEST_F(StoryWindowTest, NoClickIconWhileSkipping) {
+  Surface& pic = e->surfaces.system.sysClickw;
+  pic.resize(16 * 24, 48);
+  pic.fill(255, 255, 255);
+  NewPage(e->text());
+  e->run.skipState = 1;
   const Surface before = e->surfaces.window;
   DrawClickWaitIcon(*e);
   EXPECT_EQ(e->surfaces.window.pixels, before.pixels);
+  e->run.skipState = 0;  // and the same picture shows once skipping stops
+  DrawClickWaitIcon(*e);
+  EXPECT_NE(e->surfaces.window.pixels, before.pixels);
 }
 
 TEST(MessageWindowCommands, ModeShowsFullScreenTextAndWinCloseTheBareScene) {

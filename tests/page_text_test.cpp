@@ -12,44 +12,61 @@
 #include "core/engine.h"
 #include "core/state_dump.h"
 #include "platform/headless/headless_host.h"
+#include "script/story_text.h"
 #include "test_support.h"
+#include "text_state.h"
 
 namespace torvan {
 namespace {
 
 using test::sjis;
 
+// Puts and logs every character of a UTF-8 text, as the text-output loop does.
+void putText(const TextRoom& room, TextLog& log, const std::string& utf8) {
+  const std::string s = sjis(utf8);
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t len = isSjisLead(static_cast<unsigned char>(s[i])) ? 2 : 1;
+    const std::string_view ch(s.data() + i, len);
+    PutChar(room, ch);
+    LogChar(log, ch);
+    i += len;
+  }
+}
+
+std::string rowText(const TextPage& page, int row) {
+  std::string out;
+  for (std::uint8_t c : page.grid[std::size_t(row)])
+    if (c) out += char(c);
+  return sjisToUtf8(out);
+}
+
+// The page, its log and its history on their own.
 class PageTextTest : public ::testing::Test {
  protected:
-  PageTextTest()
-      : host(HeadlessOptions{}), engine(std::make_unique<Engine>(host, EngineOptions{})) {}
-
-  // Puts and logs every character of a UTF-8 text, as the text-output loop does.
-  void put(const std::string& utf8) {
-    std::string s = sjis(utf8);
-    for (std::size_t i = 0; i < s.size();) {
-      std::size_t len = isSjisLead(static_cast<unsigned char>(s[i])) ? 2 : 1;
-      std::string_view ch(s.data() + i, len);
-      PutChar(*engine, ch);
-      LogChar(*engine, ch);
-      i += len;
-    }
-  }
-
-  void fullScreen(bool on) { engine->vars.sys[150] = on ? 1 : 0; }
+  void put(const std::string& utf8) { putText(t.room(), t.log, utf8); }
+  void fullScreen(bool on) { t.style.fullScreen = on; }
 
   // The UTF-8 text recorded at (row, column) for a character of the given width.
   std::string at(int row, int column, int width = 2) const {
-    const auto& r = engine->page.grid[std::size_t(row)];
+    const auto& r = t.page.grid[std::size_t(row)];
     return sjisToUtf8(
         std::string(reinterpret_cast<const char*>(&r[std::size_t(column)]), std::size_t(width)));
   }
-  std::string rowText(int row) const {
-    std::string out;
-    for (std::uint8_t c : engine->page.grid[std::size_t(row)])
-      if (c) out += char(c);
-    return sjisToUtf8(out);
-  }
+  std::string rowText(int row) const { return torvan::rowText(t.page, row); }
+
+  test::TextState t;
+  PageHistory history;
+};
+
+// The page as the story drives it: the state dump and the page history's commit, which
+// takes the scene and the text style from the script.
+class StoryPageTest : public ::testing::Test {
+ protected:
+  StoryPageTest()
+      : host(HeadlessOptions{}), engine(std::make_unique<Engine>(host, EngineOptions{})) {}
+
+  void put(const std::string& utf8) { putText(engine->text(), engine->log, utf8); }
+  std::string rowText(int row) const { return torvan::rowText(engine->page, row); }
 
   HeadlessHost host;
   std::unique_ptr<Engine> engine;
@@ -62,12 +79,12 @@ TEST_F(PageTextTest, WindowStyleStartsOnRowOneIndentedUnlessOpenedByABracket) {
   };
   const Case cases[] = {{"あ", 2}, {"A", 2}, {"」", 2}, {"「", 0}, {"（", 0}};
   for (const Case& c : cases) {
-    NewPage(*engine);
+    NewPage(t.room());
     put(c.first);
-    EXPECT_EQ(engine->page.row, 1) << c.first;
+    EXPECT_EQ(t.page.row, 1) << c.first;
     EXPECT_EQ(at(1, c.column, int(sjis(c.first).size())), c.first) << c.first;
-    EXPECT_EQ(engine->page.cellX, 48 + 16 * c.column) << c.first;
-    EXPECT_EQ(engine->page.cellY, 432 + 41) << c.first;
+    EXPECT_EQ(t.page.cellX, 48 + 16 * c.column) << c.first;
+    EXPECT_EQ(t.page.cellY, 432 + 41) << c.first;
   }
 }
 
@@ -94,123 +111,123 @@ TEST_F(PageTextTest, WindowStyleWrapsPastColumn41WithLineStartExceptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.next + " at column " + std::to_string(c.column));
-    NewPage(*engine);
-    engine->log.clear();
+    NewPage(t.room());
+    t.log.clear();
     put(c.prefix);
-    ASSERT_EQ(engine->page.column, c.column);
-    ASSERT_EQ(engine->page.row, 1);
+    ASSERT_EQ(t.page.column, c.column);
+    ASSERT_EQ(t.page.row, 1);
     put(c.next);
     if (c.staysOnRow) {
-      EXPECT_EQ(engine->page.row, 1);
+      EXPECT_EQ(t.page.row, 1);
       EXPECT_EQ(at(1, c.column), c.next);
-      EXPECT_EQ(engine->log.count, 0);
+      EXPECT_EQ(t.log.count, 0);
     } else {
-      EXPECT_EQ(engine->page.row, 2);
+      EXPECT_EQ(t.page.row, 2);
       // The new row is indented unless the character opens a quotation.
       int column = c.next == "「" ? 0 : 2;
       EXPECT_EQ(at(2, column, int(sjis(c.next).size())), c.next);
       // The wrap ended the log line: the log holds the rows as they stand on the page.
-      ASSERT_EQ(engine->log.count, 1);
-      EXPECT_EQ(sjisToUtf8(engine->log.line(0)), rowText(1));
-      EXPECT_EQ(sjisToUtf8(engine->log.pendingText()), c.next);
+      ASSERT_EQ(t.log.count, 1);
+      EXPECT_EQ(sjisToUtf8(t.log.line(0)), rowText(1));
+      EXPECT_EQ(sjisToUtf8(t.log.pendingText()), c.next);
     }
   }
 }
 
 TEST_F(PageTextTest, WideSpacingPutsCharactersThreeColumnsApart) {
-  NewPage(*engine);
-  engine->page.wideSpacing = true;
+  NewPage(t.room());
+  t.page.wideSpacing = true;
   put("あ");
-  const int x1 = engine->page.cellX;
+  const int x1 = t.page.cellX;
   put("い");
-  EXPECT_EQ(engine->page.cellX - x1, 48);
+  EXPECT_EQ(t.page.cellX - x1, 48);
   put("a");
-  EXPECT_EQ(engine->page.column, 11);
+  EXPECT_EQ(t.page.column, 11);
   EXPECT_EQ(at(1, 5), "い");
 
   // Full-screen text ignores wide spacing.
-  NewPage(*engine);
+  NewPage(t.room());
   fullScreen(true);
-  engine->page.wideSpacing = true;
+  t.page.wideSpacing = true;
   put("あい");
-  EXPECT_EQ(engine->page.column, 4);
+  EXPECT_EQ(t.page.column, 4);
 }
 
 TEST_F(PageTextTest, FullScreenStyleUsesRowZeroNoIndentAndWrapsPast37) {
   fullScreen(true);
-  NewPage(*engine);
+  NewPage(t.room());
   put("あ");
-  EXPECT_EQ(engine->page.row, 0);
+  EXPECT_EQ(t.page.row, 0);
   EXPECT_EQ(at(0, 0), "あ");
-  EXPECT_EQ(engine->page.cellX, 32);
-  EXPECT_EQ(engine->page.cellY, 32);
+  EXPECT_EQ(t.page.cellX, 32);
+  EXPECT_EQ(t.page.cellY, 32);
   put("いいいいいいいいいいいいいいいいいい");  // 19 characters in all: cursor at 38
-  ASSERT_EQ(engine->page.column, 38);
+  ASSERT_EQ(t.page.column, 38);
   put("」");  // an exception up to column 39
-  EXPECT_EQ(engine->page.row, 0);
+  EXPECT_EQ(t.page.row, 0);
   put("う");
-  EXPECT_EQ(engine->page.row, 1);
+  EXPECT_EQ(t.page.row, 1);
   EXPECT_EQ(at(1, 0), "う");
-  EXPECT_EQ(engine->page.cellX, 32);
-  EXPECT_EQ(engine->page.cellY, 32 + 36);
+  EXPECT_EQ(t.page.cellX, 32);
+  EXPECT_EQ(t.page.cellY, 32 + 36);
 }
 
 TEST_F(PageTextTest, ColoursCountsAndNewPage) {
-  NewPage(*engine);
-  EXPECT_TRUE(engine->page.windowShown);
-  EXPECT_EQ(engine->page.windowState, 1);
-  engine->page.colour = 9;  // only the low three bits select a colour
+  NewPage(t.room());
+  EXPECT_TRUE(t.page.windowShown);
+  EXPECT_EQ(t.page.windowState, 1);
+  t.page.colour = 9;  // only the low three bits select a colour
   put("あb");
-  EXPECT_EQ(engine->page.colours[1][2], 1);
-  EXPECT_EQ(engine->page.colours[1][3], 0);  // the second byte carries no colour
-  EXPECT_EQ(engine->page.colours[1][4], 1);
-  EXPECT_EQ(engine->run.charsOnPage, 2);
-  EXPECT_FALSE(engine->page.empty);
+  EXPECT_EQ(t.page.colours[1][2], 1);
+  EXPECT_EQ(t.page.colours[1][3], 0);  // the second byte carries no colour
+  EXPECT_EQ(t.page.colours[1][4], 1);
+  EXPECT_EQ(t.page.charsOnPage, 2);
+  EXPECT_FALSE(t.page.empty);
 
-  engine->page.wideSpacing = true;
-  engine->page.speaker[0] = 'X';
-  NewPage(*engine);
+  t.page.wideSpacing = true;
+  t.page.speaker[0] = 'X';
+  NewPage(t.room());
   EXPECT_EQ(rowText(1), "");
-  EXPECT_EQ(engine->page.colours[1][2], 0);
-  EXPECT_EQ(engine->page.column, 0);
-  EXPECT_EQ(engine->page.row, 0);
-  EXPECT_EQ(engine->page.colour, 0);
-  EXPECT_FALSE(engine->page.wideSpacing);
-  EXPECT_EQ(engine->run.charsOnPage, 0);
-  EXPECT_TRUE(engine->page.empty);
-  EXPECT_EQ(engine->page.speaker[0], 0);
+  EXPECT_EQ(t.page.colours[1][2], 0);
+  EXPECT_EQ(t.page.column, 0);
+  EXPECT_EQ(t.page.row, 0);
+  EXPECT_EQ(t.page.colour, 0);
+  EXPECT_FALSE(t.page.wideSpacing);
+  EXPECT_EQ(t.page.charsOnPage, 0);
+  EXPECT_TRUE(t.page.empty);
+  EXPECT_EQ(t.page.speaker[0], 0);
 
   // In full-screen text the page is cleared without opening the window.
-  engine->page.windowShown = false;
+  t.page.windowShown = false;
   fullScreen(true);
   put("あ");
-  NewPage(*engine);
-  EXPECT_FALSE(engine->page.windowShown);
-  EXPECT_EQ(engine->page.windowState, 2);
+  NewPage(t.room());
+  EXPECT_FALSE(t.page.windowShown);
+  EXPECT_EQ(t.page.windowState, 2);
   EXPECT_EQ(rowText(0), "");
 }
 
 TEST_F(PageTextTest, AnOverfilledPageStaysInsideTheGrid) {
-  NewPage(*engine);
+  NewPage(t.room());
   for (int i = 0; i < 2000; ++i) put("あ");
-  EXPECT_EQ(engine->page.row, TextPage::kRows);
-  EXPECT_EQ(engine->run.charsOnPage, 2000);
+  EXPECT_EQ(t.page.row, TextPage::kRows);
+  EXPECT_EQ(t.page.charsOnPage, 2000);
   EXPECT_EQ(at(19, 2), "あ");
   // A cursor put out of range (a damaged save) records nothing.
-  engine->page.row = 5;
-  engine->page.column = -7;
+  t.page.row = 5;
+  t.page.column = -7;
   put("い");
-  engine->page.row = -1;
-  engine->page.column = 3;
+  t.page.row = -1;
+  t.page.column = 3;
   put("う");
   EXPECT_EQ(rowText(5).find("い"), std::string::npos);
 }
 
 TEST_F(PageTextTest, TextLogKeepsTheNewest200LinesOf69Bytes) {
-  TextLog& log = engine->log;
+  TextLog& log = t.log;
   for (int i = 0; i < 230; ++i) {
-    LogChar(*engine, "line " + std::to_string(i));
-    EndLogLine(*engine);
+    LogChar(t.log, "line " + std::to_string(i));
+    t.log.endLine();
   }
   EXPECT_EQ(log.count, 200);
   EXPECT_EQ(log.line(0), "line 30");
@@ -232,11 +249,11 @@ TEST_F(PageTextTest, TextLogKeepsTheNewest200LinesOf69Bytes) {
     log.clear();
     for (std::size_t i = 0; i < c.text.size();) {
       const std::size_t len = isSjisLead(static_cast<unsigned char>(c.text[i])) ? 2 : 1;
-      LogChar(*engine, c.text.substr(i, len));
+      LogChar(t.log, c.text.substr(i, len));
       i += len;
     }
     EXPECT_EQ(log.writePos, 69);  // full: nothing more joins the line
-    EndLogLine(*engine);
+    t.log.endLine();
     EXPECT_EQ(log.line(0), c.text.substr(0, c.kept));
     EXPECT_EQ(log.line(1), "");
     EXPECT_EQ(log.writePos, 70);
@@ -244,12 +261,12 @@ TEST_F(PageTextTest, TextLogKeepsTheNewest200LinesOf69Bytes) {
 }
 
 TEST_F(PageTextTest, TextLogRoundTripsThroughItsSavedBlocks) {
-  TextLog& log = engine->log;
+  TextLog& log = t.log;
   for (int i = 0; i < 7; ++i) {
-    LogChar(*engine, "row " + std::to_string(i));
-    EndLogLine(*engine);
+    LogChar(t.log, "row " + std::to_string(i));
+    t.log.endLine();
   }
-  LogChar(*engine, "half");
+  LogChar(t.log, "half");
   TextLog back;
   EXPECT_TRUE(back.restore(log.savedLines(), log.count, log.writePos));
   EXPECT_EQ(back.buffer, log.buffer);
@@ -284,13 +301,13 @@ TEST_F(PageTextTest, TextLogRoundTripsThroughItsSavedBlocks) {
   }
 }
 
-TEST_F(PageTextTest, LogDropsThreeMarksAndWritesVoiceLines) {
+TEST_F(StoryPageTest, LogDropsThreeMarksAndWritesVoiceLines) {
   put("あ◆い§う√え");
   EXPECT_EQ(rowText(1), "あ◆い§う√え");  // drawn on the page
-  EndLogLine(*engine);
-  LogChar(*engine, sjis("◆名前§"));  // a speaker's name
-  EndLogLine(*engine);
-  LogVoice(*engine, "V0012");
+  engine->log.endLine();
+  LogChar(engine->log, sjis("◆名前§"));  // a speaker's name
+  engine->log.endLine();
+  LogVoice(engine->log, "V0012");
   ASSERT_EQ(engine->log.count, 3);
   EXPECT_EQ(sjisToUtf8(engine->log.line(0)), "あいうえ");
   EXPECT_EQ(sjisToUtf8(engine->log.line(1)), "名前");
@@ -309,17 +326,17 @@ TEST_F(PageTextTest, LogDropsThreeMarksAndWritesVoiceLines) {
   EXPECT_EQ(log["writePos"].toInt(), 210);
 }
 
-TEST_F(PageTextTest, CommitPageFillsTheTwentySlotRing) {
+TEST_F(StoryPageTest, CommitPageFillsTheTwentySlotRing) {
   auto& h = engine->history;
   engine->surfaces.layers.backgroundName = "AB01";
   setField(engine->script.sprites, "BX01,BY02");
   for (int i = 0; i < 25; ++i) {
-    NewPage(*engine);
+    NewPage(engine->text());
     engine->vars.sys[23] = 100 + i;
     put(std::string(1, char('A' + i)));
     if (i == 24) {
-      NotePageVoice(*engine, "V01");
-      NotePageVoice(*engine, "V02");
+      NotePageVoice(engine->history, "V01");
+      NotePageVoice(engine->history, "V02");
       engine->vars.sys[150] = 1;
     }
     CommitPage(*engine);
@@ -341,9 +358,9 @@ TEST_F(PageTextTest, CommitPageFillsTheTwentySlotRing) {
   EXPECT_EQ(h.slotBack(0), -1);
 }
 
-TEST_F(PageTextTest, PageHistoryFieldsAreCutToTheirSize) {
+TEST_F(StoryPageTest, PageHistoryFieldsAreCutToTheirSize) {
   // 100 names of 5 bytes with their blanks overrun 256 bytes; whole names are left out.
-  for (int i = 0; i < 100; ++i) NotePageVoice(*engine, "V" + std::to_string(1000 + i));
+  for (int i = 0; i < 100; ++i) NotePageVoice(engine->history, "V" + std::to_string(1000 + i));
   const std::string voices = engine->history.voices.data();
   EXPECT_EQ(voices.size(), 42u * 6);
   EXPECT_EQ(voices.substr(voices.size() - 6), "V1041 ");

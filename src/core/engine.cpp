@@ -15,6 +15,7 @@
 #include "save/global_update.h"
 #include "save/temp_leftovers.h"
 #include "script/interpreter.h"
+#include "script/story_text.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
 
@@ -33,6 +34,13 @@ std::string absoluteFolder(const std::string& dir) {
 
 Engine::Engine(Host& h, EngineOptions o) : host(h), options(std::move(o)) {
   if (options.textOut) textOut.lines = stdout;
+}
+
+TextRoom Engine::text() {
+  const TextStyle style{vars.sys[sys::kFullScreenText] != 0, vars.sys[sys::kFullScreenDarkness],
+                        vars.sys[sys::kFullScreenRedraw]};
+  return TextRoom{host,          surfaces, overlays, page,    glyphs,
+                  messageWindow, log,      textOut,  backlog, style};
 }
 
 std::string Engine::savePath(std::string_view name) const {
@@ -168,7 +176,7 @@ void Engine::firstStoryStep() {
   paint();
   if (display.mode != 0) enterFullScreen();
   // After the first frame, in a pass that has most of its 30 ms to spare.
-  PreRenderCommonGlyphs(*this);
+  PreRenderCommonGlyphs(glyphs);
   // The start-up merge of the global data, before any script can set or clear a flag
   // (a missing "save0.dat" clears the read marks in memory). What saves cut off by a
   // crash left in the folder goes first.

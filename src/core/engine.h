@@ -19,10 +19,12 @@
 #include "graphics/script_objects.h"
 #include "graphics/surfaces.h"
 #include "modes/extra_screens.h"
+#include "modes/panic_screen.h"
 #include "modes/prompt.h"
 #include "modes/quick_buttons.h"
 #include "modes/roll_state.h"
 #include "modes/screen_stack.h"
+#include "modes/scene_rewind.h"
 #include "save/global_data.h"
 #include "script/script_state.h"
 #include "script/variables.h"
@@ -35,11 +37,10 @@
 #include "text/glyph_font.h"
 #include "text/message_window.h"
 #include "text/page_history.h"
-#include "text/panic_screen.h"
-#include "text/scene_rewind.h"
 #include "text/text_log.h"
 #include "text/text_out.h"
 #include "text/text_page.h"
+#include "text/text_room.h"
 
 namespace torvan {
 
@@ -149,6 +150,9 @@ class Engine {
   bool waitingForPlayer() const;
   // True when the story cannot move on by itself (nothing loaded, or it has ended).
   bool storyStandsStill() const;
+
+  // The text floor's state with the surfaces and the text style of the moment.
+  TextRoom text();
 
   Host& host;
   const EngineOptions options;

@@ -12,6 +12,7 @@
 #include "modes/quick_buttons.h"
 #include "modes/screen.h"
 #include "script/interpreter.h"
+#include "script/story_text.h"
 #include "script/waits.h"
 #include "sound/sound_system.h"
 #include "text/message_window.h"
@@ -74,7 +75,7 @@ std::int64_t Engine::idlePass() {
       return until(pacing);
     }
     if (run.skipState) {
-      if (isPageWait(run.waitMode)) NewPage(*this);
+      if (isPageWait(run.waitMode)) NewPage(text());
       run.waitMode = kNoWait;
     }
     if (run.choiceState || run.waitTicks || run.waitMode || run.voiceWait) return until(pacing);
@@ -140,7 +141,7 @@ void Engine::timerTick() {
     run.autoCountdown = 1;
   }
   if (run.autoCountdown > 0) return;
-  if (isPageWait(run.waitMode) && windowOrFullScreenText(*this)) NewPage(*this);
+  if (isPageWait(run.waitMode) && windowOrFullScreenText(*this)) NewPage(text());
   run.waitMode = kNoWait;
 }
 

@@ -36,7 +36,6 @@ struct RunState : SequenceState {
   // The text since the last "mark " was read in an earlier game (the quick buttons show
   // it; a load sets it from the mark in S025).
   bool textRead = false;
-  std::int32_t charsOnPage = 0;
 
   std::uint8_t interpreterEnabled = 1;
   bool firstStep = false;

@@ -39,7 +39,7 @@ std::string noticeText(Engine& e, const std::filesystem::path& file) {
   for (const std::string& text : candidates) {
     const auto sjis = utf8ToSjis(text);
     if (!sjis) continue;
-    if (MeasurePlainText(e, *sjis, kNoticeTextPx) <= Surfaces::kWidth - 2 * kNoticeMargin)
+    if (MeasurePlainText(e.glyphs, *sjis, kNoticeTextPx) <= Surfaces::kWidth - 2 * kNoticeMargin)
       return text;
   }
   return file.filename().string();

@@ -54,7 +54,7 @@ QJsonObject pageObject(const Engine& e) {
   page["windowShown"] = e.page.windowShown;
   page["windowState"] = e.page.windowState;
   page["speaker"] = fieldText(e.page.speaker.data(), e.page.speaker.size());
-  page["empty"] = e.run.charsOnPage == 0;
+  page["empty"] = e.page.charsOnPage == 0;
   return page;
 }
 
@@ -157,7 +157,7 @@ QJsonObject backlogObject(const Engine& e) {
   QJsonObject o;
   o["open"] = e.run.backlogOpen;
   o["offset"] = v.offset;
-  o["first"] = BacklogFirstLine(e);
+  o["first"] = BacklogFirstLine(e.backlog, e.log);
   o["hoveredRow"] = v.hoveredRow;
   o["highlight"] = v.highlight;
   o["drag"] = v.drag;
@@ -181,7 +181,7 @@ std::string takeStateDump(Engine& e) {
   o["interpreterEnabled"] = r.interpreterEnabled;
   o["quit"] = r.quit;
   o["autoCountdown"] = r.autoCountdown;
-  o["charsOnPage"] = r.charsOnPage;
+  o["charsOnPage"] = e.page.charsOnPage;
   o["textSkip"] = r.textSkip;
   o["nextLine"] = e.script.nextLine;
   o["frame"] = qint64(r.frame);

@@ -13,6 +13,7 @@
 #include "frame/compose.h"
 #include "graphics/present.h"
 #include "script/commands.h"
+#include "script/story_text.h"
 #include "sound/sound_system.h"
 #include "text/font_list.h"
 #include "text/glyph_draw.h"
@@ -357,7 +358,7 @@ void RereadAfterDialog(Engine& e) {
       ComposeScreen(e);
       // Text put while the message window is closed lies on the scene itself.
       if (!e.page.windowShown && e.page.windowState != 1 && e.vars.sys[sys::kFullScreenText] == 0)
-        RedrawPage(e, false);
+        RedrawPage(e.text(), false);
       ShowSurface(e.host, e.surfaces, e.surfaces.screen);
     }
   }

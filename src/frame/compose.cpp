@@ -15,7 +15,6 @@ namespace torvan {
 
 namespace {
 
-constexpr int kMessageWindowTop = 400;
 constexpr int kMessageWindowRows = 200;
 
 bool fullScreenText(const Engine& e) {
@@ -40,44 +39,43 @@ TransitionValues transitionValues(const Engine& e) {
 void showWindowAfterTransition(Engine& e) {
   if (fullScreenText(e)) return;
   Surfaces& s = e.surfaces;
-  BuildPanel(e);
+  BuildPanel(e.text());
   const Surface& panel = s.panel[kPanelImage];
   if (panel.width != Surfaces::kWidth || panel.height != kMessageWindowRows) return;
   // From here on the window is on the screen: closing it must take it away again.
   e.page.windowShown = true;
-  copyRect(s.screen, 0, kMessageWindowTop, panel, 0, 0, panel.width, panel.height);
-  RedrawPage(e, false);
-  DrawOverlays(e);
-  PresentArea(e.host, e.surfaces, 0, kMessageWindowTop, Surfaces::kWidth, kMessageWindowRows);
+  DrawWindow(e.text(), true);
 }
 
 }  // namespace
 
-void SetOverlay(Engine& e, Overlay which, OverlayDraw draw) {
-  e.overlays.draw[static_cast<std::size_t>(which)] = draw;
+void SetOverlay(Engine& e, Overlay which, EngineOverlayDraw draw) {
+  OverlayDraw& slot = e.overlays.draw[static_cast<std::size_t>(which)];
+  if (draw == nullptr)
+    slot = nullptr;
+  else
+    slot = [&e, draw](Surface& back) { draw(e, back); };
 }
 
 void DrawOverlays(Engine& e) {
-  for (OverlayDraw draw : e.overlays.draw)
-    if (draw != nullptr) draw(e, e.surfaces.screen);
+  DrawOverlays(e.overlays, e.surfaces.screen);
 }
 
 void ComposeWindowLayer(Engine& e) {
-  InvalidatePanel(e);
+  InvalidatePanel(e.messageWindow);
   if (fullScreenText(e)) {
     // The darkened scene is already in the back buffer; the page goes or comes back.
-    const std::int32_t pageRedrawn = e.vars.sys[sys::kPageRedrawn];
-    if (pageRedrawn == 0)
-      ClearPageText(e);
-    else if (pageRedrawn == 1)
-      RedrawPage(e, false);
+    if (e.vars.sys[sys::kFullScreenRedraw] == 0)
+      ClearPageText(e.page);
+    else if (e.vars.sys[sys::kFullScreenRedraw] == 1)
+      RedrawPage(e.text(), false);
     return;
   }
   // A hidden window needs no panel: whatever shows it again builds the panel then, over
   // the scene as it is at that moment.
   if (!e.page.windowShown) return;
-  BuildPanel(e);
-  DrawWindow(e, false);
+  BuildPanel(e.text());
+  DrawWindow(e.text(), false);
 }
 
 void ComposeScreen(Engine& e) {
@@ -86,8 +84,8 @@ void ComposeScreen(Engine& e) {
   if (fullScreenText(e)) {
     // The text page itself is the window layer's to clear or redraw; the scene behind
     // it is darkened here either way.
-    if (sys[sys::kPageRedrawn] == 0 || sys[sys::kPageRedrawn] == 1)
-      Darken(s.scene, s.screen, std::clamp(sys[sys::kTextDarkness] * 16, 0, 256));
+    if (sys[sys::kFullScreenRedraw] == 0 || sys[sys::kFullScreenRedraw] == 1)
+      Darken(s.scene, s.screen, std::clamp(sys[sys::kFullScreenDarkness] * 16, 0, 256));
   } else {
     copyRect(s.screen, 0, 0, s.scene, 0, 0, s.scene.width, s.scene.height);
   }

@@ -13,26 +13,19 @@
 // an overlay instead of editing the scene or the window code.
 #pragma once
 
-#include <array>
+#include "graphics/overlays.h"
 
 namespace torvan {
 
 class Engine;
 struct Surface;
 
-// The layers drawn over the story, bottom to top.
-enum class Overlay { QuickButtons, Backlog, Prompt, Notice, Count };
-
-// Draws an overlay into the back buffer. Called with the frame complete below it.
-using OverlayDraw = void (*)(Engine& e, Surface& back);
-
-struct FrameOverlays {
-  std::array<OverlayDraw, static_cast<int>(Overlay::Count)> draw{};
-};
+// A screen's drawing over the story, from the engine's state.
+using EngineOverlayDraw = void (*)(Engine& e, Surface& back);
 
 // Sets (or with null removes) the drawing of one overlay. Takes effect at the next
-// composed frame; call RedrawOverlays to show it at once.
-void SetOverlay(Engine& e, Overlay which, OverlayDraw draw);
+// composed frame; call DrawOverlays to show it at once.
+void SetOverlay(Engine& e, Overlay which, EngineOverlayDraw draw);
 
 // Steps 3 to 6: the back buffer from the composed scene.
 void ComposeScreen(Engine& e);

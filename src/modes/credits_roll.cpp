@@ -185,8 +185,8 @@ void DrawCompletion(Engine& e) {
   if (win.empty()) return;
   const std::string figure = std::to_string(CompletionPercent(e.vars.evr));
   constexpr int kHeight = 32, kRight = 570, kTop = 12;
-  const int width = MeasurePlainText(e, figure, kHeight);
-  DrawPlainText(e, win, kRight - width, kTop, figure, kHeight, Rgb{255, 255, 255});
+  const int width = MeasurePlainText(e.glyphs, figure, kHeight);
+  DrawPlainText(e.glyphs, win, kRight - width, kTop, figure, kHeight, Rgb{255, 255, 255});
   // The face may reach a little below its nominal height.
   const int x = std::max(0, kRight - width);
   e.host.present(

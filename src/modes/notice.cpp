@@ -52,9 +52,9 @@ void MakeNoticePlate(Engine& e, const Surface& backing, std::string_view text, S
   }
   const auto sjis = utf8ToSjis(text);
   const std::string line = sjis ? *sjis : std::string();
-  const int x = (plate.width - MeasurePlainText(e, line, kTextPx)) / 2;
-  DrawPlainText(e, plate, x + 3, 6, line, kTextPx, Rgb{0, 0, 0});
-  DrawPlainText(e, plate, x, 3, line, kTextPx, Rgb{255, 255, 255});
+  const int x = (plate.width - MeasurePlainText(e.glyphs, line, kTextPx)) / 2;
+  DrawPlainText(e.glyphs, plate, x + 3, 6, line, kTextPx, Rgb{0, 0, 0});
+  DrawPlainText(e.glyphs, plate, x, 3, line, kTextPx, Rgb{255, 255, 255});
 }
 
 void ShowNotice(Engine& e, std::string_view text, int ms) {

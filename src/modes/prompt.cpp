@@ -7,6 +7,7 @@
 #include "modes/screens.h"
 #include "save/slots.h"
 #include "script/interpreter.h"
+#include "script/story_text.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
 #include "text/message_window.h"
@@ -34,8 +35,8 @@ void drawAnswers(Engine& e) {
   PromptState& p = e.prompt;
   p.band = p.plain;
   const bool yes = p.answer == 1;
-  DrawPlainText(e, p.band, kYes.x, kYes.y, sjis("はい"), kTextPx, yes ? kLit : kUnlit);
-  DrawPlainText(e, p.band, kNo.x, kNo.y, sjis("いいえ"), kTextPx, yes ? kUnlit : kLit);
+  DrawPlainText(e.glyphs, p.band, kYes.x, kYes.y, sjis("はい"), kTextPx, yes ? kLit : kUnlit);
+  DrawPlainText(e.glyphs, p.band, kNo.x, kNo.y, sjis("いいえ"), kTextPx, yes ? kUnlit : kLit);
 }
 
 void drawBand(Engine& e, Surface& back) {
@@ -72,8 +73,9 @@ void ShowPrompt(Engine& e, std::string_view question, std::int32_t code) {
   lockToolStrip(e, true);
   DarkenPromptBand(p.plain);
   const std::string text = sjis(question);
-  const int width = MeasurePlainText(e, text, kTextPx);
-  DrawPlainText(e, p.plain, (Surfaces::kWidth - width) / 2, kQuestionTop, text, kTextPx, kWhite);
+  const int width = MeasurePlainText(e.glyphs, text, kTextPx);
+  DrawPlainText(e.glyphs, p.plain, (Surfaces::kWidth - width) / 2, kQuestionTop, text, kTextPx,
+                kWhite);
   p.answer = 0;
   e.run.promptCode = code;
   e.screens.push(e, PromptScreen());

@@ -7,6 +7,7 @@
 #include "graphics/blend.h"
 #include "graphics/present.h"
 #include "graphics/sprite_draw.h"
+#include "modes/backlog_mode.h"
 #include "modes/prompt.h"
 #include "modes/screens.h"
 #include "save/slots.h"

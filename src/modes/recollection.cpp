@@ -78,8 +78,8 @@ std::string lineText(const Engine& e, std::int32_t line) {
 
 void shadowText(Engine& e, Surface& s, int x, int y, std::string_view text, int height,
                 Rgb colour) {
-  DrawPlainText(e, s, x + 1, y + 1, text, height, kBlack);
-  DrawPlainText(e, s, x, y, text, height, colour);
+  DrawPlainText(e.glyphs, s, x + 1, y + 1, text, height, kBlack);
+  DrawPlainText(e.glyphs, s, x, y, text, height, colour);
 }
 
 std::string categoryLabel(const RecollectionState& st) {
@@ -135,7 +135,7 @@ void drawSceneList(Engine& e, Surface& s) {
         const std::string_view title = std::string_view(text).substr(1);
         // Bold: the text again one pixel to the right.
         shadowText(e, s, at.x + 1, at.y, title, 11, kWhite);
-        DrawPlainText(e, s, at.x, at.y, title, 11, kWhite);
+        DrawPlainText(e.glyphs, s, at.x, at.y, title, 11, kWhite);
       }
       pos += 2;
       continue;
@@ -164,12 +164,12 @@ std::string slotName(Engine& e, int slot) {
 void drawPlaylistBox(Engine& e, Surface& s, int lit) {
   RecollectionState& st = stateOf(e);
   copyRect(s, kBoxX, kBoxY, st.face, kBoxX, kBoxY, kBoxW, kBoxH);
-  DrawPlainText(e, s, kBoxX + 32, kBoxY + 4, slotName(e, st.slot), 12, kWhite);
+  DrawPlainText(e.glyphs, s, kBoxX + 32, kBoxY + 4, slotName(e, st.slot), 12, kWhite);
   const auto& list = slotList(e);
   for (int i = 0; i < kPlaylistRowsShown && list[std::size_t(i)] != 0; ++i) {
     const Rgb colour = i == lit ? kBlue : i + 1 == st.selectedEntry ? kEntryLit : kWhite;
-    DrawPlainText(e, s, kBoxX + 24, kBoxY + 27 + 14 * i, lineText(e, list[std::size_t(i)]), 12,
-                  colour);
+    DrawPlainText(e.glyphs, s, kBoxX + 24, kBoxY + 27 + 14 * i, lineText(e, list[std::size_t(i)]),
+                  12, colour);
   }
 }
 
@@ -218,8 +218,8 @@ void present(Engine& e) {
     copyRect(frame, b.x, b.y, st.lit, b.x, b.y, b.w, b.h);
   } else if (st.hoverKind == 3) {
     const Point at = positionAt(st.hoverIndex);
-    DrawPlainText(e, frame, at.x, at.y, lineText(e, st.positions[std::size_t(st.hoverIndex)]), 11,
-                  kGreen);
+    DrawPlainText(e.glyphs, frame, at.x, at.y,
+                  lineText(e, st.positions[std::size_t(st.hoverIndex)]), 11, kGreen);
   } else if (st.hoverKind == 4) {
     drawPlaylistBox(e, frame, st.hoverIndex);
   }

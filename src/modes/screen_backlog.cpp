@@ -1,6 +1,7 @@
 // The backlog viewer: it takes the wheel even while the story is busy, and nothing of
 // the story moves while it is up.
 #include "core/engine.h"
+#include "modes/backlog_mode.h"
 #include "modes/screens.h"
 #include "text/backlog.h"
 
@@ -17,7 +18,7 @@ class Backlog final : public Screen {
   bool holdsPlayer() const override { return true; }
 
   Route mouseMove(Engine& e, Point p) override {
-    BacklogMouseMove(e, p);
+    BacklogMouseMove(e.text(), p);
     return Route::Taken;
   }
   Route mouseDown(Engine& e, Point p, MouseButton button) override {
@@ -28,11 +29,11 @@ class Backlog final : public Screen {
     return Route::Taken;
   }
   Route mouseUp(Engine& e, Point, MouseButton) override {
-    BacklogMouseUp(e);
+    BacklogMouseUp(e.backlog);
     return Route::Taken;
   }
   Route wheel(Engine& e, int steps) override {
-    BacklogWheel(e, steps);
+    BacklogWheel(e.text(), steps);
     return Route::Taken;
   }
   Route keyPress(Engine& e, char ch) override {

@@ -3,6 +3,7 @@
 #include "core/engine.h"
 #include "graphics/present.h"
 #include "modes/screens.h"
+#include "script/story_text.h"
 #include "text/message_window.h"
 
 namespace torvan {

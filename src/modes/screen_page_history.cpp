@@ -2,7 +2,7 @@
 // newer and a right click straight back to the story.
 #include "core/engine.h"
 #include "modes/screens.h"
-#include "text/scene_rewind.h"
+#include "modes/scene_rewind.h"
 
 namespace torvan {
 namespace {

@@ -3,7 +3,7 @@
 // the story busy.
 #include "core/engine.h"
 #include "modes/screens.h"
-#include "text/panic_screen.h"
+#include "modes/panic_screen.h"
 
 namespace torvan {
 namespace {

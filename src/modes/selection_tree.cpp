@@ -11,6 +11,7 @@
 #include "modes/screens.h"
 #include "script/choices.h"
 #include "script/interpreter.h"
+#include "script/story_text.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
 #include "text/message_window.h"
@@ -54,7 +55,7 @@ void loadPicture(Engine& e, const char* name, Surface& into) {
 }
 
 void drawText(Engine& e, Surface& target, const TreeLine& line, int centreX, int y, bool lit) {
-  DrawTextCentred(e, line.text, centreX, target, lit ? 2 : 0, y);
+  DrawTextCentred(e.glyphs, line.text, centreX, target, lit ? 2 : 0, y);
 }
 
 // The sub-branches of `line`: the lines after it one level deeper, up to the first line

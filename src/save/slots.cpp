@@ -49,7 +49,7 @@ void refuse(Engine& e, const Error& error) {
 // The scene of the save, shown with transition 7.
 void rebuildScene(Engine& e) {
   auto& sys = e.vars.sys;
-  sys[sys::kPageRedrawn] = 1;
+  sys[sys::kFullScreenRedraw] = 1;
   const std::string name = e.surfaces.layers.backgroundName;
   const char first = name.empty() ? 0 : name[0];
   if (first == 'A' || first == 'a' || first == 'S' || first == 's')
@@ -58,7 +58,7 @@ void rebuildScene(Engine& e) {
     e.surfaces.background.fill(0, 0, 0);
   SetSprites(e.surfaces, e.archives, fieldString(e.script.sprites));
   Redraw(e, kSceneRedrawTransition);
-  sys[sys::kPageRedrawn] = 0;
+  sys[sys::kFullScreenRedraw] = 0;
 }
 
 // The slot file from the current state, with its comment, then the global data. The

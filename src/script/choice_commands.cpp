@@ -333,11 +333,11 @@ void TakeChoice(Engine& e, int index) {
       sys[15] = 0;
       e.surfaces.screen = e.surfaces.previous;
       e.paint();
-      if (e.page.windowShown) NewPage(e);
+      if (e.page.windowShown) NewPage(e.text());
       break;
     case kChoiceFullScreen:
       sys[15] = 0;
-      NewPage(e);
+      NewPage(e.text());
       break;
     case kClickMap:
       ShowTakenArea(e, index);

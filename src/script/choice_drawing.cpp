@@ -85,8 +85,8 @@ void drawWindow(Engine& e) {
     }
     const std::string_view text = choiceText(list, i);
     const int x0 = list.left + list.width / 2 - 8 * int(text.size()) - 14;
-    DrawTextRun(e, text, x0, s.screen, 0, top + 4);
-    DrawTextRun(e, text, x0, s.spare, 2, top + 4);
+    DrawTextRun(e.glyphs, text, x0, s.screen, 0, top + 4);
+    DrawTextRun(e.glyphs, text, x0, s.spare, 2, top + 4);
   }
   for (int i = 0; i < list.count; ++i) showRow(e, i, i + 1 == list.hovered);
 }
@@ -112,9 +112,9 @@ void drawLines(Engine& e) {
   for (int i = 0; i < list.count; ++i) {
     const auto& r = list.rects[static_cast<std::size_t>(i)];
     const std::string_view text = choiceText(list, i);
-    DrawPlainText(e, win, r[0] + 2, r[1] + 2, text, kLineFont, Rgb{0, 0, 0});
+    DrawPlainText(e.glyphs, win, r[0] + 2, r[1] + 2, text, kLineFont, Rgb{0, 0, 0});
     const Rgb colour = i + 1 == list.hovered ? Rgb{255, 255, 255} : Rgb{192, 192, 192};
-    DrawPlainText(e, win, r[0], r[1], text, kLineFont, colour);
+    DrawPlainText(e.glyphs, win, r[0], r[1], text, kLineFont, colour);
   }
   e.host.present(win, Rect{x, y, w, h});
 }

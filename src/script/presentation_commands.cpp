@@ -16,6 +16,7 @@
 #include "modes/scroll_roll.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
+#include "script/story_text.h"
 #include "text/message_window.h"
 #include "text/page_text.h"
 #include "text/title_card.h"
@@ -31,7 +32,7 @@ bool effectsCut(const Engine& e) {
 }  // namespace
 
 void cmdWinOpen(Engine& e, CommandCall&) {
-  OpenWindow(e);
+  OpenWindow(e.text());
 }
 
 void cmdWinClose(Engine& e, CommandCall&) {
@@ -47,16 +48,19 @@ void cmdMode(Engine& e, CommandCall& c) {
   auto& style = e.vars.sys[sys::kFullScreenText];
   if (parseNumber(c.argument) == style) return;
   // The old style's page does not carry over: the new style starts on a clean page.
-  ClearPageText(e);
+  ClearPageText(e.page);
   style = style ? 0 : 1;
   if (style != 0) e.page.windowShown = false;
   e.page.windowState = style + 1;
-  RebuildScreen(e);
+  RebuildScreen(e.text());
 }
 
 void cmdSubtitle(Engine& e, CommandCall& c) {
   breakOnSelect(e);
-  ShowTitleCard(e, c.argument);
+  const std::int32_t busy = e.run.busy;
+  e.run.busy = 1;
+  ShowTitleCard(e.text(), c.argument, [&e] { return e.run.quit; });
+  e.run.busy = busy;
 }
 
 void cmdSpecial(Engine& e, CommandCall& c) {

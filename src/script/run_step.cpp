@@ -9,6 +9,7 @@
 #include "script/command_table.h"
 #include "script/expression.h"
 #include "script/interpreter.h"
+#include "script/story_text.h"
 #include "script/text_output.h"
 #include "script/waits.h"
 #include "text/glyph_draw.h"
@@ -43,19 +44,19 @@ void readLine(Engine& e) {
 }
 
 void speakerLine(Engine& e) {
-  if (!e.page.windowShown && e.vars.sys[sys::kFullScreenText] == 0) NewPage(e);
+  if (!e.page.windowShown && e.vars.sys[sys::kFullScreenText] == 0) NewPage(e.text());
   std::string_view name(e.script.line.data() + 1);
   std::string chosen(name);
   if (int n = fullWidthNameIndex(name); n >= 0) chosen = e.vars.string(n);
-  LogChar(e, chosen);
-  EndLogLine(e);
-  RecordSpeaker(e, chosen);
-  TextOutSpeaker(e, chosen);
-  DrawSpeakerName(e, chosen, 0);
+  LogChar(e.log, chosen);
+  e.log.endLine();
+  RecordSpeaker(e.page, e.vars.sys[sys::kFullScreenText] != 0, chosen);
+  TextOutSpeaker(e.textOut, chosen);
+  DrawSpeakerName(e.text(), chosen, 0);
 }
 
 Flow pageWait(Engine& e, std::int32_t kind, bool commit) {
-  EndLogLine(e);
+  e.log.endLine();
   StartWait(e, kind);
   e.script.nextLine = true;
   e.run.textSkip = false;

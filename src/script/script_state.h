@@ -11,21 +11,10 @@
 #include <string_view>
 
 #include "base/bytes.h"
+#include "base/fixed_field.h"
 #include "base/log.h"
 
 namespace torvan {
-
-// A NUL-terminated name field of fixed width, as saves store it.
-template <std::size_t N>
-std::string fieldString(const std::array<char, N>& field) {
-  return std::string(field.data(), strnlen(field.data(), N));
-}
-template <std::size_t N>
-void setField(std::array<char, N>& field, std::string_view text) {
-  field.fill(0);
-  text = text.substr(0, std::min(text.find('\0'), text.size()));
-  text.copy(field.data(), std::min(text.size(), N - 1));
-}
 
 struct CallFrame {
   std::array<char, 30> name{};  // NUL-terminated scenario name

@@ -51,11 +51,11 @@ void cmdVoice(Engine& e, CommandCall& c) {
     std::string variant = upperAscii(name) + "X";
     if (anySoundArchiveHas(e, variant)) name = soundName(name + "X");
   }
-  NotePageVoice(e, name);
+  NotePageVoice(e.history, name);
   WarnIfNoSound(e.soundSystem(), "voice", name);
   PlaySoundCue(e.soundSystem(), name);
   e.sound.lastVoice = name;
-  LogVoice(e, name);
+  LogVoice(e.log, name);
 }
 
 void cmdSe(Engine& e, CommandCall& c) {

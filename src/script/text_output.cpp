@@ -81,7 +81,7 @@ bool inlineTag(Engine& e, std::string_view rest) {
   } else if (startsWithNoCase(body, "voice ")) {
     std::string_view name = body.substr(6);
     PlaySoundCue(e.soundSystem(), name);
-    NotePageVoice(e, name);
+    NotePageVoice(e.history, name);
     e.sound.lastVoice = std::string(name.substr(0, std::min<std::size_t>(name.size(), 29)));
   } else if (startsWithNoCase(body, "clrb")) {
     // The tag carries no transition of its own, so without a number this is a cut.
@@ -120,8 +120,8 @@ bool continueTextLine(Engine& e) {
     } else {
       std::string_view rest = restOfLine(s);
       if (rest.empty()) {
-        EndLogLine(e);
-        TextOutEndLine(e);
+        e.log.endLine();
+        TextOutEndLine(e.textOut);
         s.nextLine = true;
         s.column = 0;
         e.page.column = 0;
@@ -149,29 +149,29 @@ bool continueTextLine(Engine& e) {
       if (c == '<') {
         std::size_t close = rest.find('>');
         // Ruby takes no place on the page.
-        DrawRuby(e, rest.substr(1, close == std::string_view::npos ? close : close - 1));
+        DrawRuby(e.text(), rest.substr(1, close == std::string_view::npos ? close : close - 1));
         s.column +=
             static_cast<std::int32_t>(close == std::string_view::npos ? rest.size() : close + 1);
         continue;
       }
       std::string_view two = rest.substr(0, 2);
       if (two == sjis::kPageMark) {
-        EndLogLine(e);
-        TextOutEndLine(e);
+        e.log.endLine();
+        TextOutEndLine(e.textOut);
         StartWait(e, kPageWait);
         s.nextLine = true;
         return true;
       }
       if (two == sjis::kClearMark) {
-        EndLogLine(e);
-        TextOutEndLine(e);
-        NewPage(e);
+        e.log.endLine();
+        TextOutEndLine(e.textOut);
+        NewPage(e.text());
         s.nextLine = true;
         return true;
       }
       if (two == sjis::kLineMark) {
-        EndLogLine(e);
-        TextOutEndLine(e);
+        e.log.endLine();
+        TextOutEndLine(e.textOut);
         StartWait(e, kLineWait);
         s.nextLine = true;
         return true;
@@ -189,9 +189,9 @@ bool continueTextLine(Engine& e) {
     }
 
     // Put before logging: a wrap ends the log line, so the log keeps the page's rows.
-    PutChar(e, character);
-    LogChar(e, character);
-    TextOutChar(e, character);
+    PutChar(e.text(), character);
+    LogChar(e.log, character);
+    TextOutChar(e.textOut, character);
 
     if (e.run.charDelay == 0) continue;
     const bool paced = (!e.run.textSkip && e.settings.perCharacter() && e.run.skipState == 0) ||

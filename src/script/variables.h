@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphics/scene.h"
+#include "script/system_vars.h"
 
 namespace torvan {
 
@@ -48,50 +49,6 @@ struct Variables {
   void setString(int i, std::string_view sjis);
 };
 
-// The meaningful engine parameters in SYS.
-namespace sys {
-constexpr int kMenuLevel = 0;
-// The music track the script asked for (S005 is the one that plays).
-constexpr int kMusicRequested = 3;
-// 0 save and load, 1 load only, 2 and 3 neither (3 is the title screen's).
-constexpr int kHighestMenuLevel = 3;
-constexpr int kMusicPlaying = 5;
-// Behind full-screen text: how dark the scene is (sixteenths), and whether the page is
-// drawn again (1) or cleared (0) when the frame is composed.
-constexpr int kTextDarkness = 8;
-constexpr int kPageRedrawn = 9;
-// The tone filter over the scene (graphics/scene.h: Tone) and its level.
-constexpr int kTone = 11;
-constexpr int kToneLevel = 13;
-// A second parts picture waits in the work surface.
-constexpr int kSecondParts = 15;
-constexpr int kFadeSteps = 16;      // the checkered fade's steps
-constexpr int kTransitionCut = 19;  // a click cut the last transition short
-constexpr int kIrisX = 20;          // the iris transition's centre
-constexpr int kIrisY = 21;
-constexpr int kSpritesSwapped = 24;  // two or four sprites overlap the other way
-// The read mark of the text on the page when that text had been read before, -1 when it
-// is new: saved with the page, so a load knows the read state of the page it brings back.
-constexpr int kPageReadMark = 25;
-constexpr int kAutoSpeed = 26;
-constexpr int kMovieCut = 40;  // a click ended the last movie
-constexpr int kLastAutoSpeed = 27;
-constexpr int kWindowAllowed = 28;
-constexpr int kDatePanel = 50;
-constexpr int kWindowStyle = 51;
-// Sprite changes take the window away for their transition: while this is not 0, a
-// sprite change sets 2, and the redraw then shows the bare scene before its transition
-// and sets 1 again.
-constexpr int kWindowOverChange = 55;
-constexpr int kButtonsHidden = 53;
-constexpr int kSkipButton = 60;
-constexpr int kAutoButton = 61;
-constexpr int kBacklogButton = 65;
-// S080 to S089: the sprites' centre columns (graphics/scene.h: SpritePlaces).
-constexpr int kSpriteCentres = 80;
-constexpr int kClearCount = 100;
-constexpr int kFullScreenText = 150;
-}  // namespace sys
 
 // What the scene's variables ask of the graphics.
 inline SpritePlaces spritePlaces(const Variables& v) {

@@ -17,13 +17,13 @@ std::int32_t autoCountdownTicks(std::int32_t chars, std::int32_t autoSpeed) {
 
 void StartWait(Engine& e, std::int32_t kind) {
   e.run.waitMode = kind;
-  e.run.autoCountdown = autoCountdownTicks(e.run.charsOnPage, e.vars.sys[sys::kAutoSpeed]);
+  e.run.autoCountdown = autoCountdownTicks(e.page.charsOnPage, e.vars.sys[sys::kAutoSpeed]);
   e.run.textSkip = false;
-  if (isPageWait(kind)) TextOutPageWait(e);
+  if (isPageWait(kind)) TextOutPageWait(e.textOut);
 }
 
 void releaseWait(Engine& e) {
-  if (isPageWait(e.run.waitMode)) NewPage(e);
+  if (isPageWait(e.run.waitMode)) NewPage(e.text());
   e.run.waitMode = kNoWait;
 }
 

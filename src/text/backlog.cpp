@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "core/engine.h"
 #include "graphics/blend.h"
-#include "graphics/picture_files.h"
 #include "graphics/present.h"
 #include "graphics/sprite_draw.h"
-#include "sound/sound_system.h"
 #include "text/glyph_draw.h"
+#include "text/text_room.h"
 
 namespace torvan {
 
@@ -26,17 +24,13 @@ constexpr int kThumbX = 694;
 // The darkened backdrop keeps 40/256 of the scene's brightness.
 constexpr int kBackdropLevel = 40;
 
-int lineCount(const Engine& e) {
-  return e.log.count;
-}
-
 // The largest offset: the oldest line at the top row.
-int maxOffset(const Engine& e) {
-  return std::max(0, lineCount(e) - BacklogViewer::kRows);
+int maxOffset(const TextLog& log) {
+  return std::max(0, log.count - BacklogViewer::kRows);
 }
 
-void setOffset(Engine& e, int offset) {
-  e.backlog.offset = std::clamp(offset, 0, maxOffset(e));
+void setOffset(const TextRoom& t, int offset) {
+  t.backlog.offset = std::clamp(offset, 0, maxOffset(t.log));
 }
 
 int rowAt(int y) {
@@ -53,27 +47,27 @@ bool overList(Point p) {
 }
 
 // The offset for a pointer at y on the bar: the top end shows the oldest lines.
-void offsetFromBar(Engine& e, int y) {
+void offsetFromBar(const TextRoom& t, int y) {
   const int v = std::clamp(y - 40, 0, 500);
-  setOffset(e, int(std::int64_t(lineCount(e) - BacklogViewer::kRows) * (500 - v) / 500));
+  setOffset(t, int(std::int64_t(t.log.count - BacklogViewer::kRows) * (500 - v) / 500));
 }
 
 // A part of the bar picture straight onto the window, as a highlight over the frame.
-void showBarPart(Engine& e, int sx, int sy, int w, int h, int dy) {
-  Surface& win = e.surfaces.window;
-  const Rect r = copyRect(win, kBarX, dy, e.backlog.bar, sx, sy, w, h);
-  if (r.w > 0) e.host.present(win, r);
+void showBarPart(const TextRoom& t, int sx, int sy, int w, int h, int dy) {
+  Surface& win = t.surfaces.window;
+  const Rect r = copyRect(win, kBarX, dy, t.backlog.bar, sx, sy, w, h);
+  if (r.w > 0) t.host.present(win, r);
 }
 
 // The list, the markers and the thumb over the backdrop.
-void drawList(Engine& e, Surface& back) {
-  BacklogViewer& v = e.backlog;
+void drawList(const TextRoom& t, Surface& back) {
+  BacklogViewer& v = t.backlog;
   copyRect(back, 0, 0, v.backdrop, 0, 0, v.backdrop.width, v.backdrop.height);
   for (std::string& name : v.rowVoices) name.clear();
-  const int n = lineCount(e);
-  const int first = BacklogFirstLine(e);
+  const int n = t.log.count;
+  const int first = BacklogFirstLine(v, t.log);
   for (int i = 0; i < BacklogViewer::kRows && first + i < n; ++i) {
-    const std::string line = e.log.line(first + i);
+    const std::string line = t.log.line(first + i);
     const int y = kListTop + kRowHeight * i;
     if (!line.empty() && line[0] == '@') {
       // The top row never offers a voice: its marker would stand half off the list.
@@ -81,43 +75,32 @@ void drawList(Engine& e, Surface& back) {
       v.rowVoices[std::size_t(i)] = line.substr(1);
       DrawSideMasked(back, kListX, y, v.voiceMark);
     } else {
-      DrawPlainText(e, back, kListX, y, line, kTextHeight, TextColour(0));
+      DrawPlainText(t.glyphs, back, kListX, y, line, kTextHeight, TextColour(0));
     }
   }
   if (n > BacklogViewer::kRows)
     DrawSideMasked(back, kThumbX, 530 - v.offset * 500 / (n - BacklogViewer::kRows), v.thumb);
 }
 
-// In or out of the backlog's screen mode, with nothing under the pointer; the tool strip
-// is off while the viewer is open.
-void setScreenMode(Engine& e, bool open) {
-  BacklogViewer& v = e.backlog;
+// Nothing under the pointer and nothing held.
+void letGo(BacklogViewer& v) {
   v.drag = 0;
   v.highlight = 0;
   v.hoveredRow = -1;
-  e.run.backlogOpen = open;
-  e.run.gameMode = open ? kBacklog : kStory;
-  e.applyToolStrip();
 }
 
 }  // namespace
 
-int BacklogFirstLine(const Engine& e) {
-  return std::max(0, lineCount(e) - e.backlog.offset - BacklogViewer::kRows);
+int BacklogFirstLine(const BacklogViewer& v, const TextLog& log) {
+  return std::max(0, log.count - v.offset - BacklogViewer::kRows);
 }
 
-bool OpenBacklog(Engine& e) {
-  if (e.vars.sys[sys::kWindowAllowed] == 0) return false;
-  BacklogViewer& v = e.backlog;
-  PlaySoundCue(e.soundSystem(), "SSE09");
-  Surfaces& s = e.surfaces;
+void OpenBacklogView(const TextRoom& t) {
+  BacklogViewer& v = t.backlog;
+  Surfaces& s = t.surfaces;
   v.savedScreen = s.screen;
   v.backdrop.resize(Surfaces::kWidth, Surfaces::kHeight);
   Darken(s.scene, v.backdrop, kBackdropLevel);
-  LoadNamedPicture(e.archives, "sys_bl_bar", v.bar);
-  LoadNamedPicture(e.archives, "sys_bl_cur", v.thumb);
-  LoadNamedPicture(e.archives, "sys_blVR", v.voiceMark);
-  LoadNamedPicture(e.archives, "sys_blVR2", v.voiceMarkHovered);
   // The bar blended through its own alpha columns.
   constexpr int kAlphaColumn = 96;
   if (v.bar.width >= kAlphaColumn + kBarWidth) {
@@ -127,22 +110,20 @@ bool OpenBacklog(Engine& e) {
     }
   }
   v.offset = 0;
-  setScreenMode(e, true);
-  DrawBacklog(e);
-  return true;
+  letGo(v);
 }
 
-void DrawBacklog(Engine& e) {
-  drawList(e, e.surfaces.screen);
-  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
+void DrawBacklog(const TextRoom& t) {
+  drawList(t, t.surfaces.screen);
+  ShowSurface(t.host, t.surfaces, t.surfaces.screen);
 }
 
-void BacklogMouseMove(Engine& e, Point p) {
-  BacklogViewer& v = e.backlog;
+void BacklogMouseMove(const TextRoom& t, Point p) {
+  BacklogViewer& v = t.backlog;
   if (v.drag == 3) {
     const int before = v.offset;
-    offsetFromBar(e, p.y);
-    if (v.offset != before) DrawBacklog(e);
+    offsetFromBar(t, p.y);
+    if (v.offset != before) DrawBacklog(t);
     return;
   }
   if (v.drag != 0) return;
@@ -150,80 +131,76 @@ void BacklogMouseMove(Engine& e, Point p) {
                     : onBar(p) && p.y > 561 && p.y < 580 ? 2
                                                          : 0;
   // Straight from one arrow to the other the first one is let go too.
-  if (arrow != 0 && v.highlight != 0 && v.highlight != arrow) DrawBacklog(e);
+  if (arrow != 0 && v.highlight != 0 && v.highlight != arrow) DrawBacklog(t);
   if (arrow == 1) {
-    showBarPart(e, 32, 0, 32, 20, kBarTop);
+    showBarPart(t, 32, 0, 32, 20, kBarTop);
     v.highlight = 1;
   } else if (arrow == 2) {
-    showBarPart(e, 32, 552, 32, 18, 562);
+    showBarPart(t, 32, 552, 32, 18, 562);
     v.highlight = 2;
   } else if (v.highlight != 0) {
-    DrawBacklog(e);
+    DrawBacklog(t);
     v.highlight = 0;
   }
   if (overList(p)) {
     const int row = rowAt(p.y);
     if (row == v.hoveredRow) return;
     v.hoveredRow = row;
-    DrawBacklog(e);
+    DrawBacklog(t);
     if (row >= 0 && row < BacklogViewer::kRows && !v.rowVoices[std::size_t(row)].empty()) {
       const int y = kListTop + kRowHeight * row;
-      DrawSideMasked(e.surfaces.screen, kListX, y, v.voiceMarkHovered);
-      PresentArea(e.host, e.surfaces, kListX, y, kListWidth, kRowHeight);
+      DrawSideMasked(t.surfaces.screen, kListX, y, v.voiceMarkHovered);
+      PresentArea(t.host, t.surfaces, kListX, y, kListWidth, kRowHeight);
     }
   } else if (v.hoveredRow != -1) {
     v.hoveredRow = -1;
-    DrawBacklog(e);
+    DrawBacklog(t);
   }
 }
 
-void BacklogMouseDown(Engine& e, Point p, bool rightButton) {
-  BacklogViewer& v = e.backlog;
-  if (rightButton) {
-    CloseBacklog(e);
-    return;
-  }
+std::string BacklogMouseDown(const TextRoom& t, Point p) {
+  BacklogViewer& v = t.backlog;
   if (onBar(p)) {
     if (p.y > 9 && p.y < 30) {
-      setOffset(e, v.offset + 2);
+      setOffset(t, v.offset + 2);
       v.drag = 1;
-      DrawBacklog(e);
+      DrawBacklog(t);
     } else if (p.y >= 560 && p.y < 580) {
-      setOffset(e, v.offset - 2);
+      setOffset(t, v.offset - 2);
       v.drag = 2;
-      DrawBacklog(e);
+      DrawBacklog(t);
     } else if (p.y >= 30 && p.y < 560) {
       v.drag = 3;
-      offsetFromBar(e, p.y);
-      DrawBacklog(e);
+      offsetFromBar(t, p.y);
+      DrawBacklog(t);
     }
-    return;
+    return {};
   }
   if (p.x >= kListX && p.x <= 245 && p.y >= kListTop && p.y <= 560) {
     const int row = rowAt(p.y);
-    if (row < BacklogViewer::kRows && !v.rowVoices[std::size_t(row)].empty())
-      PlaySoundCue(e.soundSystem(), v.rowVoices[std::size_t(row)]);
+    if (row < BacklogViewer::kRows) return v.rowVoices[std::size_t(row)];
   }
+  return {};
 }
 
-void BacklogMouseUp(Engine& e) {
-  e.backlog.drag = 0;
+void BacklogMouseUp(BacklogViewer& v) {
+  v.drag = 0;
 }
 
-void BacklogWheel(Engine& e, int delta) {
-  setOffset(e, e.backlog.offset + (delta > 0 ? 4 : -4));
-  DrawBacklog(e);
+void BacklogWheel(const TextRoom& t, int delta) {
+  setOffset(t, t.backlog.offset + (delta > 0 ? 4 : -4));
+  DrawBacklog(t);
 }
 
-void CloseBacklog(Engine& e) {
-  BacklogViewer& v = e.backlog;
-  e.surfaces.screen = v.savedScreen;
-  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
+void CloseBacklogView(const TextRoom& t) {
+  BacklogViewer& v = t.backlog;
+  t.surfaces.screen = v.savedScreen;
+  ShowSurface(t.host, t.surfaces, t.surfaces.screen);
   // The pictures are loaded again at the next opening.
   v.savedScreen = Surface{};
   v.backdrop = Surface{};
   v.bar = v.thumb = v.voiceMark = v.voiceMarkHovered = Surface{};
-  setScreenMode(e, false);
+  letGo(v);
 }
 
 }  // namespace torvan

@@ -22,9 +22,11 @@
 
 namespace torvan {
 
-class Engine;
+struct TextLog;
+struct TextRoom;
 
-// Open while the engine's backlog-open flag is set (GameMode 2).
+// Open while the engine's backlog-open flag is set (GameMode 2). The game decides when
+// it opens and closes and what a voice marker plays; the viewer draws and scrolls.
 struct BacklogViewer {
   static constexpr int kRows = 29;
 
@@ -41,16 +43,20 @@ struct BacklogViewer {
 };
 
 // The log line in the top row of the list.
-int BacklogFirstLine(const Engine& e);
+int BacklogFirstLine(const BacklogViewer& v, const TextLog& log);
 
-// Opens the viewer (only while S028 allows it). Returns false when it did not open.
-bool OpenBacklog(Engine& e);
-void DrawBacklog(Engine& e);
-void BacklogMouseMove(Engine& e, Point p);
-void BacklogMouseDown(Engine& e, Point p, bool rightButton);
-void BacklogMouseUp(Engine& e);
+// Opens the viewer over the present frame, scrolled to the newest line, with the bar,
+// the thumb and the voice markers already loaded into it; DrawBacklog shows it.
+void OpenBacklogView(const TextRoom& t);
+void DrawBacklog(const TextRoom& t);
+void BacklogMouseMove(const TextRoom& t, Point p);
+// A left click: scrolls by the bar, or gives the voice entry of the marker clicked
+// (empty for anything else).
+std::string BacklogMouseDown(const TextRoom& t, Point p);
+void BacklogMouseUp(BacklogViewer& v);
 // delta > 0 turned up: older lines; otherwise newer ones.
-void BacklogWheel(Engine& e, int delta);
-void CloseBacklog(Engine& e);
+void BacklogWheel(const TextRoom& t, int delta);
+// Puts the story's frame back and lets the pictures go.
+void CloseBacklogView(const TextRoom& t);
 
 }  // namespace torvan

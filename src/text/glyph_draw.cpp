@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/sjis.h"
-#include "core/engine.h"
 #include "graphics/present.h"
 #include "text/page_text.h"
+#include "text/text_room.h"
 
 namespace torvan {
 
@@ -47,19 +47,17 @@ void appendRange(std::string& out, unsigned from, unsigned to) {
 
 }  // namespace
 
-void RebuildGlyphCache(Engine& e) {
-  OpenGlyphFont(e);
-  PreRenderCommonGlyphs(e);
+void RebuildGlyphCache(GlyphRenderer& glyphs, const GlyphFace& face) {
+  OpenGlyphFont(glyphs, face);
+  PreRenderCommonGlyphs(glyphs);
 }
 
-void OpenGlyphFont(Engine& e) {
-  GlyphRenderer& r = e.glyphs;
-  r.font.open(e.settings.fontName, e.settings.fontSize, e.settings.fontBold != 0);
-  r.cache.clear();
+void OpenGlyphFont(GlyphRenderer& glyphs, const GlyphFace& face) {
+  glyphs.font.open(face.name, face.points, face.bold);
+  glyphs.cache.clear();
 }
 
-void PreRenderCommonGlyphs(Engine& e) {
-  GlyphRenderer& r = e.glyphs;
+void PreRenderCommonGlyphs(GlyphRenderer& r) {
   std::string common;
   appendRange(common, 0x829F, 0x82F1);  // hiragana
   appendRange(common, 0x8340, 0x8396);  // katakana
@@ -72,45 +70,46 @@ void PreRenderCommonGlyphs(Engine& e) {
     r.render(std::string_view(common).substr(i, 2));
 }
 
-int MeasurePlainText(Engine& e, std::string_view sjis, int pixelHeight) {
-  return e.glyphs.font.measurePlain(codePoints(untilNul(sjis)), pixelHeight);
+int MeasurePlainText(GlyphRenderer& glyphs, std::string_view sjis, int pixelHeight) {
+  return glyphs.font.measurePlain(codePoints(untilNul(sjis)), pixelHeight);
 }
 
-void DrawCharacter(Engine& e, Surface& target, int x, int y, std::string_view character,
+void DrawCharacter(GlyphRenderer& glyphs, Surface& target, int x, int y, std::string_view character,
                    int colour) {
   if (character.empty()) return;
-  e.glyphs.render(character);
-  e.glyphs.colour = colour & 7;
-  DrawGlyph(e.glyphs, target, x, y, colour);
+  glyphs.render(character);
+  glyphs.colour = colour & 7;
+  DrawGlyph(glyphs, target, x, y, colour);
 }
 
-void DrawGlyphToScreen(Engine& e, int x, int y, std::string_view character, int colour) {
-  DrawCharacter(e, e.surfaces.screen, x, y, character, colour);
-  PresentArea(e.host, e.surfaces, x, y, kCellWidth + 1, kCellHeight);
+void DrawGlyphToScreen(const TextRoom& t, int x, int y, std::string_view character, int colour) {
+  DrawCharacter(t.glyphs, t.surfaces.screen, x, y, character, colour);
+  PresentArea(t.host, t.surfaces, x, y, kCellWidth + 1, kCellHeight);
 }
 
-void DrawTextRun(Engine& e, std::string_view text, int x0, Surface& target, int colour, int y) {
+void DrawTextRun(GlyphRenderer& glyphs, std::string_view text, int x0, Surface& target, int colour,
+                 int y) {
   text = untilNul(text);
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t len = charLength(text, i);
-    DrawCharacter(e, target, x0 + 16 * int(i + 1), y, text.substr(i, len), colour);
+    DrawCharacter(glyphs, target, x0 + 16 * int(i + 1), y, text.substr(i, len), colour);
     i += len;
   }
 }
 
-void DrawTextCentred(Engine& e, std::string_view text, int centreX, Surface& target, int colour,
-                     int y) {
+void DrawTextCentred(GlyphRenderer& glyphs, std::string_view text, int centreX, Surface& target,
+                     int colour, int y) {
   text = untilNul(text);
-  DrawTextRun(e, text, centreX - 8 * int(text.size()), target, colour, y);
+  DrawTextRun(glyphs, text, centreX - 8 * int(text.size()), target, colour, y);
 }
 
-void DrawSpeakerName(Engine& e, std::string_view text, int colour) {
-  DrawTextRun(e, text, 48, e.surfaces.screen, colour, 428);
-  PresentArea(e.host, e.surfaces, 48, 428, 200, 32);
+void DrawSpeakerName(const TextRoom& t, std::string_view text, int colour) {
+  DrawTextRun(t.glyphs, text, 48, t.surfaces.screen, colour, 428);
+  PresentArea(t.host, t.surfaces, 48, 428, 200, 32);
 }
 
-void DrawRuby(Engine& e, std::string_view text) {
-  TextPage& p = e.page;
+void DrawRuby(const TextRoom& t, std::string_view text) {
+  TextPage& p = t.page;
   if (p.column == 0 && p.row == 0) p.row = 1;
   int x = 51 + 16 * p.column, y = 424 + 41 * p.row;
   if (p.column == 0) x = 83;
@@ -118,12 +117,12 @@ void DrawRuby(Engine& e, std::string_view text) {
     x = 83;
     y = 465 + 41 * p.row;
   }
-  const int w = DrawPlainText(e, e.surfaces.screen, x, y, text, 9, TextColour(0));
-  PresentArea(e.host, e.surfaces, x, y, w + 1, 12);
+  const int w = DrawPlainText(t.glyphs, t.surfaces.screen, x, y, text, 9, TextColour(0));
+  PresentArea(t.host, t.surfaces, x, y, w + 1, 12);
 }
 
-void DrawGridText(Engine& e, const TextPage::Grid& grid, const TextPage::Grid* colours, int colour,
-                  bool full, bool present) {
+void DrawGridText(const TextRoom& t, const TextPage::Grid& grid, const TextPage::Grid* colours,
+                  int colour, bool full, bool present) {
   const int firstRow = full ? 0 : 1, lastRow = full ? 15 : 3, columns = full ? 40 : 44;
   for (int row = firstRow; row <= lastRow; ++row) {
     const auto& g = grid[std::size_t(row)];
@@ -133,29 +132,29 @@ void DrawGridText(Engine& e, const TextPage::Grid& grid, const TextPage::Grid* c
       const bool two = (b & 0x80) && c + 1 < TextPage::kColumns && isSjisLead(b);
       const std::string_view ch(reinterpret_cast<const char*>(&g[std::size_t(c)]), two ? 2 : 1);
       const Point cell = TextCellPosition(full, c, row);
-      DrawCharacter(e, e.surfaces.screen, cell.x, cell.y, ch,
+      DrawCharacter(t.glyphs, t.surfaces.screen, cell.x, cell.y, ch,
                     colours ? (*colours)[std::size_t(row)][std::size_t(c)] : colour);
-      if (present) PresentArea(e.host, e.surfaces, cell.x, cell.y, kCellWidth + 1, kCellHeight);
+      if (present) PresentArea(t.host, t.surfaces, cell.x, cell.y, kCellWidth + 1, kCellHeight);
       if (two) ++c;
     }
   }
 }
 
-void RedrawPage(Engine& e, bool present) {
-  const TextPage& p = e.page;
+void RedrawPage(const TextRoom& t, bool present) {
+  const TextPage& p = t.page;
   if (p.empty) return;
-  const bool full = e.vars.sys[sys::kFullScreenText] != 0;
+  const bool full = t.style.fullScreen;
   if (!full) {
-    DrawTextRun(e, untilNul(std::string_view(p.speaker.data(), p.speaker.size())), 48,
-                e.surfaces.screen, 0, 428);
-    if (present) PresentArea(e.host, e.surfaces, 48, 428, 200, 32);
+    DrawTextRun(t.glyphs, untilNul(std::string_view(p.speaker.data(), p.speaker.size())), 48,
+                t.surfaces.screen, 0, 428);
+    if (present) PresentArea(t.host, t.surfaces, 48, 428, 200, 32);
   }
-  DrawGridText(e, p.grid, &p.colours, 0, full, present);
+  DrawGridText(t, p.grid, &p.colours, 0, full, present);
 }
 
-int DrawPlainText(Engine& e, Surface& target, int x, int y, std::string_view sjis, int pixelHeight,
-                  Rgb colour) {
-  return e.glyphs.font.drawPlain(target, x, y, codePoints(untilNul(sjis)), pixelHeight, colour);
+int DrawPlainText(GlyphRenderer& glyphs, Surface& target, int x, int y, std::string_view sjis,
+                  int pixelHeight, Rgb colour) {
+  return glyphs.font.drawPlain(target, x, y, codePoints(untilNul(sjis)), pixelHeight, colour);
 }
 
 }  // namespace torvan

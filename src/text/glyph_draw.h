@@ -11,50 +11,57 @@
 
 namespace torvan {
 
-class Engine;
+struct TextRoom;
 
-// Opens the face from the settings ("FontName", "FONTSIZE", "FONTBOLD"), empties the
-// glyph cache and pre-renders the common characters: hiragana, katakana, full-width
-// digits and the usual punctuation.
-void RebuildGlyphCache(Engine& e);
+// The face the player chose in the settings ("FontName", "FONTSIZE", "FONTBOLD").
+struct GlyphFace {
+  std::string_view name;  // Shift-JIS
+  int points = 24;
+  bool bold = false;
+};
+
+// Opens the face, empties the glyph cache and pre-renders the common characters:
+// hiragana, katakana, full-width digits and the usual punctuation.
+void RebuildGlyphCache(GlyphRenderer& glyphs, const GlyphFace& face);
 // The same in two halves, for start-up: the face opens with the window, and the common
 // characters (some 200 glyphs, milliseconds of rasterising) are rendered by the first
 // story step, after the first frame and before any text. Characters already cached are
 // not rendered again.
-void OpenGlyphFont(Engine& e);
-void PreRenderCommonGlyphs(Engine& e);
+void OpenGlyphFont(GlyphRenderer& glyphs, const GlyphFace& face);
+void PreRenderCommonGlyphs(GlyphRenderer& glyphs);
 
 // One Shift-JIS character blended into target with its cell at (x, y).
-void DrawCharacter(Engine& e, Surface& target, int x, int y, std::string_view character,
+void DrawCharacter(GlyphRenderer& glyphs, Surface& target, int x, int y, std::string_view character,
                    int colour);
 // The same into the back buffer, then its cell copied to the window.
-void DrawGlyphToScreen(Engine& e, int x, int y, std::string_view character, int colour);
+void DrawGlyphToScreen(const TextRoom& t, int x, int y, std::string_view character, int colour);
 
 // The character starting at byte p (counting from 1) goes to x0 + 16 p.
-void DrawTextRun(Engine& e, std::string_view text, int x0, Surface& target, int colour, int y);
+void DrawTextRun(GlyphRenderer& glyphs, std::string_view text, int x0, Surface& target, int colour,
+                 int y);
 // As DrawTextRun, centred on centreX by the text's byte length.
-void DrawTextCentred(Engine& e, std::string_view text, int centreX, Surface& target, int colour,
-                     int y);
+void DrawTextCentred(GlyphRenderer& glyphs, std::string_view text, int centreX, Surface& target,
+                     int colour, int y);
 // The speaker name at (48, 428) in the back buffer, then that 200 x 32 area on the window.
-void DrawSpeakerName(Engine& e, std::string_view text, int colour);
+void DrawSpeakerName(const TextRoom& t, std::string_view text, int colour);
 // Ruby above the next character of the page, on the back buffer and the window.
-void DrawRuby(Engine& e, std::string_view text);
+void DrawRuby(const TextRoom& t, std::string_view text);
 // Draws every character of the page again (after the scene behind it was repainted).
 // With present false only the back buffer is drawn, for frames still being composed.
-void RedrawPage(Engine& e, bool present = true);
+void RedrawPage(const TextRoom& t, bool present = true);
 
 // The characters of a text grid at their layout places (rows 1..3 in window style, 0..15
 // in full-screen text) in the back buffer, each in its colour from `colours`, or all in
 // `colour` when colours is null; with present, each cell is also copied to the window.
-void DrawGridText(Engine& e, const TextPage::Grid& grid, const TextPage::Grid* colours, int colour,
-                  bool fullScreen, bool present);
+void DrawGridText(const TextRoom& t, const TextPage::Grid& grid, const TextPage::Grid* colours,
+                  int colour, bool fullScreen, bool present);
 
 // Ordinary text output over the message face: Shift-JIS text, its top at (x, y), a
 // pixel height, a colour and a transparent background. Returns the width drawn.
-int DrawPlainText(Engine& e, Surface& target, int x, int y, std::string_view sjis, int pixelHeight,
-                  Rgb colour);
+int DrawPlainText(GlyphRenderer& glyphs, Surface& target, int x, int y, std::string_view sjis,
+                  int pixelHeight, Rgb colour);
 
 // The width DrawPlainText would take.
-int MeasurePlainText(Engine& e, std::string_view sjis, int pixelHeight);
+int MeasurePlainText(GlyphRenderer& glyphs, std::string_view sjis, int pixelHeight);
 
 }  // namespace torvan

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/engine.h"
 #include "graphics/blend.h"
 #include "graphics/present.h"
 #include "text/glyph_draw.h"
 #include "text/page_text.h"
+#include "text/text_room.h"
 
 namespace torvan {
 
@@ -21,10 +21,6 @@ constexpr int kFadeRows = 32;
 constexpr int kPanelSourceRows = 1 + kFadeRows + 1;
 constexpr int kIconSize = 24;
 
-bool fullScreenText(const Engine& e) {
-  return e.vars.sys[sys::kFullScreenText] != 0;
-}
-
 void copyRows(Surface& dst, int dstY, const Surface& src, int srcY, int rows) {
   const std::size_t bytes = std::size_t(std::min(dst.width, src.width)) * 3;
   for (int r = 0; r < rows; ++r) {
@@ -33,34 +29,31 @@ void copyRows(Surface& dst, int dstY, const Surface& src, int srcY, int rows) {
   }
 }
 
-void presentWhole(Engine& e) {
-  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
+void presentWhole(const TextRoom& t) {
+  ShowSurface(t.host, t.surfaces, t.surfaces.screen);
 }
 
 // What the frame draws over the window (the quick buttons at its right end first) is
 // drawn again whenever the panel is repainted outside a composed frame, so a new page
 // never shows the window without them.
-void drawOverlays(Engine& e) {
-  for (OverlayDraw draw : e.overlays.draw)
-    if (draw != nullptr) draw(e, e.surfaces.screen);
+void drawOverlays(const TextRoom& t) {
+  DrawOverlays(t.overlays, t.surfaces.screen);
 }
 
-void darkenedScene(Engine& e) {
-  Darken(e.surfaces.scene, e.surfaces.screen, std::clamp(e.vars.sys[8] * 16, 0, 256));
+void darkenedScene(const TextRoom& t) {
+  Darken(t.surfaces.scene, t.surfaces.screen, std::clamp(t.style.darkness * 16, 0, 256));
 }
 
 }  // namespace
 
-void BuildPanelSource(Engine& e) {
-  Surface& src = e.surfaces.panelSource;
+void BuildPanelSource(Surface& src, MessageWindow& window, const PanelTint& s) {
   if (src.width != Surfaces::kWidth || src.height != kPanelSourceRows)
     src.resize(Surfaces::kWidth, kPanelSourceRows);
-  const Settings& s = e.settings;
   const auto byte = [](std::int32_t v) { return std::uint8_t(std::clamp(v, 0, 255)); };
-  const std::uint8_t a = byte(s.txbgA);
+  const std::uint8_t a = byte(s.a);
   for (int y = 0; y < kPanelSourceRows; ++y) {
     std::uint8_t* p = src.row(y);
-    std::uint8_t b = byte(s.txbgB), g = byte(s.txbgG), r = byte(s.txbgR);
+    std::uint8_t b = byte(s.b), g = byte(s.g), r = byte(s.r);
     if (y > 0) {
       const int i = y - 1;
       b = g = r = i < kFadeRows ? std::uint8_t(a * i / kFadeRows) : a;
@@ -71,20 +64,20 @@ void BuildPanelSource(Engine& e) {
       p[2] = r;
     }
   }
-  e.messageWindow.panelBuilt = false;
+  window.panelBuilt = false;
 }
 
-void InvalidatePanel(Engine& e) {
-  e.messageWindow.panelBuilt = false;
+void InvalidatePanel(MessageWindow& window) {
+  window.panelBuilt = false;
 }
 
-void BuildPanel(Engine& e) {
-  Surfaces& s = e.surfaces;
+void BuildPanel(const TextRoom& t) {
+  Surfaces& s = t.surfaces;
   Surface& image = s.panel[kPanelImage];
   // Nothing draws into the built panel (the quick buttons go over the frame), so it is
   // still as it was built.
-  if (e.messageWindow.panelBuilt) return;
-  if (fullScreenText(e)) return;
+  if (t.window.panelBuilt) return;
+  if (t.style.fullScreen) return;
   const Surface& src = s.panelSource;
   if (s.scene.height < kPanelTop + kPanelRows || s.scene.width != Surfaces::kWidth ||
       src.height != kPanelSourceRows || src.width != Surfaces::kWidth)
@@ -95,123 +88,110 @@ void BuildPanel(Engine& e) {
   for (int r = 0; r < kPanelRows; ++r)
     BlendMasked(s.scene.row(kPanelTop + r), src.row(0), src.row(1 + std::min(r, kFadeRows)),
                 image.row(r), groups);
-  e.messageWindow.panelBuilt = true;
+  t.window.panelBuilt = true;
 }
 
-void DrawWindow(Engine& e, bool present) {
-  if (fullScreenText(e) || !e.page.windowShown) return;
-  copyRows(e.surfaces.screen, kPanelTop, e.surfaces.panel[kPanelImage], 0, kPanelRows);
-  RedrawPage(e, false);
-  drawOverlays(e);
-  if (present) PresentArea(e.host, e.surfaces, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
+void DrawWindow(const TextRoom& t, bool present) {
+  if (t.style.fullScreen || !t.page.windowShown) return;
+  copyRows(t.surfaces.screen, kPanelTop, t.surfaces.panel[kPanelImage], 0, kPanelRows);
+  RedrawPage(t, false);
+  drawOverlays(t);
+  if (present) PresentArea(t.host, t.surfaces, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
 }
 
-void OpenWindow(Engine& e) {
-  if (e.page.windowShown) return;
-  e.page.windowShown = true;
-  if (fullScreenText(e)) return;
-  BuildPanel(e);
-  DrawWindow(e, true);
+void OpenWindow(const TextRoom& t) {
+  if (t.page.windowShown) return;
+  t.page.windowShown = true;
+  if (t.style.fullScreen) return;
+  BuildPanel(t);
+  DrawWindow(t, true);
 }
 
-void CloseWindow(Engine& e) {
-  TextPage& p = e.page;
+void CloseWindow(const TextRoom& t, HeldFade* fade) {
+  TextPage& p = t.page;
   p.column = 0;
   p.row = 0;
   p.colour = 0;
   p.wideSpacing = false;
   p.windowState = 0;
   if (!p.windowShown) return;
-  Surfaces& s = e.surfaces;
-  FrameStart(e.host, s.frameClock);
-  if (e.run.skipState == 0 && s.window.pixels.size() == s.screen.pixels.size() &&
+  Surfaces& s = t.surfaces;
+  FrameStart(t.host, s.frameClock);
+  if (fade != nullptr && s.window.pixels.size() == s.screen.pixels.size() &&
       s.scene.pixels.size() == s.screen.pixels.size()) {
-    // The fade runs inside the command: a click only raises the cut request (and cuts
-    // the voice unless the player keeps voices).
-    const std::int32_t busy = e.run.busy, cutAllowed = e.run.cutAllowed;
-    e.run.busy = 1;
-    e.run.cutAllowed = 1;
-    e.run.cutRequest = 0;
+    // The fade runs inside the command: a click only cuts it short.
+    fade->begin();
     int alpha = 0;
-    while (alpha < 256 && e.run.cutRequest == 0 && !e.run.quit) {
+    while (alpha < 256 && !fade->cutShort()) {
       BlendLevel(s.scene.pixels.data(), s.screen.pixels.data(), s.window.pixels.data(), alpha,
                  s.window.pixels.size() / 8);
-      e.host.present(s.window, Rect{0, 0, s.window.width, s.window.height});
-      alpha += 8 * std::max(1, FrameWait(e.host, s.frameClock, 10));
+      t.host.present(s.window, Rect{0, 0, s.window.width, s.window.height});
+      alpha += 8 * std::max(1, FrameWait(t.host, s.frameClock, 10));
     }
-    e.run.cutRequest = 0;
-    e.run.busy = busy;
-    e.run.cutAllowed = cutAllowed;
+    fade->end();
   }
   s.screen = s.scene;
-  presentWhole(e);
+  presentWhole(t);
   p.windowShown = false;
   p.empty = true;
 }
 
-void DrawNewPage(Engine& e) {
-  if (fullScreenText(e)) {
-    e.page.windowState = 2;
-    darkenedScene(e);
-    presentWhole(e);
+void DrawNewPage(const TextRoom& t) {
+  if (t.style.fullScreen) {
+    t.page.windowState = 2;
+    darkenedScene(t);
+    presentWhole(t);
     return;
   }
-  if (!e.page.windowShown) {
-    e.page.windowShown = true;
-    BuildPanel(e);
-    DrawWindow(e, false);
-    presentWhole(e);
+  if (!t.page.windowShown) {
+    t.page.windowShown = true;
+    BuildPanel(t);
+    DrawWindow(t, false);
+    presentWhole(t);
   } else {
-    if (!e.messageWindow.panelBuilt) BuildPanel(e);
-    copyRows(e.surfaces.screen, kPanelTop, e.surfaces.panel[kPanelImage], 0, kPanelRows);
-    drawOverlays(e);
-    PresentArea(e.host, e.surfaces, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
+    if (!t.window.panelBuilt) BuildPanel(t);
+    copyRows(t.surfaces.screen, kPanelTop, t.surfaces.panel[kPanelImage], 0, kPanelRows);
+    drawOverlays(t);
+    PresentArea(t.host, t.surfaces, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
   }
-  e.page.windowState = 1;
+  t.page.windowState = 1;
 }
 
-void RebuildScreen(Engine& e) {
-  Surfaces& s = e.surfaces;
-  if (fullScreenText(e)) {
-    darkenedScene(e);
-    if (e.vars.sys[9] == 0)
-      ClearPageText(e);
+void RebuildScreen(const TextRoom& t) {
+  Surfaces& s = t.surfaces;
+  if (t.style.fullScreen) {
+    darkenedScene(t);
+    if (t.style.fullScreenRedraw == 0)
+      ClearPageText(t.page);
     else
-      RedrawPage(e, false);
+      RedrawPage(t, false);
   } else {
     s.screen = s.scene;
   }
-  BuildPanel(e);
-  DrawWindow(e, false);
-  presentWhole(e);
+  BuildPanel(t);
+  DrawWindow(t, false);
+  presentWhole(t);
 }
 
-void HideWindow(Engine& e) {
-  if (e.vars.sys[28] == 0) return;
-  e.messageWindow.hiddenScreen = e.surfaces.window;
-  ShowSurface(e.host, e.surfaces, e.surfaces.scene);
-  e.run.gameMode = kWindowHidden;
-  e.applyToolStrip();
+void HideWindow(const TextRoom& t) {
+  t.window.hiddenScreen = t.surfaces.window;
+  ShowSurface(t.host, t.surfaces, t.surfaces.scene);
 }
 
-void RestoreWindow(Engine& e) {
-  if (!e.messageWindow.hiddenScreen.empty())
-    ShowSurface(e.host, e.surfaces, e.messageWindow.hiddenScreen);
-  e.run.gameMode = kStory;
-  e.applyToolStrip();
+void RestoreWindow(const TextRoom& t) {
+  if (!t.window.hiddenScreen.empty()) ShowSurface(t.host, t.surfaces, t.window.hiddenScreen);
 }
 
-void DrawClickWaitIcon(Engine& e) {
-  if (e.run.skipState != 0) return;
-  const Surface& pic = e.surfaces.system.sysClickw;
-  int& counter = e.messageWindow.clickFrame;
+void DrawClickWaitIcon(const TextRoom& t) {
+  const Surface& pic = t.surfaces.system.sysClickw;
+  int& counter = t.window.clickFrame;
   counter = counter >= 0x7FFFFFFE ? 0 : counter + 1;
   const int frame = (counter / 2) & 15;
   Point at{760, 560};
-  if (fullScreenText(e)) at = TextCellPosition(true, e.page.column, e.page.row);
+  if (t.style.fullScreen) at = TextCellPosition(true, t.page.column, t.page.row);
   if (pic.height < 2 * kIconSize || pic.width < (frame + 1) * kIconSize) return;
-  const Surface& back = e.surfaces.screen;
-  Surface& icon = e.surfaces.clickIcon;
+  const Surface& back = t.surfaces.screen;
+  Surface& icon = t.surfaces.clickIcon;
   if (icon.width != kIconSize || icon.height != kIconSize) icon.resize(kIconSize, kIconSize);
   for (int r = 0; r < kIconSize; ++r) {
     const int y = std::clamp(at.y + r, 0, back.height - 1);
@@ -228,7 +208,7 @@ void DrawClickWaitIcon(Engine& e) {
       }
     }
   }
-  Surface& win = e.surfaces.window;
+  Surface& win = t.surfaces.window;
   const int x0 = std::max(0, at.x), y0 = std::max(0, at.y);
   const int x1 = std::min(win.width, at.x + kIconSize), y1 = std::min(win.height, at.y + kIconSize);
   if (x0 >= x1 || y0 >= y1) return;
@@ -243,7 +223,7 @@ void DrawClickWaitIcon(Engine& e) {
     std::memcpy(to, from, bytes);
     changed = true;
   }
-  if (changed) e.host.present(win, Rect{x0, y0, x1 - x0, y1 - y0});
+  if (changed) t.host.present(win, Rect{x0, y0, x1 - x0, y1 - y0});
 }
 
 }  // namespace torvan

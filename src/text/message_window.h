@@ -10,12 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "base/surface.h"
 
 namespace torvan {
 
-class Engine;
+struct TextRoom;
 
 struct MessageWindow {
   bool panelBuilt = false;
@@ -28,24 +29,42 @@ struct MessageWindow {
 // Index of the panel image among the engine's window surfaces.
 inline constexpr int kPanelImage = 0;
 
-void BuildPanelSource(Engine& e);
-// Makes the panel image for the current scene unless the one built last is still valid.
-void BuildPanel(Engine& e);
-// The scene changed: the panel is built again at its next use.
-void InvalidatePanel(Engine& e);
-// The window and the page's text on the back buffer; presented to the window when asked.
-void DrawWindow(Engine& e, bool present);
+// The panel's colour and opacity as the player set them ("TXBG_R/G/B/A").
+struct PanelTint {
+  std::int32_t r = 0, g = 0, b = 0, a = 0;
+};
 
-void OpenWindow(Engine& e);
-// Fades the window away (not while skipping); a click ends the fade at once.
-void CloseWindow(Engine& e);
+void BuildPanelSource(Surface& panelSource, MessageWindow& window, const PanelTint& tint);
+// Makes the panel image for the current scene unless the one built last is still valid.
+void BuildPanel(const TextRoom& t);
+// The scene changed: the panel is built again at its next use.
+void InvalidatePanel(MessageWindow& window);
+// The window and the page's text on the back buffer; presented to the window when asked.
+void DrawWindow(const TextRoom& t, bool present);
+
+void OpenWindow(const TextRoom& t);
+
+// The story's side of a fade that runs inside a command: the story is held while it
+// runs, and the player may cut it short.
+class HeldFade {
+ public:
+  virtual ~HeldFade() = default;
+  virtual void begin() = 0;
+  // Asked before every frame: true ends the fade at once.
+  virtual bool cutShort() = 0;
+  virtual void end() = 0;
+};
+// Takes the window away, by a fade unless `fade` is null (skipping); a click ends the
+// fade at once.
+void CloseWindow(const TextRoom& t, HeldFade* fade);
 // The drawing of a new page: the darkened scene in full-screen style, the clean panel in
 // window style (opening the window when it is closed).
-void DrawNewPage(Engine& e);
-void RebuildScreen(Engine& e);
-void HideWindow(Engine& e);
-void RestoreWindow(Engine& e);
+void DrawNewPage(const TextRoom& t);
+void RebuildScreen(const TextRoom& t);
+// The scene alone on the window, the window's picture kept for RestoreWindow.
+void HideWindow(const TextRoom& t);
+void RestoreWindow(const TextRoom& t);
 // One step of the click-wait icon animation; draws on the window only.
-void DrawClickWaitIcon(Engine& e);
+void DrawClickWaitIcon(const TextRoom& t);
 
 }  // namespace torvan

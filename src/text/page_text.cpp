@@ -15,10 +15,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/fixed_field.h"
 #include "base/sjis.h"
-#include "core/engine.h"
 #include "text/glyph_draw.h"
 #include "text/message_window.h"
+#include "text/text_room.h"
 
 namespace torvan {
 
@@ -51,10 +52,6 @@ bool isOneOf(std::uint16_t c, const std::uint16_t (&set)[N]) {
   return std::find(std::begin(set), std::end(set), c) != std::end(set);
 }
 
-bool fullScreenText(const Engine& engine) {
-  return engine.vars.sys[sys::kFullScreenText] != 0;
-}
-
 // The length of the Shift-JIS character starting at s[i].
 std::size_t charLength(std::string_view s, std::size_t i) {
   return isSjisLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
@@ -67,14 +64,14 @@ Point TextCellPosition(bool fullScreen, int column, int row) {
   return {48 + 16 * column, 432 + 41 * row};
 }
 
-void PutChar(Engine& engine, std::string_view character) {
+void PutChar(const TextRoom& t, std::string_view character) {
   if (character.empty()) return;
   character = character.substr(0, charLength(character, 0));
   const int width = int(character.size());
   const std::uint16_t c = code(character);
-  const bool full = fullScreenText(engine);
+  const bool full = t.style.fullScreen;
   const Layout& layout = full ? kFullScreenLayout : kWindowLayout;
-  TextPage& p = engine.page;
+  TextPage& p = t.page;
 
   if (!full && p.column == 0 && p.row == 0) p.row = 1;
 
@@ -82,7 +79,7 @@ void PutChar(Engine& engine, std::string_view character) {
       !(isOneOf(c, kNoLineStart) && p.column <= layout.exceptionUpTo)) {
     p.column = 0;
     if (p.row < TextPage::kRows) ++p.row;
-    EndLogLine(engine);
+    t.log.endLine();
   }
 
   if (!full && p.column == 0 && p.row != 0 && c != kOpenBracket && c != kOpenParen) p.column = 2;
@@ -98,53 +95,46 @@ void PutChar(Engine& engine, std::string_view character) {
   const Point cell = TextCellPosition(full, p.column, p.row);
   p.cellX = cell.x;
   p.cellY = cell.y;
-  DrawGlyphToScreen(engine, cell.x, cell.y, character, p.colour);
+  DrawGlyphToScreen(t, cell.x, cell.y, character, p.colour);
 
   p.column += (!full && p.wideSpacing) ? 3 : width;
-  ++engine.run.charsOnPage;
+  ++p.charsOnPage;
 }
 
-void ClearPageText(Engine& engine) {
-  TextPage& p = engine.page;
+void ClearPageText(TextPage& p) {
   p.clearGrid();
   p.empty = true;
   p.colour = 0;
   p.wideSpacing = false;
-  engine.run.charsOnPage = 0;
+  p.charsOnPage = 0;
 }
 
-void NewPage(Engine& engine) {
-  TextPage& p = engine.page;
-  ClearPageText(engine);
-  TextOutNewPage(engine);
-  DrawNewPage(engine);
-  if (!fullScreenText(engine)) p.speaker.fill(0);
+void NewPage(const TextRoom& t) {
+  ClearPageText(t.page);
+  TextOutNewPage(t.out);
+  DrawNewPage(t);
+  if (!t.style.fullScreen) t.page.speaker.fill(0);
 }
 
-void LogChar(Engine& engine, std::string_view bytes) {
+void LogChar(TextLog& log, std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size() && bytes[i] != 0) {
     const std::size_t len = charLength(bytes, i);
     const std::string_view ch = bytes.substr(i, len);
-    if (len == 1 || !isOneOf(code(ch), kNotLogged)) engine.log.append(ch);
+    if (len == 1 || !isOneOf(code(ch), kNotLogged)) log.append(ch);
     i += len;
   }
 }
 
-void EndLogLine(Engine& engine) {
-  engine.log.endLine();
+void LogVoice(TextLog& log, std::string_view name) {
+  log.append("@");
+  LogChar(log, name);
+  log.endLine();
 }
 
-void LogVoice(Engine& engine, std::string_view name) {
-  engine.log.append("@");
-  LogChar(engine, name);
-  engine.log.endLine();
-}
-
-void RecordSpeaker(Engine& engine, std::string_view name) {
-  TextPage& p = engine.page;
+void RecordSpeaker(TextPage& p, bool fullScreenText, std::string_view name) {
   setField(p.speaker, name);
-  if (fullScreenText(engine)) return;
+  if (fullScreenText) return;
   // The name row of the grid: the page history keeps only the grid, and shows the
   // name from there.
   auto& row = p.grid[0];
@@ -153,10 +143,10 @@ void RecordSpeaker(Engine& engine, std::string_view name) {
   std::memcpy(row.data(), kept.data(), std::min(kept.size(), row.size()));
 }
 
-void NotePageVoice(Engine& engine, std::string_view name) {
+void NotePageVoice(PageHistory& history, std::string_view name) {
   name = name.substr(0, std::min(name.find('\0'), name.size()));
   if (name.empty()) return;
-  auto& list = engine.history.voices;
+  auto& list = history.voices;
   const std::size_t used = strnlen(list.data(), list.size());
   // The name, its blank and the terminating zero must all fit.
   if (used + name.size() + 2 > list.size()) return;
@@ -164,23 +154,18 @@ void NotePageVoice(Engine& engine, std::string_view name) {
   list[used + name.size()] = ' ';
 }
 
-std::string ScenePictureString(const Engine& engine) {
-  return engine.surfaces.layers.backgroundName + "," + fieldString(engine.script.sprites);
-}
-
-void CommitPage(Engine& engine) {
-  PageHistory& h = engine.history;
+void CommitPage(PageHistory& h, const TextPage& page, const CommittedScene& scene) {
   // A damaged save; near the top of the range the count keeps its slot and its "ring
   // is full" meaning without overflowing.
   if (h.counter < 0) h.counter = 0;
   if (h.counter > 0x7FFF0000) h.counter = h.counter % PageHistory::kSlots + PageHistory::kSlots;
   const std::size_t k = std::size_t(h.counter % PageHistory::kSlots);
-  h.pages[k] = engine.page.grid;
+  h.pages[k] = page.grid;
   // Cut to the slot before a split two-byte character; the zero always fits.
   auto& picture = h.pictures[k];
   picture.fill(0);
-  const std::string text = ScenePictureString(engine);
-  const std::string_view whole(text.data(), std::min(text.find('\0'), text.size()));
+  const std::string_view text = scene.picture;
+  const std::string_view whole = text.substr(0, std::min(text.find('\0'), text.size()));
   std::size_t n = 0;
   while (n < whole.size()) {
     const std::size_t len = charLength(whole, n);
@@ -188,8 +173,8 @@ void CommitPage(Engine& engine) {
     n += len;
   }
   std::memcpy(picture.data(), whole.data(), n);
-  h.sys23[k] = engine.vars.sys[23];
-  h.textModes[k] = engine.vars.sys[sys::kFullScreenText];
+  h.sys23[k] = scene.value;
+  h.textModes[k] = scene.textMode;
   h.voiceLists[k] = h.voices;
   h.voices.fill(0);
   ++h.counter;

@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "base/sjis.h"
-#include "core/engine.h"
 
 namespace torvan {
 
 namespace {
 
-void emit(Engine& e, std::string utf8) {
-  TextOut& t = e.textOut;
+void emit(TextOut& t, std::string utf8) {
   if (t.lines) {
     std::fwrite(utf8.data(), 1, utf8.size(), t.lines);
     std::fputc('\n', t.lines);
@@ -23,37 +21,34 @@ void emit(Engine& e, std::string utf8) {
 
 }  // namespace
 
-void TextOutChar(Engine& e, std::string_view sjis) {
-  e.textOut.line.append(sjis);
+void TextOutChar(TextOut& t, std::string_view sjis) {
+  t.line.append(sjis);
 }
 
-void TextOutEndLine(Engine& e) {
-  TextOut& t = e.textOut;
+void TextOutEndLine(TextOut& t) {
   if (t.line.empty()) return;
   std::string utf8 = sjisToUtf8(t.line);
   t.line.clear();
-  emit(e, std::move(utf8));
+  emit(t, std::move(utf8));
 }
 
-void TextOutSpeaker(Engine& e, std::string_view sjis) {
-  TextOutEndLine(e);
+void TextOutSpeaker(TextOut& t, std::string_view sjis) {
+  TextOutEndLine(t);
   const std::string_view name = sjis.substr(0, std::min(sjis.find('\0'), sjis.size()));
   if (name.empty()) return;
-  emit(e, "【" + sjisToUtf8(name) + "】");
+  emit(t, "【" + sjisToUtf8(name) + "】");
 }
 
-void TextOutPageWait(Engine& e) {
-  TextOutEndLine(e);
-  TextOut& t = e.textOut;
+void TextOutPageWait(TextOut& t) {
+  TextOutEndLine(t);
   if (t.pageDone || t.page.empty()) return;
   t.pageDone = true;
   for (TextListener* l : t.listeners) l->pageFinished(t.page);
 }
 
-void TextOutNewPage(Engine& e) {
-  TextOut& t = e.textOut;
+void TextOutNewPage(TextOut& t) {
   // A line cut short by the clear still counts as read.
-  TextOutEndLine(e);
+  TextOutEndLine(t);
   const bool hadText = !t.page.empty();
   t.page.clear();
   t.pageDone = false;

@@ -10,8 +10,6 @@
 
 namespace torvan {
 
-class Engine;
-
 // Hears the page's text in UTF-8. Every call comes from the engine's thread.
 class TextListener {
  public:
@@ -44,14 +42,14 @@ struct TextOut {
 };
 
 // A character typed onto the page (one or two Shift-JIS bytes).
-void TextOutChar(Engine& e, std::string_view sjis);
+void TextOutChar(TextOut& t, std::string_view sjis);
 // The end of a text line; nothing happens when no character came since the last.
-void TextOutEndLine(Engine& e);
+void TextOutEndLine(TextOut& t);
 // A speaker line's name, a line of its own.
-void TextOutSpeaker(Engine& e, std::string_view sjis);
+void TextOutSpeaker(TextOut& t, std::string_view sjis);
 // The page waits for the player.
-void TextOutPageWait(Engine& e);
+void TextOutPageWait(TextOut& t);
 // The page is cleared.
-void TextOutNewPage(Engine& e);
+void TextOutNewPage(TextOut& t);
 
 }  // namespace torvan

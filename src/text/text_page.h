@@ -28,6 +28,8 @@ struct TextPage {
   // Where the last character put stands on the screen (top-left of its cell).
   std::int32_t cellX = 0;
   std::int32_t cellY = 0;
+  // Characters put since the page was cleared: the auto mode waits longer for more.
+  std::int32_t charsOnPage = 0;
 
   void clearGrid() {
     for (auto& r : grid) r.fill(0);

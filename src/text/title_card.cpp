@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "base/sjis.h"
-#include "core/engine.h"
 #include "graphics/frame_clock.h"
 #include "graphics/present.h"
 #include "text/glyph_font.h"
+#include "text/text_room.h"
 
 namespace torvan {
 
@@ -24,24 +24,25 @@ struct CardLine {
 };
 
 // Sleeps until `ms` have passed, handling messages, unless the game is closing.
-void hold(Engine& e, int ms) {
-  const std::int64_t until = e.host.tickCount() + ms;
-  while (e.host.tickCount() < until && !e.run.quit)
-    WaitUntil(e.host, std::min(until, e.host.tickCount() + 10));
+void hold(Host& host, const std::function<bool()>& quitting, int ms) {
+  const std::int64_t until = host.tickCount() + ms;
+  while (host.tickCount() < until && !quitting())
+    WaitUntil(host, std::min(until, host.tickCount() + 10));
 }
 
-void fadeIn(Engine& e, GlyphFont& font, const CardLine& line) {
-  Surface& win = e.surfaces.window;
+void fadeIn(const TextRoom& t, const std::function<bool()>& quitting, GlyphFont& font,
+            const CardLine& line) {
+  Surface& win = t.surfaces.window;
   const Surface under = win;
   FrameClock clock;
-  FrameStart(e.host, clock);
-  for (int grey = 0; !e.run.quit;) {
+  FrameStart(t.host, clock);
+  for (int grey = 0; !quitting();) {
     const auto level = std::uint8_t(std::min(grey, 255));
     win = under;
     font.drawPlain(win, line.x, line.y, line.text, line.height, Rgb{level, level, level});
-    ShowSurface(e.host, e.surfaces, win);
+    ShowSurface(t.host, t.surfaces, win);
     if (grey >= 256) break;
-    grey += 4 * FrameWait(e.host, clock, kFramePeriodMs);
+    grey += 4 * FrameWait(t.host, clock, kFramePeriodMs);
   }
 }
 
@@ -53,19 +54,18 @@ int TitleCardHeight(std::size_t bytes) {
   return 32;
 }
 
-void ShowTitleCard(Engine& e, std::string_view argument) {
+void ShowTitleCard(const TextRoom& t, std::string_view argument,
+                   const std::function<bool()>& quitting) {
   argument = argument.substr(0, std::min(argument.find('\0'), argument.size()));
   const std::size_t comma = argument.substr(0, 50).find(',');
   const std::string_view first = argument.substr(0, comma);
   const std::string_view second =
       comma == std::string_view::npos ? std::string_view{} : argument.substr(comma + 1);
 
-  const std::int32_t busy = e.run.busy;
-  e.run.busy = 1;
   // The card always uses the serif face, whatever the message font is.
   GlyphFont font;
   font.open(*utf8ToSjis("ＭＳ 明朝"), 24, false);
-  hold(e, kLeadInMs);
+  hold(t.host, quitting, kLeadInMs);
   const std::pair<std::string_view, std::pair<int, int>> parts[] = {{first, {640, 120}},
                                                                     {second, {800, 260}}};
   for (const auto& [text, place] : parts) {
@@ -75,11 +75,10 @@ void ShowTitleCard(Engine& e, std::string_view argument) {
     line.height = TitleCardHeight(text.size());
     line.x = (place.first - font.measurePlain(line.text, line.height)) / 2;
     line.y = place.second;
-    fadeIn(e, font, line);
+    fadeIn(t, quitting, font, line);
   }
-  hold(e, kHoldMs);
-  e.run.busy = busy;
-  e.page.windowShown = false;
+  hold(t.host, quitting, kHoldMs);
+  t.page.windowShown = false;
 }
 
 }  // namespace torvan

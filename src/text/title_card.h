@@ -3,15 +3,19 @@
 // removes the card.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string_view>
 
 namespace torvan {
 
-class Engine;
+struct TextRoom;
 
 // argument: the first line, "," and the second line (the comma is looked for in the
-// first 50 bytes; without one the whole text is the first line).
-void ShowTitleCard(Engine& e, std::string_view argument);
+// first 50 bytes; without one the whole text is the first line). The card gives up at
+// once when `quitting` says the game is closing.
+void ShowTitleCard(const TextRoom& t, std::string_view argument,
+                   const std::function<bool()>& quitting);
 
 // Font height of a card line by its length in bytes: short lines are drawn large.
 int TitleCardHeight(std::size_t bytes);

@@ -1,4 +1,4 @@
-#include "text/panic_screen.h"
+#include "modes/panic_screen.h"
 
 #include "base/log.h"
 #include "core/engine.h"
@@ -26,7 +26,7 @@ void OpenPanic(Engine& e) {
   e.applyToolStrip();
   ShowSurface(e.host, e.surfaces, back);
   StopVoice(e.soundSystem());
-  p.music = e.vars.sys[3];
+  p.music = e.vars.sys[sys::kMusicRequested];
   e.setMusic(0);
   // A looping effect would go on sounding over the still picture.
   p.loopSe = e.sound.loopSe;

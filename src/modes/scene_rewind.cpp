@@ -1,4 +1,4 @@
-#include "text/scene_rewind.h"
+#include "modes/scene_rewind.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
 #include "text/message_window.h"
+#include "text/text_room.h"
 
 namespace torvan {
 
@@ -49,7 +50,7 @@ void restoreStory(Engine& e) {
               std::min(r.spriteSpecification.size(), spec.size() - 1));
   e.vars.sys[sys::kFullScreenText] = r.textMode;
   // The panel was last built over a page of the history.
-  InvalidatePanel(e);
+  InvalidatePanel(e.messageWindow);
   r = SceneRewind{};
 }
 
@@ -76,18 +77,18 @@ void showSlot(Engine& e, int k) {
   sys[sys::kFullScreenText] = h.textModes[slot];
   const bool full = h.textModes[slot] != 0;
   if (full) {
-    Darken(s.scene, s.screen, std::clamp(sys[8] * 16, 0, 256));
+    Darken(s.scene, s.screen, std::clamp(sys[sys::kFullScreenDarkness] * 16, 0, 256));
   } else {
     copyRect(s.screen, 0, 0, s.scene, 0, 0, s.scene.width, s.scene.height);
-    InvalidatePanel(e);
-    BuildPanel(e);
+    InvalidatePanel(e.messageWindow);
+    BuildPanel(e.text());
     const Surface& panel = s.panel[kPanelImage];
     copyRect(s.screen, 0, kPanelTop, panel, 0, 0, panel.width, panel.height);
     const auto& nameRow = h.pages[slot][0];
-    DrawTextRun(e, untilNul(reinterpret_cast<const char*>(nameRow.data()), nameRow.size()), 48,
-                s.screen, kHistoryColour, 428);
+    DrawTextRun(e.glyphs, untilNul(reinterpret_cast<const char*>(nameRow.data()), nameRow.size()),
+                48, s.screen, kHistoryColour, 428);
   }
-  DrawGridText(e, h.pages[slot], nullptr, kHistoryColour, full, false);
+  DrawGridText(e.text(), h.pages[slot], nullptr, kHistoryColour, full, false);
   ShowSurface(e.host, e.surfaces, s.screen);
 
   const std::string voices = untilNul(h.voiceLists[slot].data(), h.voiceLists[slot].size());

@@ -1,0 +1,10 @@
+#include "graphics/overlays.h"
+
+namespace torvan {
+
+void DrawOverlays(const FrameOverlays& overlays, Surface& back) {
+  for (const OverlayDraw& draw : overlays.draw)
+    if (draw) draw(back);
+}
+
+}  // namespace torvan
