@@ -241,7 +241,7 @@ TEST(SettingsFormat, ReadsValuesAsEarlierBuildsDid) {
       {"key with space", "ks"},
       {"a/b", "slash"},
       {"spaced", "v"},
-      {"dup", "2"},
+      {"dup", "2", 2},
       {"nosection", nullptr},  // [General]
       {"Q", nullptr},          // no '='
       {"R41", nullptr},        // [Other]
@@ -269,8 +269,8 @@ TEST(SettingsFormat, StoresOnOneFileKeepEachOthersWrites) {
   EXPECT_EQ(test::readText(file), "[KANOVELLA]\nPlayerName=千早\nSMode=2\n");
 }
 
-// A section header without its ']' leaves keys that cannot be placed: the file is
-// read as defaults and never rewritten.
+// A section header without its ']' leaves keys that cannot be placed: the file is read
+// as far as it goes and never rewritten.
 TEST(SettingsFormat, AFileWithABrokenSectionIsLeftAsItIs) {
   test::TempDir dir;
   const std::string file = dir.file("HOLVA.ini");
@@ -278,7 +278,7 @@ TEST(SettingsFormat, AFileWithABrokenSectionIsLeftAsItIs) {
   test::writeText(file, text);
   testing::internal::CaptureStderr();
   SettingsStore store(file, "KANOVELLA");
-  EXPECT_EQ(store.readInt("SMode", 0), 0);
+  EXPECT_EQ(store.readInt("SMode", 0), 2);
   EXPECT_FALSE(store.writeInt("SMode", 1));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(test::readText(file), text);

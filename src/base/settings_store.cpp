@@ -93,15 +93,14 @@ bool SettingsStore::load() const {
     return false;
   }
   ini_ = parseIni(*bytes);
-  if (!ini_.damage.empty()) {
-    // Rewriting it would keep what could be placed and lose the rest.
-    warnOnce(Error{file_, "",
-                   "not a readable settings file (" + ini_.damage +
-                       "); every value reads as its default and the file is left as it is"});
-    ini_ = {};
-    return false;
-  }
   readable_ = true;
+  // Its values are read as far as they go, but rewriting it would keep what could be
+  // placed and lose the rest.
+  if (!ini_.damage.empty())
+    warnOnce(Error{file_, "",
+                   "not a well-formed settings file (" + ini_.damage +
+                       "); it is read as far as it goes and left as it is, so the settings "
+                       "are not saved"});
   return true;
 }
 
@@ -175,14 +174,14 @@ bool SettingsStore::writeInts(std::span<const std::pair<std::string, std::int32_
     if (now && !now->list && iniText(*now) == text) continue;
     changed.emplace_back(name, iniString(text));
   }
-  if (!readable_) return false;  // said when the file was read
+  if (!readable_ || !ini_.damage.empty()) return false;  // said when the file was read
   return changed.empty() || write(changed);
 }
 
 bool SettingsStore::mayWrite() {
   // What another store wrote since this one read the file is kept.
   refresh();
-  if (!readable_) return false;  // said when the file was read
+  if (!readable_ || !ini_.damage.empty()) return false;  // said when the file was read
   if (Status s = checkWritable(file_); !s) {
     warnOnce(Error{file_, "", s.error().fault + "; the settings are not saved"});
     return false;

@@ -32,7 +32,7 @@ class SettingsStore {
   bool contains(std::string_view name) const;
 
   // Writes create the file and its folder when missing; each write is flushed at once.
-  // A file that is not a regular file, too big, unreadable or read-only is never
+  // A file that is not a regular file, too big, unreadable, not well-formed or read-only is never
   // written: the write says why on stderr (once a run) and returns false.
   bool writeInt(std::string_view name, std::int32_t value);
   bool writeString(std::string_view name, std::string_view sjis);
