@@ -92,25 +92,24 @@ bool isRed(std::array<int, 3> bgr) {
   return bgr[2] > 200 && bgr[1] < 60 && bgr[0] < 60;
 }
 
-std::vector<std::string> soundNames(const QJsonObject& state) {
+std::vector<std::string> soundNames(const Json& state) {
   std::vector<std::string> out;
-  for (const auto& v : state["sounds"].toArray())
-    out.push_back(v.toObject()["name"].toString().toStdString());
+  for (const auto& v : state["sounds"]) out.push_back(v["name"].get<std::string>());
   return out;
 }
 
-QJsonObject backlogOf(const QJsonObject& state) {
-  return state["backlog"].toObject();
+Json backlogOf(const Json& state) {
+  return state["backlog"];
 }
 
 TEST(Backlog, KeepsTheNewest200LinesAndOpensOnTheLast29) {
   auto r = playGame(logScript(229), "wheel up\n");
-  QJsonObject s = stateOf(r);
-  QJsonObject log = s["log"].toObject();
-  EXPECT_EQ(log["count"].toInt(), 200);
-  EXPECT_EQ(log["lines"].toArray()[0].toString(), "t030");
-  EXPECT_EQ(s["gameMode"].toInt(), kBacklog);
-  EXPECT_EQ(backlogOf(s)["first"].toInt(), 171);
+  Json s = stateOf(r);
+  Json log = s["log"];
+  EXPECT_EQ(log["count"].get<int>(), 200);
+  EXPECT_EQ(log["lines"][0].get<std::string>(), "t030");
+  EXPECT_EQ(s["gameMode"].get<int>(), kBacklog);
+  EXPECT_EQ(backlogOf(s)["first"].get<int>(), 171);
   // The cue of the opening, and white text in the list.
   EXPECT_EQ(soundNames(s), std::vector<std::string>{"SSE09"});
   int white = 0;
@@ -121,7 +120,7 @@ TEST(Backlog, KeepsTheNewest200LinesAndOpensOnTheLast29) {
     }
   EXPECT_GT(white, 29 * 20);
   // Nothing of the story runs meanwhile, and the tool strip is off.
-  EXPECT_EQ(s["waitMode"].toInt(), 1);
+  EXPECT_EQ(s["waitMode"].get<int>(), 1);
   EXPECT_FALSE(r.host->toolStrip().quit);
 }
 
@@ -148,9 +147,9 @@ TEST(Backlog, ArrowsBarAndWheelScrollTheListAndMoveTheThumb) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto r = playGame(logScript(99), std::string("wheel up\n") + c.events);
-    QJsonObject b = backlogOf(stateOf(r));
-    EXPECT_EQ(b["offset"].toInt(), c.offset);
-    EXPECT_EQ(b["first"].toInt(), c.first);
+    Json b = backlogOf(stateOf(r));
+    EXPECT_EQ(b["offset"].get<int>(), c.offset);
+    EXPECT_EQ(b["first"].get<int>(), c.first);
     EXPECT_TRUE(isRed(pixelAt(r, 700, c.thumbY + 10)));
     // Only one thumb: not where it stood at the other end.
     EXPECT_FALSE(isRed(pixelAt(r, 700, (c.thumbY == 530 ? 30 : 530) + 10)));
@@ -160,16 +159,16 @@ TEST(Backlog, ArrowsBarAndWheelScrollTheListAndMoveTheThumb) {
   for (const bool away : {false, true}) {
     auto h = playGame(logScript(99), std::string("wheel up\nmove 700 15\nmove 700 570\n") +
                                          (away ? "move 400 300\n" : ""));
-    EXPECT_EQ(backlogOf(stateOf(h))["highlight"].toInt(), away ? 0 : 2);
+    EXPECT_EQ(backlogOf(stateOf(h))["highlight"].get<int>(), away ? 0 : 2);
     EXPECT_EQ(pixelAt(h, 700, 570)[0], away ? 127 : 255);
     EXPECT_EQ(pixelAt(h, 700, 15)[0], 127);  // the up arrow was let go
   }
 
   // With fewer than 30 lines there is no thumb and nothing to scroll.
   auto r = playGame(logScript(10), "wheel up\nclick 700 15\nwheel up\n");
-  QJsonObject b = backlogOf(stateOf(r));
-  EXPECT_EQ(b["offset"].toInt(), 0);
-  EXPECT_EQ(b["first"].toInt(), 0);
+  Json b = backlogOf(stateOf(r));
+  EXPECT_EQ(b["offset"].get<int>(), 0);
+  EXPECT_EQ(b["first"].get<int>(), 0);
   for (int y = 30; y <= 550; y += 4) EXPECT_FALSE(isRed(pixelAt(r, 700, y))) << y;
 }
 
@@ -179,11 +178,11 @@ TEST(Backlog, VoiceMarkersReplayTheirVoiceExceptInTheTopRow) {
                     "wheel up\nstate /dev/null\nclick 160 15\nstate /dev/null\n"
                     // One line of scrolling: the bar at y 530 gives offset 71 * 10 / 500.
                     "press 700 530\nrelease 700 530\nmove 600 300\n");
-  QJsonObject s = stateOf(r);
-  QJsonObject b = backlogOf(s);
-  EXPECT_EQ(b["offset"].toInt(), 1);
-  EXPECT_EQ(b["rowVoices"].toArray()[1].toString(), "V01");
-  EXPECT_EQ(b["rowVoices"].toArray()[0].toString(), "");
+  Json s = stateOf(r);
+  Json b = backlogOf(s);
+  EXPECT_EQ(b["offset"].get<int>(), 1);
+  EXPECT_EQ(b["rowVoices"][1].get<std::string>(), "V01");
+  EXPECT_EQ(b["rowVoices"][0].get<std::string>(), "");
   EXPECT_TRUE(soundNames(s).empty());  // the click on the top row played nothing
   // The marker in row 1, green; none stood in row 0 before.
   const auto marker = pixelAt(r, 160, 29 + 9);
@@ -194,8 +193,8 @@ TEST(Backlog, VoiceMarkersReplayTheirVoiceExceptInTheTopRow) {
   auto r2 = playGame(logScript(99, 71),
                      "wheel up\npress 700 530\nrelease 700 530\nmove 160 35\n"
                      "state /dev/null\nclick 160 35\n");
-  QJsonObject s2 = stateOf(r2);
-  EXPECT_EQ(backlogOf(s2)["hoveredRow"].toInt(), 1);
+  Json s2 = stateOf(r2);
+  EXPECT_EQ(backlogOf(s2)["hoveredRow"].get<int>(), 1);
   EXPECT_EQ(soundNames(s2), std::vector<std::string>{"V01"});
   const auto hovered = pixelAt(r2, 160, 29 + 9);
   EXPECT_GT(hovered[0], 200);
@@ -222,12 +221,12 @@ TEST(Backlog, EveryRouteInAndOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto r = playGame(logScript(3), c.events, c.settings);
-    QJsonObject s = stateOf(r);
-    EXPECT_EQ(s["gameMode"].toInt(), c.gameMode);
-    EXPECT_EQ(backlogOf(s)["open"].toBool(), c.open);
-    EXPECT_EQ(s["sys"].toArray()[26].toInt(), 0);  // Space did not reach the story
+    Json s = stateOf(r);
+    EXPECT_EQ(s["gameMode"].get<int>(), c.gameMode);
+    EXPECT_EQ(backlogOf(s)["open"].get<bool>(), c.open);
+    EXPECT_EQ(s["sys"][26].get<int>(), 0);  // Space did not reach the story
     EXPECT_EQ(r.host->toolStrip().quit, !c.open);
-    EXPECT_EQ(s["waitMode"].toInt(), 1);  // the page wait holds
+    EXPECT_EQ(s["waitMode"].get<int>(), 1);  // the page wait holds
   }
 
   // The quick buttons' backlog state is lit while it opens from the wheel or the key.
@@ -296,10 +295,10 @@ TEST(SceneRewind, StepsThroughTheKeptPagesAndBack) {
     if (c.pages == 25)
       for (int i = 0; i < 30; ++i) events += "wheel up\n";
     auto r = playGame(pagesScript(c.pages), events, "");
-    QJsonObject s = stateOf(r);
-    EXPECT_EQ(s["gameMode"].toInt(), c.gameMode);
-    EXPECT_EQ(s["rewindDepth"].toInt(), c.depth);
-    EXPECT_EQ(s["pageHistory"].toObject()["counter"].toInt(), c.pages);
+    Json s = stateOf(r);
+    EXPECT_EQ(s["gameMode"].get<int>(), c.gameMode);
+    EXPECT_EQ(s["rewindDepth"].get<int>(), c.depth);
+    EXPECT_EQ(s["pageHistory"]["counter"].get<int>(), c.pages);
     // A page of the history is yellow; the story's own page is white.
     if (c.gameMode == kPageHistory) {
       EXPECT_GT(yellowPixels(r), 20);
@@ -308,7 +307,7 @@ TEST(SceneRewind, StepsThroughTheKeptPagesAndBack) {
       EXPECT_EQ(yellowPixels(r), 0);
       EXPECT_TRUE(r.host->toolStrip().quit);
     }
-    EXPECT_EQ(s["waitMode"].toInt(), 1);
+    EXPECT_EQ(s["waitMode"].get<int>(), 1);
   }
 }
 
@@ -320,16 +319,16 @@ TEST(SceneRewind, ShowsEachPageOverItsOwnSceneAndPlaysItsVoice) {
       "def\n\\\nghi\n\\\n=\n";
   auto before = playGame(script, readAll(3), "");
   auto r = playGame(script, readAll(3) + "state /dev/null\nwheel up\nwheel up\n", "");
-  QJsonObject s = stateOf(r);
-  QJsonObject slot0 = s["pageHistory"].toObject()["slots"].toArray()[0].toObject();
-  EXPECT_EQ(slot0["picture"].toString(), "s0g0,");
-  EXPECT_EQ(slot0["voices"].toString(), "V02 V03 ");
-  EXPECT_EQ(slot0["textMode"].toInt(), 0);
-  EXPECT_EQ(s["rewindDepth"].toInt(), 3);
+  Json s = stateOf(r);
+  Json slot0 = s["pageHistory"]["slots"][0];
+  EXPECT_EQ(slot0["picture"].get<std::string>(), "s0g0,");
+  EXPECT_EQ(slot0["voices"].get<std::string>(), "V02 V03 ");
+  EXPECT_EQ(slot0["textMode"].get<int>(), 0);
+  EXPECT_EQ(s["rewindDepth"].get<int>(), 3);
   EXPECT_EQ(pixelAt(r, 10, 10), (std::array<int, 3>{0, 255, 0}));
   // Slot 1 in full-screen text had no voice; slot 0 plays its first one.
   EXPECT_EQ(soundNames(s), std::vector<std::string>{"V02"});
-  EXPECT_EQ(s["sys"].toArray()[150].toInt(), 0);
+  EXPECT_EQ(s["sys"][150].get<int>(), 0);
   EXPECT_GT(yellowPixels(r), 20);
 
   // Back in the story, the scene, the text style and the screen are the story's again.
@@ -385,14 +384,12 @@ TEST(PanicScreen, HidesTheGameSilencesItAndTheNextClickBringsItBack) {
                       "\nkey v\nwheel up\nkey backspace\nkey left\nkey space\nkey x\nstate " +
                       keys + "\n" + close + "\n",
                   "Delay=1\nRC_MODE=4\nWHEEL_MODE=1\n");
-    auto dump = [](const std::string& file) {
-      return QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(file))).object();
-    };
-    QJsonObject u = dump(up);
-    EXPECT_TRUE(u["panic"].toObject()["up"].toBool());
-    EXPECT_EQ(u["busy"].toInt(), 1);
-    EXPECT_EQ(u["music"].toObject()["requested"].toInt(), 0);
-    EXPECT_EQ(u["loopSe"].toString(), "");
+    auto dump = [](const std::string& file) { return test::parseJson(test::readText(file)); };
+    Json u = dump(up);
+    EXPECT_TRUE(u["panic"]["up"].get<bool>());
+    EXPECT_EQ(u["busy"].get<int>(), 1);
+    EXPECT_EQ(u["music"]["requested"].get<int>(), 0);
+    EXPECT_EQ(u["loopSe"].get<std::string>(), "");
     // The picture made 800 x 600 (top half red, bottom half blue), or black.
     Result<Surface> screen = readPng(shot);
     ASSERT_TRUE(screen.ok());
@@ -401,19 +398,19 @@ TEST(PanicScreen, HidesTheGameSilencesItAndTheNextClickBringsItBack) {
     EXPECT_EQ(top[2], withPicture ? 255 : 0);
     EXPECT_EQ(bottom[0], withPicture ? 255 : 0);
     // Keys do nothing under the picture: no voice, no backlog, no rewind.
-    QJsonObject k = dump(keys);
-    EXPECT_TRUE(k["sounds"].toArray().isEmpty());
-    EXPECT_EQ(k["gameMode"].toInt(), kStory);
-    EXPECT_EQ(k["sys"].toArray()[26].toInt(), 0);  // no auto
-    EXPECT_TRUE(k["panic"].toObject()["up"].toBool());
+    Json k = dump(keys);
+    EXPECT_TRUE(k["sounds"].empty());
+    EXPECT_EQ(k["gameMode"].get<int>(), kStory);
+    EXPECT_EQ(k["sys"][26].get<int>(), 0);  // no auto
+    EXPECT_TRUE(k["panic"]["up"].get<bool>());
 
-    QJsonObject s = stateOf(r);
-    EXPECT_FALSE(s["panic"].toObject()["up"].toBool());
-    EXPECT_EQ(s["busy"].toInt(), 0);
-    EXPECT_EQ(s["music"].toObject()["requested"].toInt(), 3);
-    EXPECT_EQ(s["sys"].toArray()[3].toInt(), 3);
-    EXPECT_EQ(s["loopSe"].toString(), "LOOP1");
-    EXPECT_EQ(s["waitMode"].toInt(), 1);  // the click only took the picture away
+    Json s = stateOf(r);
+    EXPECT_FALSE(s["panic"]["up"].get<bool>());
+    EXPECT_EQ(s["busy"].get<int>(), 0);
+    EXPECT_EQ(s["music"]["requested"].get<int>(), 3);
+    EXPECT_EQ(s["sys"][3].get<int>(), 3);
+    EXPECT_EQ(s["loopSe"].get<std::string>(), "LOOP1");
+    EXPECT_EQ(s["waitMode"].get<int>(), 1);  // the click only took the picture away
     EXPECT_TRUE(r.host->toolStrip().quit);
     const bool warned = r.stderrText.find("panic.bmp") != std::string::npos;
     EXPECT_EQ(warned, !withPicture);

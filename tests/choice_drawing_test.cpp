@@ -107,8 +107,8 @@ TEST(ChoiceDrawing, ClickBlinksThenRestoresTheSceneAndContinuesAtTheChoice) {
   Game g;
   addButtonPicture(g);
   auto r = play(g, {{"main", kTwoChoices}}, "move 5 5\nuntil-idle\nclick 400 200\nuntil-idle\n");
-  QJsonObject s = stateOf(r);
-  EXPECT_EQ(s["choiceState"].toInt(), 0);
+  Json s = stateOf(r);
+  EXPECT_EQ(s["choiceState"].get<int>(), 0);
   EXPECT_EQ(r.engine->vars.val[1], 2);
   EXPECT_EQ(r.engine->run.busy, 0);
   // The blink ran on the host's clock: 4 times two looks of 100 ms.

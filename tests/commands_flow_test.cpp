@@ -82,18 +82,18 @@ TEST(Select, ListsChoicesWithConditionsAndNames) {
   for (bool secret : {false, true}) {
     Game g;
     auto r = play(g, {{"main", std::string(secret ? "!F005=1\n" : "") + kSelect}}, "until-idle\n");
-    QJsonObject s = stateOf(r);
-    EXPECT_EQ(s["choiceState"].toInt(), 1);
-    QJsonArray choices = s["choices"].toArray();
+    Json s = stateOf(r);
+    EXPECT_EQ(s["choiceState"].get<int>(), 1);
+    Json choices = s["choices"];
     ASSERT_EQ(choices.size(), secret ? 3 : 2);
-    EXPECT_EQ(choices[0].toObject()["text"].toString(), "Yes");
+    EXPECT_EQ(choices[0]["text"].get<std::string>(), "Yes");
     if (secret) {
-      EXPECT_EQ(choices[1].toObject()["text"].toString(), "Secret");
+      EXPECT_EQ(choices[1]["text"].get<std::string>(), "Secret");
     }
-    EXPECT_EQ(choices.last().toObject()["text"].toString(), "蒼真");
+    EXPECT_EQ(choices.back()["text"].get<std::string>(), "蒼真");
     // The window: rows 45 pixels apart from 190 - 22 x n.
-    QJsonArray area = choices[0].toObject()["area"].toArray();
-    EXPECT_EQ(area[1].toInt(), 190 - 22 * choices.size());
+    Json area = choices[0]["area"];
+    EXPECT_EQ(area[1].get<int>(), 190 - 22 * choices.size());
   }
 }
 
@@ -101,13 +101,13 @@ TEST(Select, TakingAChoiceRunsItsLinesAndSkipsTheOthers) {
   Game g;
   // Two choices: the window's rows start at y 146.
   auto r = play(g, {{"main", kSelect}}, "until-idle\nclick 400 150\nuntil-idle\n", "Delay=1\n");
-  QJsonObject s = stateOf(r);
-  EXPECT_EQ(s["choiceState"].toInt(), 0);
-  EXPECT_EQ(s["waitMode"].toInt(), 2);
+  Json s = stateOf(r);
+  EXPECT_EQ(s["choiceState"].get<int>(), 0);
+  EXPECT_EQ(s["waitMode"].get<int>(), 2);
   EXPECT_EQ(val(r, 1), 1);
   EXPECT_EQ(pageRow(s, 1), "  yes text");
   EXPECT_EQ(pageRow(s, 2), "");
-  EXPECT_EQ(s["sys"].toArray()[10].toInt(), 0);
+  EXPECT_EQ(s["sys"][10].get<int>(), 0);
 }
 
 TEST(Select, AClickOutsideTheWindowTakesNothingAndAnEmptyListWaits) {
@@ -127,9 +127,9 @@ TEST(Select, AtMost32ChoicesOf63Bytes) {
   source += "}\n";
   Game g;
   auto r = play(g, {{"main", source}}, "until-idle\n");
-  QJsonArray choices = stateOf(r)["choices"].toArray();
-  ASSERT_EQ(choices.size(), 32);
-  EXPECT_EQ(choices[0].toObject()["text"].toString().size(), 63);
+  Json choices = stateOf(r)["choices"];
+  ASSERT_EQ(choices.size(), 32u);
+  EXPECT_EQ(choices[0]["text"].get<std::string>().size(), 63u);
   EXPECT_NE(r.stderrText.find("more than 32"), std::string::npos);
 }
 
@@ -165,16 +165,16 @@ TEST(Clickmap, AreasFromTheMapScenarioWithConditionsAndLabels) {
   const char* main = "*clickmap room\n{\n!V001=1\n{(F001=1)\n!V002=1\n{Chest\n!V003=1\n}\n=\n";
   Game g;
   auto r = play(g, {{"main", main}, {"map", map}}, "until-idle\n");
-  QJsonObject s = stateOf(r);
-  EXPECT_EQ(s["choiceState"].toInt(), 4);
-  QJsonArray c = s["choices"].toArray();
-  ASSERT_EQ(c.size(), 3);
-  EXPECT_EQ(c[1].toObject()["area"].toArray(), (QJsonArray{250, 250, 300, 300}));
-  EXPECT_FALSE(c[1].toObject()["enabled"].toBool());
+  Json s = stateOf(r);
+  EXPECT_EQ(s["choiceState"].get<int>(), 4);
+  Json c = s["choices"];
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[1]["area"], Json::array({250, 250, 300, 300}));
+  EXPECT_FALSE(c[1]["enabled"].get<bool>());
   // "lamp": 4 bytes of 8 pixels plus 32, centred in its area.
-  EXPECT_EQ(c[1].toObject()["labelBox"].toArray(), (QJsonArray{243, 263, 307, 287}));
-  EXPECT_EQ(c[2].toObject()["text"].toString(), "Chest");
-  EXPECT_EQ(c[2].toObject()["labelBox"].toArray()[0].toInt(), 400 + (100 - 72) / 2);
+  EXPECT_EQ(c[1]["labelBox"], Json::array({243, 263, 307, 287}));
+  EXPECT_EQ(c[2]["text"].get<std::string>(), "Chest");
+  EXPECT_EQ(c[2]["labelBox"][0].get<int>(), 400 + (100 - 72) / 2);
 
   for (const char* click : {"click 150 150", "click 150 150 right", "click 275 275",
                             "click 100 150", "click 450 450"}) {
@@ -204,7 +204,7 @@ TEST(GameState, GetMaxGameinitTitleMusic) {
   EXPECT_EQ(e.vars.val[1], 0);    // cleared by "gameinit", as the flags are
   EXPECT_FALSE(e.vars.flg.get(1));
   EXPECT_FALSE(e.vars.t.get(5));
-  EXPECT_EQ(stateOf(r)["chapterTitle"].toString(), "第一章");
+  EXPECT_EQ(stateOf(r)["chapterTitle"].get<std::string>(), "第一章");
   EXPECT_EQ(e.vars.sys[3], 0);
   EXPECT_EQ(e.vars.sys[5], 0);
   EXPECT_EQ(fieldString(e.script.sprites), "a,b");

@@ -33,9 +33,9 @@ void addSoundArchive(Game& g, const std::string& file, const std::vector<std::st
   ASSERT_TRUE(writeArchive(g.gameDir() + "/" + file, entries, ArchiveLayout::General).ok());
 }
 
-QStringList soundNames(const QJsonObject& state) {
-  QStringList out;
-  for (const auto& v : state["sounds"].toArray()) out << v.toObject()["name"].toString();
+std::vector<std::string> soundNames(const Json& state) {
+  std::vector<std::string> out;
+  for (const auto& v : state["sounds"]) out.push_back(v["name"].get<std::string>());
   return out;
 }
 
@@ -53,12 +53,12 @@ TEST(ConfigDialog, MusicBoxStopsTheMusicAndRestartsTheRequestedNumber) {
                      "state on\n"
                      "dialog press 閉じる\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-  auto music = [](const QJsonObject& s) { return s["music"].toObject(); };
-  EXPECT_EQ(music(p["before"])["playing"].toInt(), 3);
-  EXPECT_EQ(music(p["off"])["playing"].toInt(), 0);
-  EXPECT_EQ(music(p["off"])["requested"].toInt(), 3);
-  EXPECT_EQ(music(p["on"])["playing"].toInt(), 3);
-  EXPECT_EQ(soundNames(p["on"]), QStringList{"M03"});
+  auto music = [](const Json& s) { return s["music"]; };
+  EXPECT_EQ(music(p["before"])["playing"].get<int>(), 3);
+  EXPECT_EQ(music(p["off"])["playing"].get<int>(), 0);
+  EXPECT_EQ(music(p["off"])["requested"].get<int>(), 3);
+  EXPECT_EQ(music(p["on"])["playing"].get<int>(), 3);
+  EXPECT_EQ(soundNames(p["on"]), std::vector<std::string>{"M03"});
   EXPECT_EQ(storedInt(g, "BGM_ENA"), 1);
 }
 
@@ -91,18 +91,19 @@ TEST(ConfigDialog, WindowColourWaitsForTheCloseAndDefaultRestoresIt) {
                               shot3 + "\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
   // The sliders read the settings file, the preview box shows their colour.
-  EXPECT_EQ(controlOf(p["shown"], "G")["value"].toInt(), 40);
-  EXPECT_EQ(controlOf(p["shown"], "透過")["value"].toInt(), 90);
-  EXPECT_EQ(controlOf(p["shown"], "プレビュー")["value"].toString(), "#002800");
-  EXPECT_EQ(controlOf(p["changed"], "プレビュー")["value"].toString(), "#FF2800");
+  EXPECT_EQ(controlOf(p["shown"], "G")["value"].get<int>(), 40);
+  EXPECT_EQ(controlOf(p["shown"], "透過")["value"].get<int>(), 90);
+  EXPECT_EQ(controlOf(p["shown"], "プレビュー")["value"].get<std::string>(), "#002800");
+  EXPECT_EQ(controlOf(p["changed"], "プレビュー")["value"].get<std::string>(), "#FF2800");
   EXPECT_EQ(storedInt(g, "TXBG_R"), 0);  // Default came after
   // Nothing on the screen changed while the dialog was open; the close repainted it.
   EXPECT_EQ(test::readBytes(shot0), test::readBytes(shot1));
   EXPECT_NE(test::readBytes(shot1), test::readBytes(shot2));
   EXPECT_NE(test::readBytes(shot2), test::readBytes(shot3));
-  for (const char* n : {"R", "G", "B"}) EXPECT_EQ(controlOf(p["default"], n)["value"].toInt(), 0);
-  EXPECT_EQ(controlOf(p["default"], "透過")["value"].toInt(), 200);
-  EXPECT_EQ(controlOf(p["default"], "プレビュー")["value"].toString(), "#000000");
+  for (const char* n : {"R", "G", "B"})
+    EXPECT_EQ(controlOf(p["default"], n)["value"].get<int>(), 0);
+  EXPECT_EQ(controlOf(p["default"], "透過")["value"].get<int>(), 200);
+  EXPECT_EQ(controlOf(p["default"], "プレビュー")["value"].get<std::string>(), "#000000");
   EXPECT_EQ(storedInt(g, "TXBG_G"), 0);
   EXPECT_EQ(storedInt(g, "TXBG_B"), 0);
   EXPECT_EQ(storedInt(g, "TXBG_A"), 200);
@@ -175,12 +176,12 @@ TEST(ConfigDialog, TextSpeedGraphicsAndScreenModeWaitForTheClose) {
                      "wait 300\n"
                      "state windowed\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-  auto display = [&](const char* s) { return p[s]["display"].toObject(); };
-  EXPECT_EQ(display("open")["fullScreen"].toInt(), 0);
-  EXPECT_EQ(display("closed")["fullScreen"].toInt(), 1);
-  EXPECT_EQ(display("closed")["mode"].toInt(), 1);
-  EXPECT_EQ(display("windowed")["fullScreen"].toInt(), 0);
-  EXPECT_EQ(display("windowed")["mode"].toInt(), 0);
+  auto display = [&](const char* s) { return p[s]["display"]; };
+  EXPECT_EQ(display("open")["fullScreen"].get<int>(), 0);
+  EXPECT_EQ(display("closed")["fullScreen"].get<int>(), 1);
+  EXPECT_EQ(display("closed")["mode"].get<int>(), 1);
+  EXPECT_EQ(display("windowed")["fullScreen"].get<int>(), 0);
+  EXPECT_EQ(display("windowed")["mode"].get<int>(), 0);
   EXPECT_FALSE(p.run.host->fullScreen());
   EXPECT_EQ(storedInt(g, "SMode"), 0);
 }
@@ -202,12 +203,12 @@ TEST(ConfigDialog, OutOfRangeValuesShowClampedAndAreWrittenOnlyWhenChanged) {
                      "dialog choose 右クリック割り当て メニュー\n"
                      "dialog press 閉じる\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-  EXPECT_EQ(controlOf(p["shown"], "右クリック割り当て")["value"].toString(), "パニック");
-  EXPECT_EQ(controlOf(p["shown"], "フォントサイズ")["value"].toInt(), 24);
-  EXPECT_EQ(controlOf(p["shown"], "ボリューム/BGM")["value"].toInt(), -3000);
-  EXPECT_EQ(controlOf(p["shown"], "透過")["value"].toInt(), 255);
+  EXPECT_EQ(controlOf(p["shown"], "右クリック割り当て")["value"].get<std::string>(), "パニック");
+  EXPECT_EQ(controlOf(p["shown"], "フォントサイズ")["value"].get<int>(), 24);
+  EXPECT_EQ(controlOf(p["shown"], "ボリューム/BGM")["value"].get<int>(), -3000);
+  EXPECT_EQ(controlOf(p["shown"], "透過")["value"].get<int>(), 255);
   // Untouched values stay as the file had them; changed ones are written in range.
-  EXPECT_EQ(controlOf(p["same"], "フォントサイズ")["value"].toInt(), 24);
+  EXPECT_EQ(controlOf(p["same"], "フォントサイズ")["value"].get<int>(), 24);
   EXPECT_EQ(storedInt(g, "Vol3"), -5000);
   EXPECT_EQ(storedInt(g, "TXBG_A"), 300);
   EXPECT_EQ(storedInt(g, "FONTSIZE"), 24);
@@ -226,16 +227,19 @@ TEST(ConfigDialog, OpensOnTheScenePageFirstThenOnThePageLastShown) {
                      "state second\n"
                      "dialog press 閉じる\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-  const QJsonObject first = dialogOf(p["first"]);
-  EXPECT_EQ(first["caption"].toString(), "設定");
-  EXPECT_EQ(first["pages"].toArray().size(), 5);
-  EXPECT_EQ(first["page"].toString(), "シーン設定");
-  EXPECT_EQ(dialogOf(p["second"])["page"].toString(), "音設定");
+  const Json first = dialogOf(p["first"]);
+  EXPECT_EQ(first["caption"].get<std::string>(), "設定");
+  EXPECT_EQ(first["pages"].size(), 5u);
+  EXPECT_EQ(first["page"].get<std::string>(), "シーン設定");
+  EXPECT_EQ(dialogOf(p["second"])["page"].get<std::string>(), "音設定");
   // The copyright page names the voice codec and its rights holder.
   bool named = false;
-  for (const auto& c : first["controls"].toObject())
-    named |= c.toObject()["value"].toString().contains("Ogg Vorbis") &&
-             c.toObject()["value"].toString().contains("Xiph.Org Foundation");
+  for (const auto& c : first["controls"]) {
+    if (!c["value"].is_string()) continue;
+    const std::string value = c["value"].get<std::string>();
+    named |= value.find("Ogg Vorbis") != std::string::npos &&
+             value.find("Xiph.Org Foundation") != std::string::npos;
+  }
   EXPECT_TRUE(named);
 }
 
@@ -252,15 +256,15 @@ TEST(ConfigDialog, ToolStripStopsSkipAndAutoAndHoldsTheStoryUntilTheClose) {
                      "dialog press 閉じる\n"
                      "state closed\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-  const QJsonObject open = p["open"];
-  EXPECT_EQ(open["busy"].toInt(), 1);
-  EXPECT_EQ(open["interpreterEnabled"].toInt(), 0);
-  EXPECT_EQ(open["sys"].toArray()[26].toInt(), 0) << "auto stopped";
-  EXPECT_EQ(soundNames(open), QStringList{"SSE07"});
+  const Json open = p["open"];
+  EXPECT_EQ(open["busy"].get<int>(), 1);
+  EXPECT_EQ(open["interpreterEnabled"].get<int>(), 0);
+  EXPECT_EQ(open["sys"][26].get<int>(), 0) << "auto stopped";
+  EXPECT_EQ(soundNames(open), std::vector<std::string>{"SSE07"});
   EXPECT_EQ(scenarioOf(open)["pc"], scenarioOf(p["before"])["pc"]);
-  EXPECT_EQ(p["closed"]["busy"].toInt(), 0);
-  EXPECT_EQ(p["closed"]["interpreterEnabled"].toInt(), 1);
-  EXPECT_TRUE(p["closed"]["dialog"].isNull());
+  EXPECT_EQ(p["closed"]["busy"].get<int>(), 0);
+  EXPECT_EQ(p["closed"]["interpreterEnabled"].get<int>(), 1);
+  EXPECT_TRUE(p["closed"]["dialog"].is_null());
 }
 
 TEST(ConfigDialog, FromTheMenuTheStoryWaitsToo) {
@@ -277,10 +281,10 @@ TEST(ConfigDialog, FromTheMenuTheStoryWaitsToo) {
                      "wait 10000\n"
                      "state after\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-  EXPECT_EQ(p["open"]["busy"].toInt(), 1);
-  EXPECT_NE(p["open"]["sys"].toArray()[26].toInt(), 0);
+  EXPECT_EQ(p["open"]["busy"].get<int>(), 1);
+  EXPECT_NE(p["open"]["sys"][26].get<int>(), 0);
   EXPECT_EQ(scenarioOf(p["open"])["pc"], scenarioOf(p["before"])["pc"]) << "auto released nothing";
-  EXPECT_GT(scenarioOf(p["after"])["pc"].toInt(), scenarioOf(p["before"])["pc"].toInt());
+  EXPECT_GT(scenarioOf(p["after"])["pc"].get<int>(), scenarioOf(p["before"])["pc"].get<int>());
 }
 
 TEST(ConfigDialog, VoiceButtonPlaysTheSampleVoice) {
@@ -304,7 +308,10 @@ TEST(ConfigDialog, VoiceButtonPlaysTheSampleVoice) {
                        "until-idle\nstate before\nmenu 設定\ndialog page 音設定\n"
                        "dialog press ボリューム/ボイス\nstate pressed\ndialog press 閉じる\n");
     EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-    EXPECT_EQ(soundNames(p["pressed"]).join(","), QString::fromUtf8(c.heard));
+    std::string heard;
+    for (const std::string& name : soundNames(p["pressed"]))
+      heard += (heard.empty() ? "" : ",") + name;
+    EXPECT_EQ(heard, c.heard);
   }
 }
 
@@ -319,19 +326,20 @@ TEST(ConfigDialog, FontListHoldsTheInstalledJapaneseFaces) {
                      "state chosen\n"
                      "dialog press 閉じる\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-  const QJsonObject list = controlOf(p["default"], "フォント指定(※)");
-  const QJsonArray items = list["items"].toArray();
-  if (!items.contains("IPA明朝")) GTEST_SKIP() << "the IPA fonts are not installed";
-  EXPECT_FALSE(items.contains("DejaVu Sans")) << "no Japanese name and no Japanese";
+  const Json list = controlOf(p["default"], "フォント指定(※)");
+  const Json items = list["items"];
+  if (!test::holds(items, "IPA明朝")) GTEST_SKIP() << "the IPA fonts are not installed";
+  EXPECT_FALSE(test::holds(items, "DejaVu Sans")) << "no Japanese name and no Japanese";
   // The default face of the settings is not a Linux font: nothing is selected, and a
   // note says which face the text is drawn in instead.
-  EXPECT_EQ(list["index"].toInt(), -1);
-  const QJsonObject note = controlOf(p["default"], "使用フォント");
-  EXPECT_TRUE(note["visible"].toBool());
-  EXPECT_TRUE(note["value"].toString().contains("ＭＳ 明朝"));
-  EXPECT_TRUE(note["value"].toString().contains("IPA")) << note["value"].toString().toStdString();
-  EXPECT_EQ(controlOf(p["chosen"], "フォント指定(※)")["value"].toString(), "IPA明朝");
-  EXPECT_FALSE(controlOf(p["chosen"], "使用フォント")["visible"].toBool());
+  EXPECT_EQ(list["index"].get<int>(), -1);
+  const Json note = controlOf(p["default"], "使用フォント");
+  EXPECT_TRUE(note["visible"].get<bool>());
+  const std::string noted = note["value"].get<std::string>();
+  EXPECT_NE(noted.find("ＭＳ 明朝"), std::string::npos) << noted;
+  EXPECT_NE(noted.find("IPA"), std::string::npos) << noted;
+  EXPECT_EQ(controlOf(p["chosen"], "フォント指定(※)")["value"].get<std::string>(), "IPA明朝");
+  EXPECT_FALSE(controlOf(p["chosen"], "使用フォント")["visible"].get<bool>());
   EXPECT_EQ(SettingsStore(g.settingsFile(), "KANOVELLA").readString("FontName", ""),
             *utf8ToSjis("IPA明朝"));
 }
@@ -351,13 +359,11 @@ TEST(ConfigDialog, WithoutJapaneseFontsTheListIsEmptyAndTheFaceStays) {
                           " --save-dir " + g.saveDir() + " --settings " + g.settingsFile() +
                           " --events " + g.dir.file("events") + " 2>/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  const QJsonObject state =
-      QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(g.dir.file("fonts.json"))))
-          .object();
-  const QJsonObject list = controlOf(state, "フォント指定(※)");
-  EXPECT_TRUE(list["items"].toArray().isEmpty());
-  EXPECT_EQ(list["index"].toInt(), -1);
-  EXPECT_TRUE(controlOf(state, "使用フォント")["visible"].toBool());
+  const Json state = test::parseJson(test::readText(g.dir.file("fonts.json")));
+  const Json list = controlOf(state, "フォント指定(※)");
+  EXPECT_TRUE(list["items"].empty());
+  EXPECT_EQ(list["index"].get<int>(), -1);
+  EXPECT_TRUE(controlOf(state, "使用フォント")["visible"].get<bool>());
   EXPECT_EQ(SettingsStore(g.settingsFile(), "KANOVELLA").readString("FontName", ""),
             *utf8ToSjis("IPA明朝"));
 }
@@ -380,28 +386,26 @@ TEST(ScenePreferences, SharedWithTheConfigDialogsLastPage) {
                      "state again\n"
                      "dialog press 閉じる\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-  const QJsonObject own = dialogOf(p["own"]);
-  EXPECT_EQ(own["kind"].toString(), "scenes");
-  EXPECT_EQ(controlOf(p["own"], "シーン2")["value"].toString(), "固定2");
-  EXPECT_EQ(controlOf(p["own"], "シーン1")["items"].toArray(),
-            QJsonArray({"選択肢を表示", "固定1", "固定2"}));
-  EXPECT_EQ(controlOf(p["config"], "シーン1")["value"].toString(), "固定1");
-  EXPECT_EQ(controlOf(p["again"], "シーン3")["value"].toString(), "固定2");
-  const QJsonArray val = p["again"]["val"].toArray();
-  EXPECT_EQ(val[200].toInt(), 1);
-  EXPECT_EQ(val[201].toInt(), 2);
-  EXPECT_EQ(val[202].toInt(), 2);
+  const Json own = dialogOf(p["own"]);
+  EXPECT_EQ(own["kind"].get<std::string>(), "scenes");
+  EXPECT_EQ(controlOf(p["own"], "シーン2")["value"].get<std::string>(), "固定2");
+  EXPECT_EQ(controlOf(p["own"], "シーン1")["items"],
+            Json::array({"選択肢を表示", "固定1", "固定2"}));
+  EXPECT_EQ(controlOf(p["config"], "シーン1")["value"].get<std::string>(), "固定1");
+  EXPECT_EQ(controlOf(p["again"], "シーン3")["value"].get<std::string>(), "固定2");
+  const Json val = p["again"]["val"];
+  EXPECT_EQ(val[200].get<int>(), 1);
+  EXPECT_EQ(val[201].get<int>(), 2);
+  EXPECT_EQ(val[202].get<int>(), 2);
 }
 
 TEST(ScenePreferences, CaptionsComeFromTheGamesDataScenario) {
   Game g;
   g.addScripts({{"main", kPage}, {"sys_scene", "; 場面の好み\n海辺,泳ぐ,帰る\n\n夜道,走る\n"}});
   auto p = playDialogs(g, "until-idle\nclick 300 300 right\nmenu シーン設定\nstate s\n");
-  EXPECT_EQ(controlOf(p["s"], "海辺")["items"].toArray(),
-            QJsonArray({"選択肢を表示", "泳ぐ", "帰る"}));
-  EXPECT_EQ(controlOf(p["s"], "夜道")["items"].toArray(),
-            QJsonArray({"選択肢を表示", "走る", "固定2"}));
-  EXPECT_EQ(controlOf(p["s"], "シーン3")["items"].toArray().size(), 3);
+  EXPECT_EQ(controlOf(p["s"], "海辺")["items"], Json::array({"選択肢を表示", "泳ぐ", "帰る"}));
+  EXPECT_EQ(controlOf(p["s"], "夜道")["items"], Json::array({"選択肢を表示", "走る", "固定2"}));
+  EXPECT_EQ(controlOf(p["s"], "シーン3")["items"].size(), 3u);
   EXPECT_NE(p.run.stderrText.find("sys_scene: line 4: 2 of the 3 captions"), std::string::npos)
       << p.run.stderrText;
 }

@@ -3,15 +3,13 @@
 // end of the events with a dialog open, and the lines that are errors of the file.
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <string>
 #include <vector>
 
 #include "dialogs/dialog.h"
 #include "dialogs/run_dialog.h"
 #include "headless_support.h"
+#include "json_support.h"
 
 namespace torvan {
 namespace {
@@ -92,7 +90,7 @@ struct Sample {
 struct Outcome {
   int exitCode = -1;
   std::string stderrText;
-  QJsonObject state;  // the last "state" line's dump
+  Json state = Json::object();  // the last "state" line's dump
 };
 
 // Runs a game whose story waits on its first page, shows the dialog at once and plays
@@ -120,17 +118,17 @@ Outcome drive(Dialog& d, const std::string& events) {
   Outcome o;
   o.exitCode = host.finish();
   o.stderrText = testing::internal::GetCapturedStderr();
-  o.state = QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(stateFile))).object();
+  o.state = test::parseJson(test::readText(stateFile));
   return o;
 }
 
-QJsonObject control(const Outcome& o, const char* name) {
-  return o.state["dialog"].toObject()["controls"].toObject()[name].toObject();
+Json control(const Outcome& o, const char* name) {
+  return o.state["dialog"]["controls"][name];
 }
 
-QStringList firstColumn(const QJsonObject& list) {
-  QStringList out;
-  for (const auto& row : list["rows"].toArray()) out << row.toArray()[0].toString();
+std::vector<std::string> firstColumn(const Json& list) {
+  std::vector<std::string> out;
+  for (const auto& row : list["rows"]) out.push_back(row[0].get<std::string>());
   return out;
 }
 
@@ -150,26 +148,26 @@ TEST(DialogDriver, ListRowsSortSelectAndOpen) {
   EXPECT_EQ(o.exitCode, 0) << o.stderrText;
   EXPECT_EQ(s.opened, (std::vector<int>{1, 1}));
   EXPECT_EQ(s.changes, std::vector<std::string>{"deleted 1"});
-  const QJsonObject list = control(o, "セーブ一覧");
-  EXPECT_EQ(list["columns"].toArray().size(), 3);
-  EXPECT_EQ(list["sortColumn"].toInt(), 2);
-  EXPECT_TRUE(list["sortAscending"].toBool());
-  const QStringList order = firstColumn(list);
-  ASSERT_EQ(order.size(), 3);
+  const Json list = control(o, "セーブ一覧");
+  EXPECT_EQ(list["columns"].size(), 3u);
+  EXPECT_EQ(list["sortColumn"].get<int>(), 2);
+  EXPECT_TRUE(list["sortAscending"].get<bool>());
+  const std::vector<std::string> order = firstColumn(list);
+  ASSERT_EQ(order.size(), 3u);
   // The selection stayed with its row through every sort.
-  EXPECT_EQ(order[list["value"].toInt()], "1");
-  EXPECT_TRUE(control(o, "削除")["enabled"].toBool());
+  EXPECT_EQ(order[list["value"].get<int>()], "1");
+  EXPECT_TRUE(control(o, "削除")["enabled"].get<bool>());
   EXPECT_FALSE(s.d.isOpen());
 }
 
 TEST(DialogDriver, SortingTwiceReversesAndUnsortedKeepsTheGivenOrder) {
   Sample s;
   Outcome o = drive(s.d, "state\n");
-  EXPECT_EQ(firstColumn(control(o, "セーブ一覧")), QStringList({"3", "1", "10"}));
+  EXPECT_EQ(firstColumn(control(o, "セーブ一覧")), std::vector<std::string>({"3", "1", "10"}));
   Sample t;
   o = drive(t.d, "dialog sort 番号\ndialog sort 番号\nstate\n");
-  EXPECT_EQ(firstColumn(control(o, "セーブ一覧")), QStringList({"10", "3", "1"}));
-  EXPECT_FALSE(control(o, "セーブ一覧")["sortAscending"].toBool());
+  EXPECT_EQ(firstColumn(control(o, "セーブ一覧")), std::vector<std::string>({"10", "3", "1"}));
+  EXPECT_FALSE(control(o, "セーブ一覧")["sortAscending"].get<bool>());
 }
 
 TEST(DialogDriver, EveryKindOfControlTakesItsLine) {
@@ -188,15 +186,15 @@ TEST(DialogDriver, EveryKindOfControlTakesItsLine) {
   EXPECT_EQ(o.exitCode, 0) << o.stderrText;
   EXPECT_EQ(s.changes, (std::vector<std::string>{"有効=1", "色 の 組=1", "色 の 組=0", "音量=7",
                                                  "大きさ=24", "書体=1", "名前=蒼 真", "名前="}));
-  const QJsonObject dialog = o.state["dialog"].toObject();
-  EXPECT_EQ(dialog["kind"].toString(), "sample");
-  EXPECT_EQ(dialog["caption"].toString(), "サンプル");
-  EXPECT_EQ(dialog["page"].toString(), "設定");
-  EXPECT_EQ(control(o, "有効")["value"].toBool(), true);
-  EXPECT_EQ(control(o, "色 の 組")["value"].toString(), "赤");
-  EXPECT_EQ(control(o, "大きさ")["value"].toInt(), 24);
-  EXPECT_EQ(control(o, "書体")["value"].toString(), "ゴシック");
-  EXPECT_TRUE(control(o, "閉じる")["visible"].toBool());
+  const Json dialog = o.state["dialog"];
+  EXPECT_EQ(dialog["kind"].get<std::string>(), "sample");
+  EXPECT_EQ(dialog["caption"].get<std::string>(), "サンプル");
+  EXPECT_EQ(dialog["page"].get<std::string>(), "設定");
+  EXPECT_EQ(control(o, "有効")["value"].get<bool>(), true);
+  EXPECT_EQ(control(o, "色 の 組")["value"].get<std::string>(), "赤");
+  EXPECT_EQ(control(o, "大きさ")["value"].get<int>(), 24);
+  EXPECT_EQ(control(o, "書体")["value"].get<std::string>(), "ゴシック");
+  EXPECT_TRUE(control(o, "閉じる")["visible"].get<bool>());
   // The events ended with the dialog open: it closed as with Esc.
   EXPECT_FALSE(s.d.isOpen());
 }
@@ -211,7 +209,7 @@ TEST(DialogDriver, ControlsThePlayerCannotReachAreRefusedWithAWarning) {
   EXPECT_NE(o.stderrText.find("events line 1: '削除' is disabled"), std::string::npos);
   EXPECT_NE(o.stderrText.find("events line 2: '有効' is on the page '設定'"), std::string::npos);
   EXPECT_TRUE(s.changes.empty());
-  EXPECT_EQ(control(o, "有効")["value"].toBool(), false);
+  EXPECT_EQ(control(o, "有効")["value"].get<bool>(), false);
 }
 
 TEST(DialogDriver, LinesNamingNothingOfTheDialogEndTheRunWithCode2) {
@@ -252,14 +250,14 @@ TEST(DialogDriver, EventsEndingOnADialogThatEscCannotCloseLeaveItOpen) {
   Outcome o = drive(s.d, "dialog key esc\nstate\n");
   EXPECT_EQ(o.exitCode, 0);
   EXPECT_TRUE(s.d.isOpen());
-  EXPECT_EQ(o.state["busy"].toInt(), 1);
+  EXPECT_EQ(o.state["busy"].get<int>(), 1);
 }
 
 TEST(DialogDriver, TimeRunsWhileADialogIsOpenButTheStoryWaits) {
   Sample s;
   Outcome o = drive(s.d, "wait 1100\nuntil-idle\nstate\nclick 10 10\n");
-  EXPECT_EQ(o.state["clockMs"].toInt(), 1100);
-  EXPECT_EQ(o.state["tick"].toInt(), 20);
+  EXPECT_EQ(o.state["clockMs"].get<int>(), 1100);
+  EXPECT_EQ(o.state["tick"].get<int>(), 20);
   // Input for the game window does not reach the engine behind a modal dialog.
   EXPECT_NE(o.stderrText.find("events line 4: the dialog 'サンプル' is open"), std::string::npos);
 }

@@ -2,21 +2,19 @@
 // by name, and the settings file the dialogs write.
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <map>
 #include <string>
 
 #include "base/settings_store.h"
 #include "headless_support.h"
+#include "json_support.h"
 
 namespace torvan::test {
 
 struct Played {
   Run run;
-  std::map<std::string, QJsonObject> states;  // "state NAME" lines, by NAME
-  QJsonObject& operator[](const std::string& name) { return states[name]; }
+  std::map<std::string, Json> states;  // "state NAME" lines, by NAME
+  Json& operator[](const std::string& name) { return states[name]; }
 };
 
 // Runs the game with the events; a line "state NAME" writes its dump to a file of the
@@ -37,9 +35,7 @@ inline Played playDialogs(Game& g, const std::string& events) {
   Played out;
   out.run = runGame(g, text);
   for (const std::string& n : names)
-    out.states[n] = QJsonDocument::fromJson(
-                        QByteArray::fromStdString(readText(g.dir.file("state-" + n + ".json"))))
-                        .object();
+    out.states[n] = test::parseJson(readText(g.dir.file("state-" + n + ".json")));
   return out;
 }
 
@@ -55,12 +51,12 @@ inline Played playStory(Game& g, const std::string& story, const std::string& se
   return playStory(g, story, events);
 }
 
-inline QJsonObject dialogOf(const QJsonObject& state) {
-  return state["dialog"].toObject();
+inline Json dialogOf(const Json& state) {
+  return state["dialog"];
 }
 
-inline QJsonObject controlOf(const QJsonObject& state, const char* name) {
-  return dialogOf(state)["controls"].toObject()[QString::fromUtf8(name)].toObject();
+inline Json controlOf(const Json& state, const char* name) {
+  return dialogOf(state)["controls"][std::string(name)];
 }
 
 inline std::int32_t storedInt(const Game& g, const char* name, std::int32_t missing = -99999) {

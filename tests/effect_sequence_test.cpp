@@ -337,18 +337,15 @@ TEST(ShakeRun, TheDumpAndTheScreenshotShowThePictureMoved) {
   const std::array<int, 3> scene{64, 255, 128}, black{0, 0, 0};
   struct Case {
     const char* name;
-    QJsonArray offset;
+    Json offset = Json::array();
     // Pixels near the edges: inside the moved picture, or in the strip it uncovers.
     std::array<int, 3> top, left, right, bottom;
   };
   const Case cases[] = {{"during", {-6, 8}, black, scene, black, scene},
                         {"after", {0, 0}, scene, scene, scene, scene}};
   for (const Case& c : cases) {
-    const QJsonObject state =
-        QJsonDocument::fromJson(
-            QByteArray::fromStdString(test::readText(g.dir.file(std::string(c.name) + ".json"))))
-            .object();
-    EXPECT_EQ(state["display"].toObject()["offset"].toArray(), c.offset) << c.name;
+    const Json state = test::parseJson(test::readText(g.dir.file(std::string(c.name) + ".json")));
+    EXPECT_EQ(state["display"]["offset"], c.offset) << c.name;
     auto shot = readPng(g.dir.file(std::string(c.name) + ".png"));
     ASSERT_TRUE(shot.ok()) << c.name;
     EXPECT_EQ(pixel(*shot, 400, 7), c.top) << c.name;

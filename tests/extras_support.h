@@ -2,11 +2,10 @@
 // folder and reads back by name, and the global flags a player earned before the run.
 #pragma once
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <string>
 
 #include "headless_support.h"
+#include "json_support.h"
 #include "save/global_data.h"
 #include "script/variables.h"
 
@@ -17,8 +16,8 @@ inline std::string dump(const Game& g, const char* name) {
   return "state " + g.dir.file(name) + "\n";
 }
 
-inline QJsonObject dumped(const Game& g, const char* name) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(readText(g.dir.file(name)))).object();
+inline Json dumped(const Game& g, const char* name) {
+  return test::parseJson(readText(g.dir.file(name)));
 }
 
 // "save0.dat" holding the global flag areas of `v`.

@@ -44,14 +44,14 @@ test::Scripts scripts(const std::string& main) {
 }
 
 // The first n slot states of the page.
-QJsonArray firstStates(const QJsonObject& v, int n) {
-  QJsonArray out;
-  for (int i = 0; i < n; ++i) out.append(v["states"].toArray()[i]);
+Json firstStates(const Json& v, int n) {
+  Json out = Json::array();
+  for (int i = 0; i < n; ++i) out.push_back(v["states"][i]);
   return out;
 }
 
-QJsonObject viewer(const QJsonObject& state) {
-  return state["extras"].toObject()["viewer"].toObject();
+Json viewer(const Json& state) {
+  return state["extras"]["viewer"];
 }
 
 TEST(GalleryViewer, OpensOnlyTheSeenPicturesOfASlot) {
@@ -66,36 +66,36 @@ TEST(GalleryViewer, OpensOnlyTheSeenPicturesOfASlot) {
                     dump(g, "again.json") + "click 60 60 right\n" +
                     // One page: NEXT stays on it.
                     "click 710 510\n" + dump(g, "next.json") + "click 710 10\nwait 100\n");
-  const QJsonObject page = dumped(g, "page.json");
-  EXPECT_EQ(page["gameMode"].toInt(), 6);
-  EXPECT_EQ(page["sys"].toArray()[0].toInt(), 2);
-  const QJsonObject v = viewer(page);
-  EXPECT_EQ(firstStates(v, 4), (QJsonArray{2, 3, 1, 0}));
-  EXPECT_EQ(v["seen"].toInt(), 2);
-  EXPECT_EQ(v["total"].toInt(), 4);
+  const Json page = dumped(g, "page.json");
+  EXPECT_EQ(page["gameMode"].get<int>(), 6);
+  EXPECT_EQ(page["sys"][0].get<int>(), 2);
+  const Json v = viewer(page);
+  EXPECT_EQ(firstStates(v, 4), Json::array({2, 3, 1, 0}));
+  EXPECT_EQ(v["seen"].get<int>(), 2);
+  EXPECT_EQ(v["total"].get<int>(), 4);
 
-  const QJsonObject locked = viewer(dumped(g, "locked.json"));
-  EXPECT_FALSE(locked["fullScreen"].toBool());
-  EXPECT_EQ(locked["hovered"].toInt(), 0);
-  EXPECT_EQ(viewer(dumped(g, "first.json"))["fullPicture"].toString(), "A001");
-  EXPECT_EQ(viewer(dumped(g, "again.json"))["fullPicture"].toString(), "A001");
-  EXPECT_EQ(viewer(dumped(g, "next.json"))["page"].toInt(), 0);
-  EXPECT_FALSE(viewer(dumped(g, "next.json"))["fullScreen"].toBool());
+  const Json locked = viewer(dumped(g, "locked.json"));
+  EXPECT_FALSE(locked["fullScreen"].get<bool>());
+  EXPECT_EQ(locked["hovered"].get<int>(), 0);
+  EXPECT_EQ(viewer(dumped(g, "first.json"))["fullPicture"].get<std::string>(), "A001");
+  EXPECT_EQ(viewer(dumped(g, "again.json"))["fullPicture"].get<std::string>(), "A001");
+  EXPECT_EQ(viewer(dumped(g, "next.json"))["page"].get<int>(), 0);
+  EXPECT_FALSE(viewer(dumped(g, "next.json"))["fullScreen"].get<bool>());
 
   // EXIT: the script that ran "viewer" goes on, with the menu level back at 1.
-  const QJsonObject s = stateOf(r);
-  EXPECT_EQ(s["gameMode"].toInt(), 0);
-  EXPECT_EQ(s["val"].toArray()[2].toInt(), 7);
-  EXPECT_EQ(s["sys"].toArray()[0].toInt(), 1);
+  const Json s = stateOf(r);
+  EXPECT_EQ(s["gameMode"].get<int>(), 0);
+  EXPECT_EQ(s["val"][2].get<int>(), 7);
+  EXPECT_EQ(s["sys"][0].get<int>(), 1);
 }
 
 TEST(GalleryViewer, CgfullMakesTheGalleryComplete) {
   Game g;
   seen(g);
   auto r = play(g, scripts("*cgfull\n*viewer VIEW_1\n"), "wait 200\n");
-  const QJsonObject v = viewer(stateOf(r));
-  EXPECT_EQ(v["seen"].toInt(), 4);
-  EXPECT_EQ(firstStates(v, 3), (QJsonArray{3, 3, 3}));
+  const Json v = viewer(stateOf(r));
+  EXPECT_EQ(v["seen"].get<int>(), 4);
+  EXPECT_EQ(firstStates(v, 3), Json::array({3, 3, 3}));
 }
 
 // The test game holds none of the viewer's pictures: opening it twice says so once a name.
@@ -127,8 +127,8 @@ TEST(GalleryViewer, SlotsReadTheFlagsOfTheirPlacesInTheBlock) {
     const char* what;
     std::vector<std::size_t> flags;  // in "save0.dat" before the run
     const char* script;
-    QJsonArray page1, page2, other;  // slots 1 and 2
-    int seen;                        // of VIEW_1's five
+    Json page1 = Json::array(), page2 = Json::array(), other = Json::array();  // slots 1 and 2
+    int seen;                                                                  // of VIEW_1's five
   };
   const Case cases[] = {
       // The second A002 seen, not the first: its slot on the second page opens alone.
@@ -147,13 +147,13 @@ TEST(GalleryViewer, SlotsReadTheFlagsOfTheirPlacesInTheBlock) {
          "wait 200\n" + dump(g, "page1.json") + "click 710 510\nwait 100\n" +
              dump(g, "page2.json") + "click 710 10\nwait 200\n" + dump(g, "other.json") +
              "click 710 10\nwait 100\n");
-    const QJsonObject page1 = viewer(dumped(g, "page1.json"));
+    const Json page1 = viewer(dumped(g, "page1.json"));
     EXPECT_EQ(firstStates(page1, 2), c.page1) << c.what;
     EXPECT_EQ(firstStates(viewer(dumped(g, "page2.json")), 2), c.page2) << c.what;
-    EXPECT_EQ(page1["seen"].toInt(), c.seen) << c.what;
-    EXPECT_EQ(page1["total"].toInt(), 5) << c.what;
-    const QJsonObject other = viewer(dumped(g, "other.json"));
-    EXPECT_EQ(other["block"].toString(), "OTHER") << c.what;
+    EXPECT_EQ(page1["seen"].get<int>(), c.seen) << c.what;
+    EXPECT_EQ(page1["total"].get<int>(), 5) << c.what;
+    const Json other = viewer(dumped(g, "other.json"));
+    EXPECT_EQ(other["block"].get<std::string>(), "OTHER") << c.what;
     EXPECT_EQ(firstStates(other, 2), c.other) << c.what;
   }
 }
@@ -167,24 +167,24 @@ TEST(GalleryViewer, ReplaysAnUnlockedSceneAndComesBackToThePage) {
                dump(g, "locked.json") +  // E011 clear
                "click 60 60\nwait 100\n" + dump(g, "scene.json") + "click 400 300\nwait 200\n" +
                dump(g, "back.json") + "click 710 10\nwait 100\n");
-  EXPECT_EQ(dumped(g, "locked.json")["gameMode"].toInt(), 6);
-  const QJsonObject scene = dumped(g, "scene.json");
-  EXPECT_EQ(scene["gameMode"].toInt(), 0);
-  EXPECT_EQ(scene["extras"].toObject()["origin"].toInt(), 1);
-  EXPECT_TRUE(scene["extras"].toObject()["endReplayShown"].toBool());
-  EXPECT_EQ(scene["val"].toArray()[1].toInt(), 50);
+  EXPECT_EQ(dumped(g, "locked.json")["gameMode"].get<int>(), 6);
+  const Json scene = dumped(g, "scene.json");
+  EXPECT_EQ(scene["gameMode"].get<int>(), 0);
+  EXPECT_EQ(scene["extras"]["origin"].get<int>(), 1);
+  EXPECT_TRUE(scene["extras"]["endReplayShown"].get<bool>());
+  EXPECT_EQ(scene["val"][1].get<int>(), 50);
 
-  const QJsonObject back = dumped(g, "back.json");
-  EXPECT_EQ(back["gameMode"].toInt(), 6);
-  EXPECT_EQ(back["extras"].toObject()["origin"].toInt(), 0);
-  EXPECT_EQ(back["val"].toArray()[1].toInt(), 1);
-  EXPECT_EQ(back["sys"].toArray()[28].toInt(), 0);
-  EXPECT_EQ(back["music"].toObject()["requested"].toInt(), 1);
-  EXPECT_FALSE(back["extras"].toObject()["endReplayShown"].toBool());
+  const Json back = dumped(g, "back.json");
+  EXPECT_EQ(back["gameMode"].get<int>(), 6);
+  EXPECT_EQ(back["extras"]["origin"].get<int>(), 0);
+  EXPECT_EQ(back["val"][1].get<int>(), 1);
+  EXPECT_EQ(back["sys"][28].get<int>(), 0);
+  EXPECT_EQ(back["music"]["requested"].get<int>(), 1);
+  EXPECT_FALSE(back["extras"]["endReplayShown"].get<bool>());
 
-  const QJsonObject s = stateOf(r);
-  EXPECT_EQ(s["gameMode"].toInt(), 0);
-  EXPECT_EQ(s["val"].toArray()[2].toInt(), 7);
+  const Json s = stateOf(r);
+  EXPECT_EQ(s["gameMode"].get<int>(), 0);
+  EXPECT_EQ(s["val"][2].get<int>(), 7);
 }
 
 TEST(GalleryViewer, MusicRoomPlaysAndStopsSongs) {
@@ -193,11 +193,11 @@ TEST(GalleryViewer, MusicRoomPlaysAndStopsSongs) {
       play(g, scripts("*viewer SONGS\n"),
            "wait 200\nclick 160 60\nwait 100\n" + dump(g, "playing.json") +
                "click 610 510\nwait 200\n" + dump(g, "stopped.json") + "click 710 510\nwait 100\n");
-  EXPECT_EQ(dumped(g, "playing.json")["music"].toObject()["requested"].toInt(), 2);
-  EXPECT_EQ(viewer(dumped(g, "stopped.json"))["playing"].toInt(), 0);
-  EXPECT_EQ(dumped(g, "stopped.json")["music"].toObject()["requested"].toInt(), 0);
+  EXPECT_EQ(dumped(g, "playing.json")["music"]["requested"].get<int>(), 2);
+  EXPECT_EQ(viewer(dumped(g, "stopped.json"))["playing"].get<int>(), 0);
+  EXPECT_EQ(dumped(g, "stopped.json")["music"]["requested"].get<int>(), 0);
   // NEXT with nothing playing plays the last song again.
-  EXPECT_EQ(viewer(stateOf(r))["playing"].toInt(), 2);
+  EXPECT_EQ(viewer(stateOf(r))["playing"].get<int>(), 2);
 }
 
 }  // namespace

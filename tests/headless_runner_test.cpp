@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cstdlib>
 #include <filesystem>
 
 #include "headless_support.h"
+#include "json_support.h"
 
 namespace torvan {
 namespace {
@@ -101,13 +99,12 @@ TEST(EventScript, ChooseTakesTheNamedItemsInTurn) {
       EXPECT_EQ(r.stderrText, "");
     // Autoplay ends the run where the story ends, before the "state" line.
     if (c.v1 == 0 || c.autoplay) continue;
-    QJsonObject o =
-        QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(state))).object();
-    QJsonArray taken = o["choicesTaken"].toArray();
+    Json o = test::parseJson(test::readText(state));
+    Json taken = o["choicesTaken"];
     ASSERT_EQ(taken.size(), c.v2 ? 2 : 1);
-    EXPECT_EQ(taken[0].toObject()["scenario"].toString(), "main");
-    EXPECT_EQ(taken[0].toObject()["count"].toInt(), 3);
-    EXPECT_EQ(taken[0].toObject()["item"].toInt(), c.v1);
+    EXPECT_EQ(taken[0]["scenario"].get<std::string>(), "main");
+    EXPECT_EQ(taken[0]["count"].get<int>(), 3);
+    EXPECT_EQ(taken[0]["item"].get<int>(), c.v1);
   }
 }
 
@@ -142,15 +139,13 @@ TEST(UntilIdle, WaitsForASaveToFinish) {
   const std::string before = g.dir.file("before.json"), after = g.dir.file("after.json");
   auto r = runGame(g, "until-idle\nstate " + before + "\nkey q\nuntil-idle\nstate " + after + "\n");
   EXPECT_EQ(r.exitCode, 0);
-  auto dump = [](const std::string& file) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(file))).object();
-  };
-  const QJsonObject b = dump(before), a = dump(after);
-  EXPECT_EQ(a["busy"].toInt(), 0);
-  EXPECT_EQ(a["waitMode"].toInt(), 1);
-  EXPECT_TRUE(a["saveSlots"].toArray().contains(99));
+  auto dump = [](const std::string& file) { return test::parseJson(test::readText(file)); };
+  const Json b = dump(before), a = dump(after);
+  EXPECT_EQ(a["busy"].get<int>(), 0);
+  EXPECT_EQ(a["waitMode"].get<int>(), 1);
+  EXPECT_TRUE(test::holds(a["saveSlots"], 99));
   // The notice fades in and out around its half second.
-  EXPECT_GE(a["clockMs"].toInteger() - b["clockMs"].toInteger(), 1000);
+  EXPECT_GE(a["clockMs"].get<std::int64_t>() - b["clockMs"].get<std::int64_t>(), 1000);
 }
 
 // A popup takes its item from the line right after the click that opened it; an answer
@@ -192,7 +187,7 @@ TEST(StateDump, HoldsTheDocumentedMembers) {
   g.addScripts({{"main", "end\n"}});
   std::string file = g.dir.file("state.json");
   auto r = runGame(g, "wait 200\nstate " + file + "\n");
-  QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(file))).object();
+  Json o = test::parseJson(test::readText(file));
   for (const char* key : {"gameMode",
                           "waitMode",
                           "waitTicks",
@@ -226,15 +221,15 @@ TEST(StateDump, HoldsTheDocumentedMembers) {
                           "sounds",
                           "messages"})
     EXPECT_TRUE(o.contains(key)) << key;
-  EXPECT_EQ(o["sys"].toArray().size(), 200);
-  EXPECT_EQ(o["val"].toArray().size(), 1000);
-  EXPECT_EQ(o["g"].toArray().size(), 10);
-  EXPECT_EQ(o["clockMs"].toInt(), 200);
-  EXPECT_EQ(o["strings"].toArray()[0].toString(), QString("蒼真"));
-  QJsonObject page = o["page"].toObject();
-  ASSERT_EQ(page["rows"].toArray().size(), 20);
-  EXPECT_EQ(page["rows"].toArray()[0].toString(), QString(100, ' '));
-  EXPECT_EQ(o["scenario"].toObject()["current"].toString(), QString("main"));
+  EXPECT_EQ(o["sys"].size(), 200u);
+  EXPECT_EQ(o["val"].size(), 1000u);
+  EXPECT_EQ(o["g"].size(), 10u);
+  EXPECT_EQ(o["clockMs"].get<int>(), 200);
+  EXPECT_EQ(o["strings"][0].get<std::string>(), std::string("蒼真"));
+  Json page = o["page"];
+  ASSERT_EQ(page["rows"].size(), 20u);
+  EXPECT_EQ(page["rows"][0].get<std::string>(), std::string(100, ' '));
+  EXPECT_EQ(o["scenario"]["current"].get<std::string>(), std::string("main"));
 }
 
 // The player program itself: options, the final dump after a start-up message, exit code.
@@ -248,13 +243,12 @@ TEST(PlayerProgram, FinalStateIsWrittenHoweverTheRunEnds) {
                     " --seed 7 --final-state " + state + " 2>/dev/null";
   // The game could not start: the run fails, after the dump is written.
   EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 1);
-  QJsonObject o =
-      QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(state))).object();
-  QJsonArray messages = o["messages"].toArray();
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_EQ(messages[0].toObject()["caption"].toString(), QString("Error!"));
-  EXPECT_EQ(messages[0].toObject()["text"].toString(), QString("ゲームデータを読み込めません。"));
-  EXPECT_TRUE(o["quit"].toBool());
+  Json o = test::parseJson(test::readText(state));
+  Json messages = o["messages"];
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0]["caption"].get<std::string>(), std::string("Error!"));
+  EXPECT_EQ(messages[0]["text"].get<std::string>(), std::string("ゲームデータを読み込めません。"));
+  EXPECT_TRUE(o["quit"].get<bool>());
 
   for (const char* bad :
        {"--frobnicate", "--filter linear", "--scale 0", "--scale 2x", "--scale"}) {

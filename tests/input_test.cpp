@@ -235,11 +235,11 @@ TEST(LetterKeys, LoadSaveAndQuickSaveFollowTheMenuLevel) {
     auto r = playDialogs(g, std::string("until-idle\n") + c.events);
     ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
     for (auto [name, caption] : {std::pair{"l", c.afterL}, std::pair{"s", c.afterS}}) {
-      const QJsonValue dialog = r[name]["dialog"];
+      const Json dialog = r[name]["dialog"];
       if (caption)
-        EXPECT_EQ(dialog.toObject()["caption"].toString(), QString::fromUtf8(caption)) << name;
+        EXPECT_EQ(dialog["caption"].get<std::string>(), std::string(caption)) << name;
       else
-        EXPECT_TRUE(dialog.isNull()) << name;
+        EXPECT_TRUE(dialog.is_null()) << name;
     }
     Engine& e = *r.run.engine;
     EXPECT_EQ(e.run.gameMode, kStory);

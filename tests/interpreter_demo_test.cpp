@@ -2,12 +2,10 @@
 // title in autoplay with its text on standard output.
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cstdlib>
 
 #include "headless_support.h"
+#include "json_support.h"
 #include "test_support.h"
 
 namespace torvan {
@@ -25,24 +23,23 @@ TEST(Demo, AutoplayReachesTheEndThroughCallsAndTheFirstChoiceAndReturnsToTheTitl
                           dir.file("HOLVA.ini") + " --seed 3 --final-state " + state +
                           " --text-out >" + dir.file("text.txt");
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  QJsonObject o =
-      QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(state))).object();
+  Json o = test::parseJson(test::readText(state));
   // The story's end marks the game cleared and goes back to the title, where autoplay
   // stops at the menu.
-  QJsonObject sc = o["scenario"].toObject();
-  EXPECT_EQ(o["autoplayEnd"].toString(), "title");
-  EXPECT_EQ(sc["current"].toString(), "STITLE");
-  EXPECT_EQ(sc["depth"].toInt(), 0);
-  EXPECT_NE(o["choiceState"].toInt(), 0);
-  EXPECT_EQ(o["sys"].toArray()[100].toInt(), 1);
-  EXPECT_EQ(o["val"].toArray()[1].toInt(), 1);  // the first choice
+  Json sc = o["scenario"];
+  EXPECT_EQ(o["autoplayEnd"].get<std::string>(), "title");
+  EXPECT_EQ(sc["current"].get<std::string>(), "STITLE");
+  EXPECT_EQ(sc["depth"].get<int>(), 0);
+  EXPECT_NE(o["choiceState"].get<int>(), 0);
+  EXPECT_EQ(o["sys"][100].get<int>(), 1);
+  EXPECT_EQ(o["val"][1].get<int>(), 1);  // the first choice
   // The chapter title follows the story to its last scene (a save there names it).
-  EXPECT_EQ(o["chapterTitle"].toString(), "終章　最後の一日");
-  EXPECT_EQ(o["strings"].toArray()[9].toString(), "終章　最後の一日");
-  QJsonArray log = o["log"].toObject()["lines"].toArray();
-  ASSERT_FALSE(log.isEmpty());
-  EXPECT_TRUE(log.contains(QString("　3歩ごとに、潮の香りが強くなる。")));
-  EXPECT_TRUE(log.contains(QString("　今日のことは、きっと忘れない。")));
+  EXPECT_EQ(o["chapterTitle"].get<std::string>(), "終章　最後の一日");
+  EXPECT_EQ(o["strings"][9].get<std::string>(), "終章　最後の一日");
+  Json log = o["log"]["lines"];
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(test::holds(log, "　3歩ごとに、潮の香りが強くなる。"));
+  EXPECT_TRUE(test::holds(log, "　今日のことは、きっと忘れない。"));
   // The story's text on standard output as it was typed out, starting with the first page.
   const std::string text = test::readText(dir.file("text.txt"));
   EXPECT_TRUE(
@@ -51,10 +48,10 @@ TEST(Demo, AutoplayReachesTheEndThroughCallsAndTheFirstChoiceAndReturnsToTheTitl
       << text.substr(0, 200);
   EXPECT_NE(text.find("　今日のことは、きっと忘れない。\n"), std::string::npos);
   // The progress a save carries: pages read, gallery backgrounds seen, scenes unlocked.
-  const QJsonObject global = o["global"].toObject();
-  EXPECT_TRUE(global["readMarks"].toArray().contains(1));
-  EXPECT_TRUE(global["picturesSeen"].toArray().contains(0));    // A001
-  EXPECT_TRUE(global["scenesUnlocked"].toArray().contains(2));  // walk
+  const Json global = o["global"];
+  EXPECT_TRUE(test::holds(global["readMarks"], 1));
+  EXPECT_TRUE(test::holds(global["picturesSeen"], 0));    // A001
+  EXPECT_TRUE(test::holds(global["scenesUnlocked"], 2));  // walk
 }
 
 // The title's selection tree, before any branch of the story is open, still offers its
@@ -69,10 +66,9 @@ TEST(Demo, TheSelectionTreeHasABranchBackToTheTitle) {
   // The seventh item opens the tree; its only branch stands in the first row.
   auto r = test::runGame(
       g, "choose 7\nwait 2000\nstate " + tree + "\nmove 300 130\nclick 300 130\nwait 500\n");
-  const QJsonObject t =
-      QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(tree))).object();
-  EXPECT_EQ(t["choiceState"].toInt(), 6);
-  EXPECT_EQ(t["extras"].toObject()["tree"].toObject()["top"].toArray().size(), 1);
+  const Json t = test::parseJson(test::readText(tree));
+  EXPECT_EQ(t["choiceState"].get<int>(), 6);
+  EXPECT_EQ(t["extras"]["tree"]["top"].size(), 1u);
   const Engine& e = *r.engine;
   EXPECT_EQ(e.script.currentName(), "STITLE");
   EXPECT_EQ(e.script.depth, 0);

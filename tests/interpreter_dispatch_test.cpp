@@ -59,13 +59,13 @@ TEST(CommandTable, EveryWordDispatchesToItselfAndArgumentsAreCut) {
 TEST(Dispatch, TextLinesAndEmptyLinesAdvanceTheRow) {
   Game g;
   auto r = play(g, {{"main", "abc\n\nxyz\n\\\n"}}, "until-idle\n", "Delay=1\n");
-  QJsonObject s = stateOf(r);
-  EXPECT_EQ(s["waitMode"].toInt(), 1);
+  Json s = stateOf(r);
+  EXPECT_EQ(s["waitMode"].get<int>(), 1);
   EXPECT_EQ(pageRow(s, 1), "  abc");
   EXPECT_EQ(pageRow(s, 2), "");
   EXPECT_EQ(pageRow(s, 3), "  xyz");
-  ASSERT_FALSE(s["log"].toObject()["lines"].toArray().isEmpty());
-  EXPECT_EQ(s["log"].toObject()["lines"].toArray()[0].toString(), "abc");
+  ASSERT_FALSE(s["log"]["lines"].empty());
+  EXPECT_EQ(s["log"]["lines"][0].get<std::string>(), "abc");
 }
 
 TEST(Dispatch, UnknownCommandsAndCommentsAreSkippedAndAssignmentsRun) {
@@ -135,9 +135,9 @@ TEST(Calls, RunningOffACalledScenarioReturnsAfterTheCallLine) {
   // The label of a missing scenario is searched in the caller.
   EXPECT_EQ(val(r, 8), 8);
   EXPECT_EQ(val(r, 9), 0);
-  QJsonObject sc = scenarioOf(stateOf(r));
-  EXPECT_EQ(sc["current"].toString(), "main");
-  EXPECT_EQ(sc["depth"].toInt(), 0);
+  Json sc = scenarioOf(stateOf(r));
+  EXPECT_EQ(sc["current"].get<std::string>(), "main");
+  EXPECT_EQ(sc["depth"].get<int>(), 0);
 }
 
 TEST(Calls, ATenthNestedCallIsRefused) {
@@ -203,7 +203,7 @@ TEST(TextOutput, NameSequenceInlineTagsAndRuby) {
   for (const Case& c : cases) {
     Game g;
     auto r = play(g, {{"main", c.source}}, "until-idle\n", "Delay=1\n");
-    EXPECT_EQ(pageRow(stateOf(r), 1), QString(c.row1)) << c.source;
+    EXPECT_EQ(pageRow(stateOf(r), 1), std::string(c.row1)) << c.source;
   }
 }
 
@@ -214,8 +214,8 @@ TEST(TextOutput, ColourWideSpacingAndSpeakerName) {
   EXPECT_EQ(e.page.colours[1][2], 1);  // 9 & 7
   EXPECT_EQ(e.page.grid[1][4], 0x82);  // "い" after a 2-column advance...
   EXPECT_EQ(e.page.grid[1][7], 0x82);  // ...and "う" three columns later
-  QJsonObject state = stateOf(r);
-  EXPECT_EQ(state["page"].toObject()["speaker"].toString(), "蒼真");
+  Json state = stateOf(r);
+  EXPECT_EQ(state["page"]["speaker"].get<std::string>(), "蒼真");
   EXPECT_EQ(pageRow(state, 0), "蒼真");  // the name row of the grid
 }
 
@@ -233,8 +233,8 @@ TEST(TextOutput, MarksInTextWaitClearOrWaitForALine) {
   for (const Case& c : cases) {
     Game g;
     auto r = play(g, {{"main", c.source}}, "until-idle\n", "Delay=1\n");
-    QJsonObject s = stateOf(r);
-    EXPECT_EQ(s["waitMode"].toInt(), c.waitMode) << c.source;
+    Json s = stateOf(r);
+    EXPECT_EQ(s["waitMode"].get<int>(), c.waitMode) << c.source;
     EXPECT_EQ(pageRow(s, 1), c.pageCleared ? "" : "  ab") << c.source;
     EXPECT_EQ(val(r, 1), 0) << c.source;  // the rest of the line is dropped
   }
@@ -249,15 +249,15 @@ TEST(TextLog, TakesEveryLineAsTheReaderSawIt) {
   Game g;
   auto r = play(g, {{"main", source}},
                 "until-idle\nclick 400 300\nuntil-idle\nclick 400 300\nuntil-idle\n", "Delay=1\n");
-  QJsonObject state = stateOf(r);
-  QJsonObject log = state["log"].toObject();
-  const QStringList expected = {
-      "名", "abcd5", QString(40, 'x'), QString(5, 'x'), "ef", "ij", "@V01", "mn", ""};
-  QStringList lines;
-  for (const auto& l : log["lines"].toArray()) lines << l.toString();
+  Json state = stateOf(r);
+  Json log = state["log"];
+  const std::vector<std::string> expected = {
+      "名", "abcd5", std::string(40, 'x'), std::string(5, 'x'), "ef", "ij", "@V01", "mn", ""};
+  std::vector<std::string> lines;
+  for (const auto& l : log["lines"]) lines.push_back(l.get<std::string>());
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(log["count"].toInt(), 9);
-  EXPECT_EQ(log["writePos"].toInt(), 9 * 70);
+  EXPECT_EQ(log["count"].get<int>(), 9);
+  EXPECT_EQ(log["writePos"].get<int>(), 9 * 70);
   // The page wait committed the page with the voices started since the last commit.
   EXPECT_EQ(r.engine->history.counter, 1);
   EXPECT_STREQ(r.engine->history.voiceLists[0].data(), "V02 V01 ");

@@ -1,15 +1,13 @@
 // Runs small scenarios headless and reads the state dump back.
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/state_dump.h"
 #include "headless_support.h"
+#include "json_support.h"
 
 namespace torvan::test {
 
@@ -21,14 +19,14 @@ inline Run play(Game& g, const Scripts& scripts, const std::string& events,
   return runGame(g, events);
 }
 
-inline QJsonObject stateOf(Run& r) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(takeStateDump(*r.engine))).object();
+inline Json stateOf(Run& r) {
+  return test::parseJson(takeStateDump(*r.engine));
 }
 
 // A row of the page without the blanks that pad it to 100 cells.
-inline QString pageRow(const QJsonObject& state, int row) {
-  QString s = state["page"].toObject()["rows"].toArray()[row].toString();
-  while (s.endsWith(' ')) s.chop(1);
+inline std::string pageRow(const Json& state, int row) {
+  std::string s = state["page"]["rows"][row].get<std::string>();
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
@@ -37,8 +35,8 @@ inline std::int32_t val(const Run& r, int i) {
   return r.engine->vars.val[std::size_t(i)];
 }
 
-inline QJsonObject scenarioOf(const QJsonObject& state) {
-  return state["scenario"].toObject();
+inline Json scenarioOf(const Json& state) {
+  return state["scenario"];
 }
 
 }  // namespace torvan::test

@@ -92,9 +92,9 @@ TEST(Waits, AClickReleasesAPageWaitAndClearsThePage) {
   Game g;
   auto r = play(g, {{"main", ">A\nabc\n\\\n!V001=1\ndef\n=\n"}},
                 "until-idle\nclick 5 5\nuntil-idle\n", "Delay=1\n");
-  QJsonObject s = stateOf(r);
+  Json s = stateOf(r);
   EXPECT_EQ(r.engine->vars.val[1], 1);
-  EXPECT_EQ(s["waitMode"].toInt(), 2);
+  EXPECT_EQ(s["waitMode"].get<int>(), 2);
   EXPECT_EQ(pageRow(s, 1), "  def");
 }
 
@@ -114,13 +114,13 @@ TEST(Pacing, OneCharacterPerPassOrAWholeLinePerPass) {
   // Display off: the whole line in one pass, the next line in the next.
   Game g2;
   auto r2 = play(g2, {{"main", "abc\ndef\n=\n"}}, "wait 45\n", "Delay=1\n");
-  QJsonObject s = stateOf(r2);
+  Json s = stateOf(r2);
   EXPECT_EQ(pageRow(s, 1), "  abc");
   EXPECT_EQ(pageRow(s, 2), "");
   // A click while text is drawn shows the rest of the page at once.
   Game g3;
   auto r3 = play(g3, {{"main", "abcdef\nghi\n=\n"}}, "wait 45\nclick 5 5\nwait 100\n");
-  QJsonObject s3 = stateOf(r3);
+  Json s3 = stateOf(r3);
   EXPECT_EQ(pageRow(s3, 1), "  abcdef");
   EXPECT_EQ(pageRow(s3, 2), "  ghi");
 }

@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +19,7 @@
 #include "core/state_dump.h"
 #include "graphics/frame_double.h"
 #include "headless_support.h"
+#include "json_support.h"
 #include "movie_test_support.h"
 #include "script/interpreter.h"
 
@@ -349,13 +347,12 @@ TEST(MovieCut, ClickEndsTheMovieOnlyWhenCutIsAllowedAndThenSetsS040) {
     writeAnimArchive(game, {{"OP", test::writeHandMovie(keyFrames(10, 40, 16))}});
     game.addScripts({{"main", std::string("!V001=0\n*anim OP,0,0,") + cut + "\n!V002=1\n=\n"}});
     test::Run run = test::runGame(game, "wait 130\nclick 5 5\nuntil-idle\n");
-    const QJsonObject state =
-        QJsonDocument::fromJson(QByteArray::fromStdString(takeStateDump(*run.engine))).object();
+    const Json state = test::parseJson(takeStateDump(*run.engine));
     const bool cuts = std::string(cut) == "1";
     EXPECT_EQ(run.engine->vars.sys[40], cuts ? 1 : 0);
     EXPECT_EQ(run.engine->vars.val[2], 1);  // the script went on after the movie
     // The click is noticed at the next frame, which then runs out its time.
-    const std::int64_t ended = state["clockMs"].toInteger();
+    const std::int64_t ended = state["clockMs"].get<std::int64_t>();
     if (cuts)
       EXPECT_LT(ended, 250);
     else

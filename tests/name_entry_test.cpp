@@ -46,18 +46,18 @@ TEST(NameEntry, RefusedNamesGiveThePreviousNameBackAndTheDialogStaysOpen) {
                            "dialog set 名前 ＡＢＣＤ\ndialog press ＯＫ\n"
                            "until-idle\nstate story\n");
     EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-    const QJsonObject dialog = dialogOf(p["refused"]);
-    EXPECT_EQ(dialog["kind"].toString(), "name");
-    EXPECT_EQ(dialog["caption"].toString(), "名前の変更");
-    EXPECT_EQ(controlOf(p["refused"], "名前")["value"].toString(), "ゆうき");
-    EXPECT_EQ(p["refused"]["strings"].toArray()[0].toString(), "ゆうき");
+    const Json dialog = dialogOf(p["refused"]);
+    EXPECT_EQ(dialog["kind"].get<std::string>(), "name");
+    EXPECT_EQ(dialog["caption"].get<std::string>(), "名前の変更");
+    EXPECT_EQ(controlOf(p["refused"], "名前")["value"].get<std::string>(), "ゆうき");
+    EXPECT_EQ(p["refused"]["strings"][0].get<std::string>(), "ゆうき");
     // Four full-width characters are taken: string 0, the file, the text and S006.
-    EXPECT_TRUE(p["story"]["dialog"].isNull());
-    EXPECT_EQ(p["story"]["strings"].toArray()[0].toString(), "ＡＢＣＤ");
+    EXPECT_TRUE(p["story"]["dialog"].is_null());
+    EXPECT_EQ(p["story"]["strings"][0].get<std::string>(), "ＡＢＣＤ");
     EXPECT_EQ(storedName(g, "PlayerName"), "ＡＢＣＤ");
     EXPECT_EQ(storedName(g, "PlayerName2"), "蒼真");
-    EXPECT_EQ(p["story"]["sys"].toArray()[6].toInt(), 1);
-    EXPECT_EQ(p["story"]["page"].toObject()["speaker"].toString(), "ＡＢＣＤ");
+    EXPECT_EQ(p["story"]["sys"][6].get<int>(), 1);
+    EXPECT_EQ(p["story"]["page"]["speaker"].get<std::string>(), "ＡＢＣＤ");
   }
 }
 
@@ -67,11 +67,11 @@ TEST(NameEntry, DefaultThenOkLeavesS006At0) {
                      "wait 100\nstate shown\ndialog press デフォルト\nstate default\n"
                      "dialog key enter\nuntil-idle\nstate story\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-  EXPECT_EQ(controlOf(p["shown"], "名前")["value"].toString(), "ゆうき");
-  EXPECT_FALSE(controlOf(p["shown"], "名前2")["visible"].toBool());
-  EXPECT_EQ(controlOf(p["default"], "名前")["value"].toString(), "蒼真");
-  EXPECT_EQ(controlOf(p["default"], "名前2")["value"].toString(), "蒼真");
-  EXPECT_EQ(p["story"]["sys"].toArray()[6].toInt(), 0);
+  EXPECT_EQ(controlOf(p["shown"], "名前")["value"].get<std::string>(), "ゆうき");
+  EXPECT_FALSE(controlOf(p["shown"], "名前2")["visible"].get<bool>());
+  EXPECT_EQ(controlOf(p["default"], "名前")["value"].get<std::string>(), "蒼真");
+  EXPECT_EQ(controlOf(p["default"], "名前2")["value"].get<std::string>(), "蒼真");
+  EXPECT_EQ(p["story"]["sys"][6].get<int>(), 0);
   EXPECT_EQ(storedName(g, "PlayerName"), "蒼真");
   EXPECT_EQ(storedName(g, "PlayerName2"), "蒼真");
 }
@@ -80,8 +80,8 @@ TEST(NameEntry, OnlyAValidOkClosesIt) {
   Game g;
   auto p = playStory(g, kStory, "wait 100\ndialog key esc\nwait 5000\nstate open\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-  EXPECT_EQ(dialogOf(p["open"])["kind"].toString(), "name");
-  EXPECT_EQ(p["open"]["busy"].toInt(), 1);
+  EXPECT_EQ(dialogOf(p["open"])["kind"].get<std::string>(), "name");
+  EXPECT_EQ(p["open"]["busy"].get<int>(), 1);
   // The events ended with it open: the run ends there and nothing was stored.
   EXPECT_EQ(p.run.engine->dialogs.open, nullptr);
   EXPECT_FALSE(test::stored(g, "PlayerName"));
@@ -93,12 +93,12 @@ TEST(NameEntry, AStoredSecondNameItWouldRefuseIsShownToBeMended) {
                      "wait 100\nstate shown\ndialog press ＯＫ\nstate kept\n"
                      "dialog set 名前2 はる\ndialog press ＯＫ\nuntil-idle\nstate story\n");
   EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
-  EXPECT_TRUE(controlOf(p["shown"], "名前2")["visible"].toBool());
-  EXPECT_FALSE(dialogOf(p["kept"]).isEmpty());
-  EXPECT_EQ(controlOf(p["kept"], "名前2")["value"].toString(), "abc");
+  EXPECT_TRUE(controlOf(p["shown"], "名前2")["visible"].get<bool>());
+  EXPECT_FALSE(dialogOf(p["kept"]).empty());
+  EXPECT_EQ(controlOf(p["kept"], "名前2")["value"].get<std::string>(), "abc");
   EXPECT_EQ(storedName(g, "PlayerName2"), "はる");
-  EXPECT_EQ(p["story"]["strings"].toArray()[1].toString(), "はる");
-  EXPECT_EQ(p["story"]["sys"].toArray()[6].toInt(), 1);
+  EXPECT_EQ(p["story"]["strings"][1].get<std::string>(), "はる");
+  EXPECT_EQ(p["story"]["sys"][6].get<int>(), 1);
 }
 
 }  // namespace

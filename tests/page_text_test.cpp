@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <memory>
 #include <string>
 
 #include "base/sjis.h"
 #include "core/engine.h"
 #include "core/state_dump.h"
+#include "json_support.h"
 #include "platform/headless/headless_host.h"
 #include "script/story_text.h"
 #include "test_support.h"
@@ -315,15 +313,14 @@ TEST_F(StoryPageTest, LogDropsThreeMarksAndWritesVoiceLines) {
   EXPECT_EQ(engine->log.pendingText(), "");
 
   // The state dump shows the log as the player reads it.
-  QJsonObject dump =
-      QJsonDocument::fromJson(QByteArray::fromStdString(takeStateDump(*engine))).object();
-  QJsonObject log = dump["log"].toObject();
-  QJsonArray lines = log["lines"].toArray();
-  ASSERT_EQ(lines.size(), 3);
-  EXPECT_EQ(lines[0].toString().toStdString(), "あいうえ");
-  EXPECT_EQ(lines[2].toString().toStdString(), "@V0012");
-  EXPECT_EQ(log["count"].toInt(), 3);
-  EXPECT_EQ(log["writePos"].toInt(), 210);
+  Json dump = test::parseJson(takeStateDump(*engine));
+  Json log = dump["log"];
+  Json lines = log["lines"];
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].get<std::string>(), "あいうえ");
+  EXPECT_EQ(lines[2].get<std::string>(), "@V0012");
+  EXPECT_EQ(log["count"].get<int>(), 3);
+  EXPECT_EQ(log["writePos"].get<int>(), 210);
 }
 
 TEST_F(StoryPageTest, CommitPageFillsTheTwentySlotRing) {

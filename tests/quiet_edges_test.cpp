@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +11,7 @@
 
 #include "archive/archive_writer.h"
 #include "archive/archives.h"
+#include "json_support.h"
 #include "sound/openal_output.h"
 #include "test_support.h"
 
@@ -108,10 +107,9 @@ TEST(QuietEdges, MissingJapaneseFontSaysOneLineAndPlaysOn) {
     ASSERT_EQ(said.size(), 1u) << r.err;
     EXPECT_THAT(said[0], testing::StartsWith("torvan: warning: no "));
     EXPECT_THAT(said[0], testing::HasSubstr("fonts-ipafont"));
-    QJsonObject o =
-        QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(state))).object();
-    QJsonObject sc = o["scenario"].toObject();
-    EXPECT_EQ(sc["pc"].toInt(), sc["size"].toInt()) << "the story stopped";
+    Json o = test::parseJson(test::readText(state));
+    Json sc = o["scenario"];
+    EXPECT_EQ(sc["pc"].get<int>(), sc["size"].get<int>()) << "the story stopped";
   }
 }
 

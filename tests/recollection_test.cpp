@@ -49,16 +49,16 @@ test::Scripts scripts() {
           {"k_town1", "!V001=13\n=\n*exit\n"}};
 }
 
-QJsonObject recollection(const QJsonObject& state) {
-  return state["extras"].toObject()["recollection"].toObject();
+Json recollection(const Json& state) {
+  return state["extras"]["recollection"];
 }
 
-QJsonArray slot0(const QJsonObject& state) {
-  return recollection(state)["slots"].toArray()[0].toObject()["entries"].toArray();
+Json slot0(const Json& state) {
+  return recollection(state)["slots"][0]["entries"];
 }
 
-QString current(const QJsonObject& state) {
-  return test::scenarioOf(state)["current"].toString();
+std::string current(const Json& state) {
+  return test::scenarioOf(state)["current"].get<std::string>();
 }
 
 // Scene list position p: column p mod 2, row p div 2.
@@ -70,12 +70,12 @@ TEST(Recollection, LockedEntriesLeaveHolesAndHeadingsStartARow) {
   Game g;
   reach(g);
   auto r = play(g, scripts(), "wait 200\n");
-  const QJsonObject s = stateOf(r);
-  EXPECT_EQ(s["gameMode"].toInt(), 8);
+  const Json s = stateOf(r);
+  EXPECT_EQ(s["gameMode"].get<int>(), 8);
   // The heading takes positions 0 and 1, the forest leaves a hole at 4, the second
   // heading (locked) still moves to the next even position and takes 6 and 7.
-  EXPECT_EQ(recollection(s)["positions"].toArray(), (QJsonArray{-1, -1, 2, 3, -1, 5, -1, -1, 7}));
-  EXPECT_EQ(recollection(s)["slots"].toArray()[0].toObject()["name"].toString(), "Record Slot 1");
+  EXPECT_EQ(recollection(s)["positions"], Json::array({-1, -1, 2, 3, -1, 5, -1, -1, 7}));
+  EXPECT_EQ(recollection(s)["slots"][0]["name"].get<std::string>(), "Record Slot 1");
 }
 
 TEST(Recollection, EditsTheSlotByClicksButtonsAndDrags) {
@@ -106,14 +106,14 @@ TEST(Recollection, EditsTheSlotByClicksButtonsAndDrags) {
                     "press 550 86\nmove 400 300\nrelease 400 300\n"
                     // A press and release in place only chooses the entry.
                     "press 550 72\nrelease 550 72\n");
-  EXPECT_EQ(slot0(dumped(g, "s1.json")), (QJsonArray{2, 3, 3}));
-  const QJsonObject s2 = dumped(g, "s2.json");
-  EXPECT_EQ(slot0(s2), (QJsonArray{2, 3}));
+  EXPECT_EQ(slot0(dumped(g, "s1.json")), Json::array({2, 3, 3}));
+  const Json s2 = dumped(g, "s2.json");
+  EXPECT_EQ(slot0(s2), Json::array({2, 3}));
   // The removed row is empty now: the choice moves up to the entry above it.
-  EXPECT_EQ(recollection(s2)["selectedEntry"].toInt(), 2);
-  const QJsonObject s = stateOf(r);
-  EXPECT_EQ(slot0(s), (QJsonArray{5, 3}));
-  EXPECT_EQ(recollection(s)["selectedEntry"].toInt(), 1);
+  EXPECT_EQ(recollection(s2)["selectedEntry"].get<int>(), 2);
+  const Json s = stateOf(r);
+  EXPECT_EQ(slot0(s), Json::array({5, 3}));
+  EXPECT_EQ(recollection(s)["selectedEntry"].get<int>(), 1);
 }
 
 TEST(Recollection, PlaysTheSlotSceneBySceneAndComesBackWithTheStoryAsItWas) {
@@ -130,33 +130,33 @@ TEST(Recollection, PlaysTheSlotSceneBySceneAndComesBackWithTheStoryAsItWas) {
                     // The town ends with "exit": the last scene, back to the screen.
                     "click 400 300\nwait 200\n" + dump(g, "back.json") +
                     "click 700 10\nwait 200\n");  // button 1: leave
-  const QJsonObject shore = dumped(g, "shore.json");
-  EXPECT_EQ(shore["gameMode"].toInt(), 0);
-  EXPECT_EQ(shore["extras"].toObject()["origin"].toInt(), 2);
+  const Json shore = dumped(g, "shore.json");
+  EXPECT_EQ(shore["gameMode"].get<int>(), 0);
+  EXPECT_EQ(shore["extras"]["origin"].get<int>(), 2);
   EXPECT_EQ(current(shore), "k_SEA1");
-  EXPECT_EQ(shore["val"].toArray()[1].toInt(), 11);
-  EXPECT_TRUE(shore["extras"].toObject()["sceneSkipShown"].toBool());
-  EXPECT_TRUE(shore["extras"].toObject()["endReplayShown"].toBool());
+  EXPECT_EQ(shore["val"][1].get<int>(), 11);
+  EXPECT_TRUE(shore["extras"]["sceneSkipShown"].get<bool>());
+  EXPECT_TRUE(shore["extras"]["endReplayShown"].get<bool>());
 
-  const QJsonObject cliff = dumped(g, "cliff.json");
+  const Json cliff = dumped(g, "cliff.json");
   EXPECT_EQ(current(cliff), "k_CLIFF1");
   // Every scene starts from the story's state, not from what the last one left.
-  EXPECT_EQ(cliff["flg"].toArray(), QJsonArray{});
+  EXPECT_EQ(cliff["flg"], Json::array());
   EXPECT_EQ(current(dumped(g, "town.json")), "k_TOWN1");
-  EXPECT_FALSE(dumped(g, "town.json")["extras"].toObject()["sceneSkipShown"].toBool());
+  EXPECT_FALSE(dumped(g, "town.json")["extras"]["sceneSkipShown"].get<bool>());
 
-  const QJsonObject back = dumped(g, "back.json");
-  EXPECT_EQ(back["gameMode"].toInt(), 8);
-  EXPECT_EQ(back["extras"].toObject()["origin"].toInt(), 0);
-  EXPECT_FALSE(back["extras"].toObject()["endReplayShown"].toBool());
-  EXPECT_EQ(back["val"].toArray()[1].toInt(), 1);
-  EXPECT_EQ(back["music"].toObject()["requested"].toInt(), 10);
+  const Json back = dumped(g, "back.json");
+  EXPECT_EQ(back["gameMode"].get<int>(), 8);
+  EXPECT_EQ(back["extras"]["origin"].get<int>(), 0);
+  EXPECT_FALSE(back["extras"]["endReplayShown"].get<bool>());
+  EXPECT_EQ(back["val"][1].get<int>(), 1);
+  EXPECT_EQ(back["music"]["requested"].get<int>(), 10);
 
   // Leaving the screen: the script that ran "kaisou" goes on, and the playlists are on
   // disk.
-  const QJsonObject s = stateOf(r);
-  EXPECT_EQ(s["gameMode"].toInt(), 0);
-  EXPECT_EQ(s["val"].toArray()[2].toInt(), 7);
+  const Json s = stateOf(r);
+  EXPECT_EQ(s["gameMode"].get<int>(), 0);
+  EXPECT_EQ(s["val"][2].get<int>(), 7);
   EXPECT_EQ(current(s), "main");
   Playlists onDisk;
   ReadPlaylists(readBytes(g.saveDir() + "/kaiso.dat"), onDisk);
@@ -175,12 +175,12 @@ TEST(Recollection, MenuEntriesSkipToTheNextSceneOrEndTheReplay) {
                     // An empty slot plays nothing.
                     "click 546 477\nclick 740 560\nwait 200\n");
   EXPECT_EQ(current(dumped(g, "skipped.json")), "k_CLIFF1");
-  const QJsonObject ended = dumped(g, "ended.json");
-  EXPECT_EQ(ended["gameMode"].toInt(), 8);
+  const Json ended = dumped(g, "ended.json");
+  EXPECT_EQ(ended["gameMode"].get<int>(), 8);
   EXPECT_EQ(current(ended), "main");
-  const QJsonObject s = stateOf(r);
-  EXPECT_EQ(s["gameMode"].toInt(), 8);
-  EXPECT_EQ(recollection(s)["slot"].toInt(), 1);
+  const Json s = stateOf(r);
+  EXPECT_EQ(s["gameMode"].get<int>(), 8);
+  EXPECT_EQ(recollection(s)["slot"].get<int>(), 1);
 }
 
 TEST(Recollection, RightPressPreviewsTheScenesPictures) {
@@ -189,11 +189,11 @@ TEST(Recollection, RightPressPreviewsTheScenesPictures) {
   auto r = play(g, scripts(),
                 "wait 200\nclick " + at(2) + " right\nwait 300\n" + dump(g, "shore.json") +
                     "click " + at(3) + " right\nwait 300\n");
-  const QJsonObject shore = dumped(g, "shore.json");
-  EXPECT_EQ(recollection(shore)["previewLines"].toInt(), 0);  // its one line was shown
-  EXPECT_TRUE(recollection(shore)["previewShown"].toBool());
+  const Json shore = dumped(g, "shore.json");
+  EXPECT_EQ(recollection(shore)["previewLines"].get<int>(), 0);  // its one line was shown
+  EXPECT_TRUE(recollection(shore)["previewShown"].get<bool>());
   // The cliff has no picture lines: no preview.
-  EXPECT_FALSE(recollection(stateOf(r))["previewShown"].toBool());
+  EXPECT_FALSE(recollection(stateOf(r))["previewShown"].get<bool>());
   // The preview is a scaled picture of its own scene; the story's scene is untouched.
   EXPECT_EQ(r.engine->surfaces.layers.backgroundName, "");
 }
@@ -210,10 +210,8 @@ TEST(Recollection, NamesASlotThroughItsDialog) {
                     "dialog press OK\n" +
                     dump(g, "wide.json") +
                     "click 500 560\ndialog set 名前 消える名前\ndialog press キャンセル\n");
-  auto name = [](const QJsonObject& s) {
-    return recollection(s)["slots"].toArray()[0].toObject()["name"].toString();
-  };
-  EXPECT_EQ(name(dumped(g, "ascii.json")), QString(36, 'a'));
+  auto name = [](const Json& s) { return recollection(s)["slots"][0]["name"].get<std::string>(); };
+  EXPECT_EQ(name(dumped(g, "ascii.json")), std::string(36, 'a'));
   EXPECT_EQ(name(dumped(g, "wide.json")), "aあいうえおかきくけこさしすせそたち");
   EXPECT_EQ(name(stateOf(r)), "aあいうえおかきくけこさしすせそたち");
   Playlists onDisk;

@@ -146,20 +146,20 @@ TEST(SaveDurability, QuickSaveSurvivesARestartAndQuickLoadResumes) {
   auto first = test::runGame(
       g, "until-idle\nclick 400 300\nuntil-idle\nkey q\nwait 2000\nquit\nanswer ok\n");
   ASSERT_TRUE(first.engine->closed());
-  const QJsonObject saved = test::stateOf(first);
-  EXPECT_EQ(saved["saveSlots"].toArray(), QJsonArray{99});
+  const Json saved = test::stateOf(first);
+  EXPECT_EQ(saved["saveSlots"], Json::array({99}));
   ASSERT_EQ(first.engine->vars.val[1], 22);
 
   auto second = test::runGame(g,
                               "until-idle\nclick 400 300 right\nmenu クイックロード\n"
                               "move 320 200\nclick 320 200\nwait 3000\n");
   Engine& e = *second.engine;
-  const QJsonObject loaded = test::stateOf(second);
+  const Json loaded = test::stateOf(second);
   for (const char* key : {"val", "flg", "page", "log", "chapterTitle", "strings", "waitMode"})
     EXPECT_EQ(loaded[key], saved[key]) << key;
   for (const char* key : {"pc", "current", "loadedName", "depth", "sprites"})
-    EXPECT_EQ(loaded["scenario"].toObject()[key], saved["scenario"].toObject()[key]) << key;
-  EXPECT_EQ(loaded["music"].toObject()["playing"].toInt(), 2);
+    EXPECT_EQ(loaded["scenario"][key], saved["scenario"][key]) << key;
+  EXPECT_EQ(loaded["music"]["playing"].get<int>(), 2);
   EXPECT_EQ(e.surfaces.screen.pixels, first.engine->surfaces.screen.pixels);
   // And it goes on from there.
   e.mouseDown({400, 300}, MouseButton::Left);

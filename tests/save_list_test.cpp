@@ -33,8 +33,8 @@ void writeSlot(const Game& g, int slot, const std::string& date, const std::stri
             bytes);
 }
 
-const QJsonArray rowOf(const QJsonObject& state, int row) {
-  return controlOf(state, "スロット一覧")["rows"].toArray().at(row).toArray();
+const Json rowOf(const Json& state, int row) {
+  return controlOf(state, "スロット一覧")["rows"].at(row);
 }
 
 TEST(SaveList, OpensFromTheToolStripTheMenuAndTheKeysAfterItsCue) {
@@ -59,11 +59,10 @@ TEST(SaveList, OpensFromTheToolStripTheMenuAndTheKeysAfterItsCue) {
     ASSERT_TRUE(writeArchive(g.gameDir() + "/qz_se0.tvn", cues, ArchiveLayout::General));
     auto r = playDialogs(g, std::string("until-idle\n") + c.events + "state open\n");
     ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
-    EXPECT_EQ(dialogOf(r["open"])["caption"].toString(), QString::fromUtf8(c.caption));
-    QStringList started;
-    for (const QJsonValue s : r["open"]["sounds"].toArray())
-      started << s.toObject()["name"].toString();
-    EXPECT_EQ(started, QStringList{c.cue});
+    EXPECT_EQ(dialogOf(r["open"])["caption"].get<std::string>(), std::string(c.caption));
+    std::vector<std::string> started;
+    for (const Json& s : r["open"]["sounds"]) started.push_back(s["name"].get<std::string>());
+    EXPECT_EQ(started, std::vector<std::string>{c.cue});
   }
 }
 
@@ -91,20 +90,20 @@ TEST(SaveList, SavesIntoAnEmptySlotWithItsCommentCutAtFifteenCharacters) {
                        "state commented\n");
   ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
   // An empty slot has no comment to set yet: the comment goes with the save.
-  EXPECT_EQ(dialogOf(r["empty"])["kind"].toString(), "savelist");
-  EXPECT_FALSE(controlOf(r["empty"], "コメント登録(最大全角15文字)")["enabled"].toBool());
-  EXPECT_EQ(rowOf(r["empty"], 2)[1].toString(), " 未登録");
-  EXPECT_TRUE(r["closed"]["dialog"].isNull());
+  EXPECT_EQ(dialogOf(r["empty"])["kind"].get<std::string>(), "savelist");
+  EXPECT_FALSE(controlOf(r["empty"], "コメント登録(最大全角15文字)")["enabled"].get<bool>());
+  EXPECT_EQ(rowOf(r["empty"], 2)[1].get<std::string>(), " 未登録");
+  EXPECT_TRUE(r["closed"]["dialog"].is_null());
   // Reopened on the same row: the scene saved there is shown beside the list.
-  EXPECT_TRUE(controlOf(r["empty"], "サムネイル")["value"].isNull());
-  EXPECT_EQ(controlOf(r["reopened"], "サムネイル")["value"].toString(), "160x120");
-  EXPECT_TRUE(controlOf(r["reopened"], "コメント登録(最大全角15文字)")["enabled"].toBool());
+  EXPECT_TRUE(controlOf(r["empty"], "サムネイル")["value"].is_null());
+  EXPECT_EQ(controlOf(r["reopened"], "サムネイル")["value"].get<std::string>(), "160x120");
+  EXPECT_TRUE(controlOf(r["reopened"], "コメント登録(最大全角15文字)")["enabled"].get<bool>());
   // The comment button rewrites a saved slot's comment, and the row shows it at once.
-  EXPECT_EQ(rowOf(r["commented"], 2)[3].toString(), "書き直し");
+  EXPECT_EQ(rowOf(r["commented"], 2)[3].get<std::string>(), "書き直し");
   EXPECT_EQ(sjisToUtf8(ReadSlotHeader(*r.run.engine, 3)->comment()), "書き直し");
 
   Engine& e = *r.run.engine;
-  EXPECT_EQ(controlOf(r["reopened"], "コメント")["value"].toString(),
+  EXPECT_EQ(controlOf(r["reopened"], "コメント")["value"].get<std::string>(),
             "０１２３４５６７８９０１２３４");
   EXPECT_EQ(e.dialogs.saveListRow, 2);
 }
@@ -119,13 +118,13 @@ TEST(SaveList, LoadingAnEmptyOrDeletedSlotDoesNothingAndStaysOpen) {
                        "dialog press 削除\nanswer ok\ndialog press ロード\nstate deleted\n"
                        "dialog key esc\nstate closed\n");
   ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
-  EXPECT_EQ(dialogOf(r["empty"])["caption"].toString(), "ロード");
+  EXPECT_EQ(dialogOf(r["empty"])["caption"].get<std::string>(), "ロード");
   // Cancel keeps the save; OK deletes it, and the row then has nothing to load.
-  EXPECT_EQ(rowOf(r["kept"], 0)[2].toString().trimmed(), "");
-  EXPECT_NE(rowOf(r["kept"], 0)[1].toString(), " 未登録");
-  EXPECT_EQ(rowOf(r["deleted"], 0)[1].toString(), " 未登録");
-  EXPECT_EQ(dialogOf(r["deleted"])["caption"].toString(), "ロード");
-  EXPECT_TRUE(r["closed"]["dialog"].isNull());
+  EXPECT_EQ(rowOf(r["kept"], 0)[2].get<std::string>().find_first_not_of(' '), std::string::npos);
+  EXPECT_NE(rowOf(r["kept"], 0)[1].get<std::string>(), " 未登録");
+  EXPECT_EQ(rowOf(r["deleted"], 0)[1].get<std::string>(), " 未登録");
+  EXPECT_EQ(dialogOf(r["deleted"])["caption"].get<std::string>(), "ロード");
+  EXPECT_TRUE(r["closed"]["dialog"].is_null());
   EXPECT_FALSE(ReadSlotHeader(*r.run.engine, 1).has_value());
 }
 
@@ -138,7 +137,7 @@ TEST(SaveList, LoadsTheSelectedSlotAndTheStoryGoesOnFromIt) {
                   "until-idle\nkey s\ndialog row 4\ndialog press セーブ\n"
                   "click 10 10\nuntil-idle\nkey l\ndialog open-row 4\nwait 1000\nstate loaded\n");
   ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
-  EXPECT_TRUE(r["loaded"]["dialog"].isNull());
+  EXPECT_TRUE(r["loaded"]["dialog"].is_null());
   EXPECT_EQ(r.run.engine->vars.val[1], 0);
 }
 
@@ -153,11 +152,12 @@ TEST(SaveList, TheScriptsSaveAndLoadGoThroughTheList) {
       "until-idle\nclick 10 10\nwait 200\nstate loading\ndialog open-row 3\nwait 1000\n"
       "until-idle\nstate loaded\n");
   ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
-  EXPECT_EQ(dialogOf(r["saving"])["caption"].toString(), "セーブ");
-  EXPECT_EQ(dialogOf(r["loading"])["caption"].toString(), "ロード");
+  EXPECT_EQ(dialogOf(r["saving"])["caption"].get<std::string>(), "セーブ");
+  EXPECT_EQ(dialogOf(r["loading"])["caption"].get<std::string>(), "ロード");
   // The story goes on from the line after "save": its second page again.
-  EXPECT_TRUE(r["loaded"]["dialog"].isNull());
-  EXPECT_EQ(test::pageRow(r["loaded"], 1).trimmed(), "two");
+  EXPECT_TRUE(r["loaded"]["dialog"].is_null());
+  const std::string row = test::pageRow(r["loaded"], 1);
+  EXPECT_EQ(row.substr(std::min(row.find_first_not_of(' '), row.size())), "two");
   EXPECT_EQ(r.run.engine->vars.val[1], 1);
 }
 
@@ -173,16 +173,16 @@ TEST(SaveList, SortAlternatesAndTheRememberedRowIsAPosition) {
       "dialog row 5\ndialog key esc\nkey l\nstate again\ndialog key esc\n");
   ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
   // " 未登録" sorts as text: before the digits of a date.
-  const QJsonObject up = r["up"];
-  EXPECT_EQ(rowOf(up, 97)[0].toString(), "03");
-  EXPECT_EQ(rowOf(up, 98)[0].toString(), "01");
-  EXPECT_TRUE(controlOf(up, "スロット一覧")["sortAscending"].toBool());
-  EXPECT_EQ(rowOf(r["down"], 0)[0].toString(), "01");
-  EXPECT_EQ(rowOf(r["down"], 1)[0].toString(), "03");
+  const Json up = r["up"];
+  EXPECT_EQ(rowOf(up, 97)[0].get<std::string>(), "03");
+  EXPECT_EQ(rowOf(up, 98)[0].get<std::string>(), "01");
+  EXPECT_TRUE(controlOf(up, "スロット一覧")["sortAscending"].get<bool>());
+  EXPECT_EQ(rowOf(r["down"], 0)[0].get<std::string>(), "01");
+  EXPECT_EQ(rowOf(r["down"], 1)[0].get<std::string>(), "03");
   // Reopened: the rows come in slot order again, the sixth row selected.
-  const QJsonObject again = r["again"];
-  EXPECT_EQ(rowOf(again, 0)[0].toString(), "01");
-  EXPECT_EQ(controlOf(again, "スロット一覧")["value"].toInt(), 5);
+  const Json again = r["again"];
+  EXPECT_EQ(rowOf(again, 0)[0].get<std::string>(), "01");
+  EXPECT_EQ(controlOf(again, "スロット一覧")["value"].get<int>(), 5);
 }
 
 TEST(SaveList, ADamagedSlotIsListedAndCannotBeLoaded) {
@@ -191,10 +191,10 @@ TEST(SaveList, ADamagedSlotIsListedAndCannotBeLoaded) {
   writeText(g.saveDir() + "/save/save07.dat", "2026/01/01");
   auto r = playDialogs(g, "until-idle\nkey l\ndialog row 6\ndialog press ロード\nstate tried\n");
   ASSERT_EQ(r.run.exitCode, 0) << r.run.stderrText;
-  EXPECT_EQ(rowOf(r["tried"], 6)[1].toString(), "破損");
-  EXPECT_EQ(dialogOf(r["tried"])["kind"].toString(), "savelist");
-  EXPECT_FALSE(controlOf(r["tried"], "コメント登録(最大全角15文字)")["enabled"].toBool());
-  EXPECT_TRUE(controlOf(r["tried"], "サムネイル")["value"].isNull());
+  EXPECT_EQ(rowOf(r["tried"], 6)[1].get<std::string>(), "破損");
+  EXPECT_EQ(dialogOf(r["tried"])["kind"].get<std::string>(), "savelist");
+  EXPECT_FALSE(controlOf(r["tried"], "コメント登録(最大全角15文字)")["enabled"].get<bool>());
+  EXPECT_TRUE(controlOf(r["tried"], "サムネイル")["value"].is_null());
 }
 
 TEST(SaveList, RowTextsFromAnyHeaderBytes) {

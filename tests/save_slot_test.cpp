@@ -168,7 +168,7 @@ TEST(SlotSave, RoundTripKeepsTheGameAndTheFileHasItsSize) {
       "*mark 7\n>語り手\n最初の頁。\n\\\n二頁目の文。\n\\\n!V001=99\n最後\n\\\n";
   auto r = play(g, {{"main", story}}, "until-idle\nclick 400 300\nuntil-idle\n");
   Engine& e = *r.engine;
-  const QJsonObject before = stateOf(r);
+  const Json before = stateOf(r);
   ASSERT_TRUE(SaveSlot(e, 4, true));
   EXPECT_EQ(std::filesystem::file_size(SlotPath(e, 4)), kSlotFileBytes);
   // Play on, then come back.
@@ -176,13 +176,13 @@ TEST(SlotSave, RoundTripKeepsTheGameAndTheFileHasItsSize) {
   for (int i = 0; i < 30; ++i) e.idlePass();
   ASSERT_EQ(e.vars.val[1], 99);
   ASSERT_TRUE(LoadSlot(e, 4, true));
-  const QJsonObject after = stateOf(r);
+  const Json after = stateOf(r);
   for (const char* key : {"val", "flg", "t", "page", "strings", "log", "chapterTitle"})
     EXPECT_EQ(after[key], before[key]) << key;
-  EXPECT_EQ(after["scenario"].toObject()["pc"], before["scenario"].toObject()["pc"]);
-  EXPECT_EQ(after["music"].toObject()["playing"].toInt(), 2);
-  EXPECT_EQ(after["loopSe"].toString(), "SURF");
-  EXPECT_EQ(after["waitMode"].toInt(), 1);
+  EXPECT_EQ(after["scenario"]["pc"], before["scenario"]["pc"]);
+  EXPECT_EQ(after["music"]["playing"].get<int>(), 2);
+  EXPECT_EQ(after["loopSe"].get<std::string>(), "SURF");
+  EXPECT_EQ(after["waitMode"].get<int>(), 1);
 }
 
 TEST(SlotSave, HeaderDescriptionCommentAndLastSaveSlot) {
@@ -338,16 +338,16 @@ TEST(SlotLoad, DamagedFilesAreRefusedAndChangeNothing) {
     test::writeBytes(SlotPath(e, 8), bad);
     std::filesystem::remove(save0);
     e.vars.val[1] = 4;
-    const QJsonObject before = stateOf(r);
+    const Json before = stateOf(r);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(LoadSlot(e, 8, false));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(c.field), std::string::npos) << err;
     EXPECT_NE(err.find("save08.dat"), std::string::npos) << err;
-    QJsonObject after = stateOf(r);
-    after.remove("messages");
-    QJsonObject was = before;
-    was.remove("messages");
+    Json after = stateOf(r);
+    after.erase("messages");
+    Json was = before;
+    was.erase("messages");
     EXPECT_EQ(after, was);
     EXPECT_EQ(e.vars.sys[5], 3);
     EXPECT_FALSE(std::filesystem::exists(save0));

@@ -115,6 +115,176 @@ TEST(Settings, DamagedValuesFallBackToDefaults) {
   EXPECT_NE(err.find("FontName"), std::string::npos);
 }
 
+// The files users have were written by the settings code of earlier builds; the
+// fixtures under settings_format/ are what it wrote, byte for byte.
+std::string formatFixture(const char* name) {
+  return test::readText(std::string(TORVAN_TESTS_SOURCE) + "/settings_format/" + name);
+}
+
+struct Stored {
+  const char* key;
+  const char* utf8;
+};
+// Values that need the file's quoting and escaping, and some that must get neither.
+const Stored kTrickyValues[] = {
+    {"S01", "a,b"},
+    {"S02", " lead"},
+    {"S03", "trail "},
+    {"S04", "a;b"},
+    {"S05", "a ;b"},
+    {"S06", "x=y"},
+    {"S07", "quo\"te"},
+    {"S08", "back\\slash"},
+    {"S09", "tab\there"},
+    {"S10", "line\nbreak"},
+    {"S11", "@at"},
+    {"S12", ""},
+    {"S13", "全角　スペース"},
+    {"S14", "ＭＳ 明朝"},
+    {"S15", "#hash"},
+    {"S16", "[br]"},
+    {"S17",
+     "c\x01"
+     "1b"},
+    {"S18", "\x7f"},
+    {"S19", "  "},
+    {"S20", "a, b ,c"},
+    {"S21", "\"quoted\""},
+    {"S22", "蒼真"},
+    {"S23", "cr\rx"},
+    {"S24", "①Ⅱ～"},
+    {"S25", ";lead"},
+    {"S26",
+     "\x1f"
+     "f"},
+    {"S27", "@ByteArray(x)"},
+    {"S28", "a\\,b"},
+    {"S29", "end\\"},
+};
+
+TEST(SettingsFormat, WritesWhatEarlierBuildsWroteAndReadsItBack) {
+  test::TempDir dir;
+  const std::string file = dir.file("HOLVA.ini");
+  {
+    SettingsStore store(file, "KANOVELLA");
+    for (const Stored& v : kTrickyValues) EXPECT_TRUE(store.writeString(v.key, sjis(v.utf8)));
+    for (auto [key, n] : {std::pair{"I1", 0}, {"I2", -600}, {"I3", INT32_MAX}, {"I4", INT32_MIN}})
+      EXPECT_TRUE(store.writeInt(key, n));
+  }
+  EXPECT_EQ(test::readText(file), formatFixture("written.ini"));
+  SettingsStore again(file, "KANOVELLA");
+  for (const Stored& v : kTrickyValues)
+    EXPECT_EQ(sjisToUtf8(again.readString(v.key, "")), v.utf8) << v.key;
+  EXPECT_EQ(again.readInt("I4", 0), INT32_MIN);
+}
+
+// A file a user edited by hand is rewritten as earlier builds rewrote it: comments and
+// lines that are not values dropped, keys sorted, lists and blanks normalised, the
+// other sections kept.
+TEST(SettingsFormat, RewritesAHandEditedFileAsEarlierBuildsDid) {
+  test::TempDir dir;
+  const std::string file = dir.file("HOLVA.ini");
+  test::writeText(file, formatFixture("before.ini"));
+  EXPECT_TRUE(SettingsStore(file, "KANOVELLA").writeInt("SMode", 1));
+  EXPECT_EQ(test::readText(file), formatFixture("after.ini"));
+}
+
+TEST(SettingsFormat, ReadsValuesAsEarlierBuildsDid) {
+  test::TempDir dir;
+  const std::string file = dir.file("HOLVA.ini");
+  test::writeText(file, formatFixture("reads.ini"));
+  SettingsStore store(file, "KANOVELLA");
+  struct Read {
+    const char* key;
+    const char* text;  // nullptr: not there, or no value (reads as the default)
+    std::int32_t number = -77;
+  };
+  const Read reads[] = {
+      {"R01", "plain"},
+      {"R02", "quoted, with comma"},
+      {"R03", "a,b"},  // a list, joined again
+      {"R04", "a,b,c"},
+      {"R05", "spaced"},
+      {"R06", " kept "},
+      {"R07", "x\ty\nz"},
+      {"R08", "Aあ"},  // \x41 \x3042
+      {"R09", "A"},    // octal
+      {"R10", "esc\"q"},
+      {"R11", "tailR12=a"},  // a backslash joins the next line; ';' starts a comment
+      {"R12", nullptr},
+      {"R13", "a"},
+      {"R14", "42", 42},
+      {"R15", "0x10"},
+      {"R16", "+7", 7},
+      {"R17", "1e3"},
+      {"R18", ""},
+      {"R19", nullptr},  // @Invalid()
+      {"R20", "abc"},    // @String(abc)
+      {"R21", "@at"},
+      {"R22", "bytes"},
+      {"R23", "half\nR42=after\n"},  // an open quote runs to the end of the file
+      {"R24", "abc"},
+      {"R25", "蒼真"},
+      {"R26", "4294967296"},
+      {"R27", "-2147483648", INT32_MIN},
+      {"R28", "12abc"},
+      {"R29", nullptr},  // typed data
+      {"R30", "ab"},
+      {"R31", "x  y"},
+      {"R32", ","},
+      {"R33", "@other"},
+      {"R34", "R35=a  continued"},
+      {"R36", "5", 5},
+      {"R37", "~Ag"},
+      {"R39", "?'"},
+      {"R40", ""},
+      {"key with space", "ks"},
+      {"a/b", "slash"},
+      {"spaced", "v"},
+      {"dup", "2", 2},
+      {"nosection", nullptr},  // [General]
+      {"Q", nullptr},          // no '='
+      {"R41", nullptr},        // [Other]
+  };
+  testing::internal::CaptureStderr();
+  for (const Read& r : reads) {
+    EXPECT_EQ(sjisToUtf8(store.readString(r.key, "DEF")), r.text ? r.text : "DEF") << r.key;
+    EXPECT_EQ(store.readInt(r.key, -77), r.number) << r.key;
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(store.readString("R38", "DEF"), std::string(1, '\0'));
+}
+
+// Two stores open on one file (the settings dialog keeps one while the name entry
+// writes through another): each sees what the other wrote, and neither write loses
+// the other's value.
+TEST(SettingsFormat, StoresOnOneFileKeepEachOthersWrites) {
+  test::TempDir dir;
+  const std::string file = dir.file("HOLVA.ini");
+  SettingsStore first(file, "KANOVELLA"), second(file, "KANOVELLA");
+  EXPECT_EQ(first.readInt("SMode", 0), 0);
+  EXPECT_TRUE(second.writeInt("SMode", 2));
+  EXPECT_EQ(first.readInt("SMode", 0), 2);
+  EXPECT_TRUE(first.writeString("PlayerName", sjis("千早")));
+  EXPECT_EQ(test::readText(file), "[KANOVELLA]\nPlayerName=千早\nSMode=2\n");
+}
+
+// A section header without its ']' leaves keys that cannot be placed: the file is read
+// as far as it goes and never rewritten.
+TEST(SettingsFormat, AFileWithABrokenSectionIsLeftAsItIs) {
+  test::TempDir dir;
+  const std::string file = dir.file("HOLVA.ini");
+  const std::string text = "[KANOVELLA]\nSMode=2\n[lumo\nClear=3\n";
+  test::writeText(file, text);
+  testing::internal::CaptureStderr();
+  SettingsStore store(file, "KANOVELLA");
+  EXPECT_EQ(store.readInt("SMode", 0), 2);
+  EXPECT_FALSE(store.writeInt("SMode", 1));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(test::readText(file), text);
+  EXPECT_NE(err.find("[lumo"), std::string::npos) << err;
+}
+
 // A font size of 0 made the text invisible and 1000 garbled it: what the settings file
 // holds is read within what the dialog offers, one warning per value.
 TEST(Settings, ValuesOutsideWhatTheDialogOffersAreHeldToItWithOneWarning) {

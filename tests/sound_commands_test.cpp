@@ -36,17 +36,17 @@ void addSoundArchives(Game& g) {
 
 using Started = std::vector<std::pair<int, std::string>>;
 
-Started startedSounds(const QJsonObject& state) {
+Started startedSounds(const Json& state) {
   Started out;
-  for (const auto& v : state["sounds"].toArray()) {
-    QJsonObject o = v.toObject();
-    out.push_back({o["slot"].toInt(), o["name"].toString().toStdString()});
+  for (const auto& v : state["sounds"]) {
+    Json o = v;
+    out.push_back({o["slot"].get<int>(), o["name"].get<std::string>()});
   }
   return out;
 }
 
 struct Outcome {
-  QJsonObject state;
+  Json state = Json::object();
   Started started;
 };
 
@@ -61,8 +61,8 @@ Outcome runScript(const std::string& main, const std::string& settings = "",
   return o;
 }
 
-int sys(const QJsonObject& state, int i) {
-  return state["sys"].toArray()[i].toInt();
+int sys(const Json& state, int i) {
+  return state["sys"][i].get<int>();
 }
 
 TEST(MusicCommand, PlaysFadesAndStopsWithSys3AndSys5) {
@@ -85,8 +85,8 @@ TEST(MusicCommand, PlaysFadesAndStopsWithSys3AndSys5) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     Outcome o = runScript(c.script, c.settings);
-    EXPECT_EQ(o.state["music"].toObject()["requested"].toInt(), c.requested);
-    EXPECT_EQ(o.state["music"].toObject()["playing"].toInt(), c.playing);
+    EXPECT_EQ(o.state["music"]["requested"].get<int>(), c.requested);
+    EXPECT_EQ(o.state["music"]["playing"].get<int>(), c.playing);
     EXPECT_EQ(sys(o.state, 3), c.requested);
     EXPECT_EQ(sys(o.state, 5), c.playing);
     EXPECT_EQ(o.started, c.started);
@@ -115,7 +115,7 @@ TEST(EffectCommands, SceneCategoriesLevelsAndTheLoopingEffect) {
     SCOPED_TRACE(c.script);
     Outcome o = runScript(c.script, c.settings);
     EXPECT_EQ(o.started, c.started);
-    EXPECT_EQ(o.state["loopSe"].toString().toStdString(), c.loopSe);
+    EXPECT_EQ(o.state["loopSe"].get<std::string>(), c.loopSe);
   }
 }
 
@@ -170,14 +170,14 @@ TEST(VoiceCommand, VariantsVoiceFirstAndSkipping) {
     SCOPED_TRACE(c.script);
     Outcome o = runScript(c.script, c.settings, c.events);
     EXPECT_EQ(o.started, c.started);
-    EXPECT_EQ(o.state["lastVoice"].toString().toStdString(), c.lastVoice);
+    EXPECT_EQ(o.state["lastVoice"].get<std::string>(), c.lastVoice);
   }
 }
 
 TEST(VoiceCommand, HeadlessRunsHaveNoWaveOutputSoWaitVEndDoesNotWait) {
   Outcome o = runScript("*voice V001\n*wait_v_end\n!V001=1\n");
-  EXPECT_FALSE(o.state["voiceWait"].toBool());
-  EXPECT_EQ(o.state["val"].toArray()[1].toInt(), 1);
+  EXPECT_FALSE(o.state["voiceWait"].get<bool>());
+  EXPECT_EQ(o.state["val"][1].get<int>(), 1);
 }
 
 }  // namespace

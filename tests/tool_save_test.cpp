@@ -15,8 +15,8 @@ test::ProgramRun tool(const test::TempDir& dir, const std::string& args) {
   return test::runProgram(dir, "'" TORVAN_TOOL "' save " + args);
 }
 
-QJsonObject json(const std::string& text) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+Json json(const std::string& text) {
+  return test::parseJson(text);
 }
 
 TEST(ToolSave, ShowThumbnailAndGlobal) {
@@ -32,20 +32,20 @@ TEST(ToolSave, ShowThumbnailAndGlobal) {
 
   auto shown = tool(g.dir, "show '" + slot + "'");
   ASSERT_EQ(shown.status, 0) << shown.err;
-  const QJsonObject o = json(shown.out);
-  EXPECT_EQ(o["header"].toObject()["comment"].toString(), "Quick Save");
-  EXPECT_EQ(o["header"].toObject()["detail"].toString(), " 序章");
-  EXPECT_EQ(o["check"].toString(), "loads");
-  EXPECT_EQ(o["val"].toObject()["V012"].toInt(), -5);
-  EXPECT_EQ(o["sys"].toObject()["S040"].toInt(), 3);
-  EXPECT_EQ(o["flg"].toArray(), QJsonArray{7});
-  EXPECT_EQ(o["readMarks"].toArray(), QJsonArray{44});
-  EXPECT_EQ(o["resume"].toObject()["waitMode"].toInt(), 1);
-  EXPECT_EQ(o["names"].toObject()["loaded"].toString(), "main");
-  EXPECT_EQ(o["names"].toObject()["background"].toString(), "S0g0");
-  EXPECT_EQ(o["names"].toObject()["speaker"].toString(), "語り手");
-  EXPECT_EQ(o["strings"].toArray()[9].toString(), "序章");
-  EXPECT_EQ(o["log"].toObject()["lines"].toArray()[0].toString(), "語り手");
+  const Json o = json(shown.out);
+  EXPECT_EQ(o["header"]["comment"].get<std::string>(), "Quick Save");
+  EXPECT_EQ(o["header"]["detail"].get<std::string>(), " 序章");
+  EXPECT_EQ(o["check"].get<std::string>(), "loads");
+  EXPECT_EQ(o["val"]["V012"].get<int>(), -5);
+  EXPECT_EQ(o["sys"]["S040"].get<int>(), 3);
+  EXPECT_EQ(o["flg"], Json::array({7}));
+  EXPECT_EQ(o["readMarks"], Json::array({44}));
+  EXPECT_EQ(o["resume"]["waitMode"].get<int>(), 1);
+  EXPECT_EQ(o["names"]["loaded"].get<std::string>(), "main");
+  EXPECT_EQ(o["names"]["background"].get<std::string>(), "S0g0");
+  EXPECT_EQ(o["names"]["speaker"].get<std::string>(), "語り手");
+  EXPECT_EQ(o["strings"][9].get<std::string>(), "序章");
+  EXPECT_EQ(o["log"]["lines"][0].get<std::string>(), "語り手");
 
   auto png = tool(g.dir, "thumbnail '" + slot + "' -o thumb.png");
   ASSERT_EQ(png.status, 0) << png.err;
@@ -57,10 +57,10 @@ TEST(ToolSave, ShowThumbnailAndGlobal) {
 
   auto global = tool(g.dir, "global '" + g.saveDir() + "'");
   ASSERT_EQ(global.status, 0) << global.err;
-  const QJsonObject gl = json(global.out);
-  EXPECT_EQ(gl["save0"].toObject()["evr"].toArray(), QJsonArray{3});
-  EXPECT_EQ(gl["save0"].toObject()["readMarks"].toArray(), QJsonArray{44});
-  EXPECT_EQ(gl["playlists"].toArray().size(), 10);
+  const Json gl = json(global.out);
+  EXPECT_EQ(gl["save0"]["evr"], Json::array({3}));
+  EXPECT_EQ(gl["save0"]["readMarks"], Json::array({44}));
+  EXPECT_EQ(gl["playlists"].size(), 10u);
 }
 
 TEST(ToolSave, DamagedFilesAreReportedNotShown) {
@@ -76,7 +76,7 @@ TEST(ToolSave, DamagedFilesAreReportedNotShown) {
   test::writeBytes(dir.file("bad.dat"), bad);
   shown = tool(dir, "show bad.dat");
   EXPECT_EQ(shown.status, 0);
-  EXPECT_NE(json(shown.out)["check"].toString().indexOf("call depth"), -1);
+  EXPECT_NE(json(shown.out)["check"].get<std::string>().find("call depth"), std::string::npos);
   EXPECT_EQ(tool(dir, "global nowhere").status, 1);
   EXPECT_EQ(tool(dir, "show").status, 2);
 }

@@ -1,8 +1,5 @@
 // torvan-tool save: shows what a save slot and the global data hold, for players and
 // authors who want to see inside them.
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +7,7 @@
 #include "base/file_io.h"
 #include "base/sjis.h"
 #include "commands.h"
+#include "core/json_text.h"
 #include "save/global_data.h"
 #include "save/slot_file.h"
 #include "save/slots.h"
@@ -50,43 +48,47 @@ constexpr const char* kGlobalUsage =
     "seen pictures, unlocked scenes, read marks) as lists of set bits, and the playlists\n"
     "of kaiso.dat with their names.\n";
 
-QString text(std::string_view sjis) {
-  return QString::fromStdString(sjisToUtf8(sjis.substr(0, sjis.find('\0'))));
+std::string text(std::string_view sjis) {
+  return sjisToUtf8(sjis.substr(0, sjis.find('\0')));
 }
 
 template <std::size_t N>
-QString text(const std::array<char, N>& field) {
+std::string text(const std::array<char, N>& field) {
   return text(slotText(field));
 }
 
-QJsonArray setBits(std::span<const std::uint8_t> bytes, std::size_t limit) {
-  QJsonArray out;
+Json setBits(std::span<const std::uint8_t> bytes, std::size_t limit) {
+  Json out = Json::array();
   for (std::size_t n = 0; n < limit && (n >> 3) < bytes.size(); ++n)
-    if ((bytes[n >> 3] >> (n & 7)) & 1) out.append(qint64(n));
+    if ((bytes[n >> 3] >> (n & 7)) & 1) out.push_back(std::int64_t(n));
   return out;
 }
 
-QJsonObject nonZero(std::span<const std::int32_t> values, char letter, int digits) {
-  QJsonObject out;
+std::string zeroPadded(int n, int digits) {
+  std::string s = std::to_string(n);
+  return std::string(s.size() < std::size_t(digits) ? std::size_t(digits) - s.size() : 0, '0') + s;
+}
+
+Json nonZero(std::span<const std::int32_t> values, char letter, int digits) {
+  Json out = Json::object();
   for (std::size_t i = 0; i < values.size(); ++i)
-    if (values[i] != 0)
-      out[QString("%1%2").arg(letter).arg(int(i), digits, 10, QChar('0'))] = values[i];
+    if (values[i] != 0) out[letter + zeroPadded(int(i), digits)] = values[i];
   return out;
 }
 
-QJsonArray gridRows(const std::uint8_t* grid) {
-  QJsonArray rows;
+Json gridRows(const std::uint8_t* grid) {
+  Json rows = Json::array();
   for (int r = 0; r < 20; ++r) {
     std::string row(reinterpret_cast<const char*>(grid + r * 100), 100);
     for (char& c : row)
       if (c == 0) c = ' ';
     while (!row.empty() && row.back() == ' ') row.pop_back();
-    rows.append(text(row));
+    rows.push_back(text(row));
   }
   return rows;
 }
 
-QJsonObject resumeObject(const SlotImage& s) {
+Json resumeObject(const SlotImage& s) {
   using namespace resume;
   const auto& r = s.resume;
   static constexpr std::pair<const char*, int> kWords[] = {
@@ -113,38 +115,38 @@ QJsonObject resumeObject(const SlotImage& s) {
       {"historyCounter", kHistoryCounter},
       {"pageEmpty", kPageEmpty},
   };
-  QJsonObject o;
+  Json o = Json::object();
   for (auto [name, word] : kWords) o[name] = r[std::size_t(word)];
-  QJsonArray frames;
+  Json frames = Json::array();
   for (int i = 0; i < 9; ++i) {
-    QJsonObject f;
+    Json f = Json::object();
     f["name"] = text(s.names.frames[std::size_t(i)]);
     f["offset"] = r[std::size_t(kFrames + i)];
-    frames.append(f);
+    frames.push_back(f);
   }
   o["frames"] = frames;
-  QJsonObject others;
+  Json others = Json::object();
   for (int w = 0; w < 64; ++w) {
     bool named = w >= kFrames && w < kFrames + 9;
     for (auto [name, word] : kWords) named = named || word == w;
-    if (!named && r[std::size_t(w)] != 0) others[QString::number(w)] = r[std::size_t(w)];
+    if (!named && r[std::size_t(w)] != 0) others[std::to_string(w)] = r[std::size_t(w)];
   }
-  if (!others.isEmpty()) o["otherWords"] = others;
+  if (!others.empty()) o["otherWords"] = others;
   return o;
 }
 
-QJsonObject slotObject(const SlotImage& s, const std::string& path) {
-  QJsonObject o;
+Json slotObject(const SlotImage& s, const std::string& path) {
+  Json o = Json::object();
   SlotHeader h;
   std::memcpy(h.bytes.data(), s.description.data(), 96);
   std::memcpy(h.bytes.data() + 96, s.comment.data(), 32);
-  QJsonObject header;
+  Json header = Json::object();
   header["date"] = text(h.date());
   header["detail"] = text(h.detail());
   header["comment"] = text(h.comment());
   o["header"] = header;
   const Status check = CheckSlot(s, path);
-  o["check"] = check ? QStringLiteral("loads") : QString::fromStdString(check.error().text());
+  o["check"] = check ? std::string("loads") : check.error().text();
   o["flg"] = setBits(s.flg, 1024);
   o["t"] = setBits(s.t, 10000);
   o["readMarks"] = setBits(s.readMarks, 80001);
@@ -155,7 +157,7 @@ QJsonObject slotObject(const SlotImage& s, const std::string& path) {
   o["reservedNonZeroBytes"] = reservedBytes;
   o["resume"] = resumeObject(s);
   const SlotNames& n = s.names;
-  QJsonObject names;
+  Json names = Json::object();
   names["current"] = text(n.current);
   names["loaded"] = text(n.loaded);
   names["background"] = text(n.background);
@@ -166,44 +168,45 @@ QJsonObject slotObject(const SlotImage& s, const std::string& path) {
   names["lastVoice"] = text(n.lastVoice);
   names["speaker"] = text(n.speaker);
   o["names"] = names;
-  QJsonArray strings;
+  Json strings = Json::array();
   for (int i = 0; i < 10; ++i)
-    strings.append(text(std::string_view(s.strings.data() + 32 * i, i == 9 ? 64 : 32)));
+    strings.push_back(text(std::string_view(s.strings.data() + 32 * i, i == 9 ? 64 : 32)));
   o["strings"] = strings;
   o["line"] = text(s.line);
-  QJsonObject page;
+  Json page = Json::object();
   page["rows"] = gridRows(s.grid.data());
   o["page"] = page;
-  QJsonObject log;
+  Json log = Json::object();
   const std::int32_t count = s.resume[resume::kLogCount];
   log["count"] = count;
   log["writePos"] = s.resume[resume::kLogWritePos];
-  QJsonArray lines;
+  Json lines = Json::array();
   for (int i = 0; i < count && i < 200; ++i)
-    lines.append(text(std::string_view(reinterpret_cast<const char*>(s.log.data()) + 70 * i, 70)));
+    lines.push_back(
+        text(std::string_view(reinterpret_cast<const char*>(s.log.data()) + 70 * i, 70)));
   log["lines"] = lines;
   o["log"] = log;
-  QJsonObject history;
+  Json history = Json::object();
   history["counter"] = s.resume[resume::kHistoryCounter];
-  QJsonArray pages;
+  Json pages = Json::array();
   for (std::size_t k = 0; k < 20; ++k) {
-    QJsonObject p;
+    Json p = Json::object();
     p["slot"] = int(k);
     p["rows"] = gridRows(s.historyPages[k].data());
     p["picture"] = text(s.historyPictures[k]);
     p["voices"] = text(s.historyVoices[k]);
     p["sys23"] = s.historySys23[k];
     p["textMode"] = s.historyTextModes[k];
-    pages.append(p);
+    pages.push_back(p);
   }
   history["pages"] = pages;
   o["pageHistory"] = history;
   return o;
 }
 
-void print(const QJsonObject& o) {
-  const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Indented);
-  std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
+void print(const Json& o) {
+  const std::string json = jsonText(o);
+  std::fwrite(json.data(), 1, json.size(), stdout);
 }
 
 Result<std::unique_ptr<SlotImage>> readSlot(const std::string& path) {
@@ -263,7 +266,7 @@ int global(Args args) {
   if (parsed->positional.size() != 1) return usageError(kCommand, "global takes a save folder");
   const std::string dir(parsed->positional[0]);
   int status = kExitOk;
-  QJsonObject o;
+  Json o = Json::object();
   const std::string save0 = dir + "/save0.dat";
   if (auto data = readFile(save0, 1 << 20)) {
     if (data->size() != kGlobalFlagsFileBytes)
@@ -273,7 +276,7 @@ int global(Args args) {
                            std::to_string(kGlobalFlagsFileBytes) + "; shown as far as it goes"});
     Variables vars;
     MergeGlobalFlags(*data, vars);
-    QJsonObject flags;
+    Json flags = Json::object();
     flags["evr"] = setBits(vars.evr.bytes, 1024);
     flags["picturesSeen"] = setBits(vars.pictureSeen.bytes, 2000);
     flags["scenesUnlocked"] = setBits(vars.sceneUnlocked.bytes, 2000);
@@ -291,17 +294,17 @@ int global(Args args) {
                                      " bytes instead of 2640; shown as far as it goes"});
     Playlists lists;
     ReadPlaylists(*data, lists);
-    QJsonArray playlists;
+    Json playlists = Json::array();
     for (int k = 0; k < Playlists::kSlots; ++k) {
-      QJsonObject slot;
+      Json slot = Json::object();
       slot["name"] = text(lists.names[std::size_t(k)]);
-      QJsonArray entries;
+      Json entries = Json::array();
       for (std::int32_t v : lists.entries[std::size_t(k)]) {
         if (v == 0) break;
-        entries.append(v);
+        entries.push_back(v);
       }
       slot["entries"] = entries;
-      playlists.append(slot);
+      playlists.push_back(slot);
     }
     o["playlists"] = playlists;
   } else {

@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include <QStandardPaths>
-
 #include "app/game_folder.h"
 #include "base/log.h"
 #include "base/settings_store.h"
@@ -15,6 +13,8 @@
 #include "core/engine.h"
 #include "platform/headless/headless_host.h"
 #ifdef TORVAN_HAVE_QT
+#include <QStandardPaths>
+
 #include "platform/qt/qt_shell.h"
 #endif
 
@@ -70,13 +70,15 @@ std::string defaultSaveDir(const std::string& gameDir) {
 }
 
 // The user's pictures folder: $XDG_PICTURES_DIR when set, else what the desktop's
-// user-dirs.dirs names (QStandardPaths reads it), else ~/Pictures.
+// user-dirs.dirs names (QStandardPaths reads it, in a build with the desktop shell), else
+// ~/Pictures.
 std::string defaultScreenshotDir(const std::string& gameDir) {
   std::string pictures;
-  if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x)
-    pictures = x;
+  if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x) pictures = x;
+#ifdef TORVAN_HAVE_QT
   else
     pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();
+#endif
   if (pictures.empty()) {
     const char* h = std::getenv("HOME");
     pictures = std::string(h && *h ? h : ".") + "/Pictures";

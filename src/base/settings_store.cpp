@@ -1,12 +1,13 @@
 #include "base/settings_store.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
-
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "base/file_io.h"
 #include "base/log.h"
@@ -38,59 +39,113 @@ Status checkReadable(const std::string& file) {
   return success();
 }
 
-QString key(const std::string& section, std::string_view name) {
-  return QString::fromStdString(section) + "/" + QString::fromUtf8(name.data(), name.size());
+std::string trimmedText(const std::string& s) {
+  const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  std::size_t b = 0, e = s.size();
+  while (b < e && space(s[b])) ++b;
+  while (e > b && space(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// A whole number in decimal, with an optional sign, and nothing else.
+std::optional<std::int64_t> wholeNumber(std::string text) {
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.erase(0, 1);
+  std::int64_t n = 0;
+  const char* end = text.data() + text.size();
+  auto [at, ec] = std::from_chars(text.data(), end, n);
+  if (text.empty() || ec != std::errc() || at != end) return std::nullopt;
+  return n;
 }
 
 }  // namespace
 
 SettingsStore::SettingsStore(std::string file, std::string section)
     : file_(std::move(file)), section_(std::move(section)) {
-  // QSettings would open a FIFO and wait for ever, read a device or a huge file to its
-  // end, and replace either with a file of its own at the first write.
-  if (Status s = checkReadable(file_); !s) {
-    warnOnce(s.error());
-    return;
-  }
-  qs_ = std::make_unique<QSettings>(QString::fromStdString(file_), QSettings::IniFormat);
-  // The store is written through QSaveFile: a temporary file renamed into place.
-  qs_->setAtomicSyncRequired(true);
-  if (qs_->status() == QSettings::FormatError) {
-    // Rewriting it would keep what QSettings made of it and lose the rest.
-    refused_ = true;
-    warnOnce(Error{file_, "",
-                   "not a readable settings file; every value reads as its default and the "
-                   "file is left as it is"});
-  }
+  load();
 }
 
 SettingsStore::~SettingsStore() = default;
 
+SettingsStore::Stamp SettingsStore::stampOf(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  return {true, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint64_t(st.st_size),
+          std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool SettingsStore::load() const {
+  readable_ = false;
+  ini_ = {};
+  stamp_ = stampOf(file_);
+  // A FIFO would be waited on for ever, a device or a huge file read to its end: none
+  // is read, and none is replaced by a file of ours at the first write.
+  if (Status s = checkReadable(file_); !s) {
+    warnOnce(s.error());
+    return false;
+  }
+  if (fileMissing(file_)) {
+    readable_ = true;
+    return true;
+  }
+  auto bytes = readFile(file_, kMaxSettingsBytes);
+  if (!bytes) {
+    warnOnce(Error{file_, "", bytes.error().fault + "; every value reads as its default"});
+    return false;
+  }
+  ini_ = parseIni(*bytes);
+  readable_ = true;
+  // Its values are read as far as they go, but rewriting it would keep what could be
+  // placed and lose the rest.
+  if (!ini_.damage.empty())
+    warnOnce(Error{file_, "",
+                   "not a well-formed settings file (" + ini_.damage +
+                       "); it is read as far as it goes and left as it is, so the settings "
+                       "are not saved"});
+  return true;
+}
+
+void SettingsStore::refresh() const {
+  if (stampOf(file_) != stamp_) load();
+}
+
+const IniValue* SettingsStore::find(std::string_view name) const {
+  refresh();
+  if (!readable_) return nullptr;
+  const auto lookUp = [&](const std::string& section, const std::string& key) -> const IniValue* {
+    auto s = ini_.sections.find(section);
+    if (s == ini_.sections.end()) return nullptr;
+    auto value = s->second.find(key);
+    return value == s->second.end() ? nullptr : &value->second;
+  };
+  // [General] may hold it as "KANOVELLA\name".
+  const IniValue* v = lookUp(section_, std::string(name));
+  return v ? v : lookUp("", section_ + "/" + std::string(name));
+}
+
 bool SettingsStore::contains(std::string_view name) const {
-  return qs_ && qs_->contains(key(section_, name));
+  return find(name) != nullptr;
 }
 
 std::int32_t SettingsStore::readInt(std::string_view name, std::int32_t fallback) const {
-  if (!qs_) return fallback;
-  QVariant v = qs_->value(key(section_, name));
-  if (!v.isValid()) return fallback;
-  bool ok = false;
-  qlonglong n = v.toString().trimmed().toLongLong(&ok);
-  if (!ok || n < INT32_MIN || n > INT32_MAX) {
+  const IniValue* v = find(name);
+  if (!v) return fallback;
+  std::optional<std::string> text = iniText(*v);
+  if (!text) return fallback;  // "@Invalid()": no value
+  std::optional<std::int64_t> n;
+  if (!v->list) n = wholeNumber(trimmedText(*text));
+  if (!n || *n < INT32_MIN || *n > INT32_MAX) {
     warn(file_ + ": " + section_ + "/" + std::string(name) + ": not a whole number; using " +
          std::to_string(fallback));
     return fallback;
   }
-  return static_cast<std::int32_t>(n);
+  return static_cast<std::int32_t>(*n);
 }
 
 std::string SettingsStore::readString(std::string_view name, std::string_view fallbackSjis) const {
-  if (!qs_) return std::string(fallbackSjis);
-  QVariant v = qs_->value(key(section_, name));
-  if (!v.isValid()) return std::string(fallbackSjis);
-  // An unquoted value with commas comes back as a list; the text is what was written.
-  QString text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(",") : v.toString();
-  auto sjis = utf8ToSjis(text.toStdString());
+  const IniValue* v = find(name);
+  std::optional<std::string> text = v ? iniText(*v) : std::nullopt;
+  if (!text) return std::string(fallbackSjis);
+  auto sjis = utf8ToSjis(*text);
   if (!sjis) {
     warn(file_ + ": " + section_ + "/" + std::string(name) + ": " + sjis.error().fault +
          "; using the default");
@@ -100,36 +155,33 @@ std::string SettingsStore::readString(std::string_view name, std::string_view fa
 }
 
 bool SettingsStore::writeInt(std::string_view name, std::int32_t value) {
-  if (!mayWrite()) return false;
-  qs_->setValue(key(section_, name), value);
-  return flush();
+  const std::pair<std::string, IniValue> one{std::string(name), iniString(std::to_string(value))};
+  return write({&one, 1});
 }
 
 bool SettingsStore::writeString(std::string_view name, std::string_view sjis) {
-  if (!mayWrite()) return false;
-  qs_->setValue(key(section_, name), QString::fromStdString(sjisToUtf8(sjis)));
-  return flush();
+  const std::pair<std::string, IniValue> one{std::string(name), iniString(sjisToUtf8(sjis))};
+  return write({&one, 1});
 }
 
 bool SettingsStore::writeInts(std::span<const std::pair<std::string, std::int32_t>> values) {
   // Values the file already holds are not written again: rewriting the whole file for
   // nothing would only cost a flush to the disk.
-  if (!qs_ || refused_) return false;
-  bool changed = false;
+  std::vector<std::pair<std::string, IniValue>> changed;
   for (const auto& [name, value] : values) {
-    const QVariant now = qs_->value(key(section_, name));
-    if (now.isValid() && now.toString() == QString::number(value)) continue;
-    if (!changed && !mayWrite()) return false;
-    qs_->setValue(key(section_, name), value);
-    changed = true;
+    const IniValue* now = find(name);
+    const std::string text = std::to_string(value);
+    if (now && !now->list && iniText(*now) == text) continue;
+    changed.emplace_back(name, iniString(text));
   }
-  return changed ? flush() : true;
+  if (!readable_ || !ini_.damage.empty()) return false;  // said when the file was read
+  return changed.empty() || write(changed);
 }
 
 bool SettingsStore::mayWrite() {
-  if (!qs_ || refused_) return false;  // said when the store was opened
-  // The one rule of every file the player owns, checked before anything is set: a
-  // value set and refused would still be written when the store is destroyed.
+  // What another store wrote since this one read the file is kept.
+  refresh();
+  if (!readable_ || !ini_.damage.empty()) return false;  // said when the file was read
   if (Status s = checkWritable(file_); !s) {
     warnOnce(Error{file_, "", s.error().fault + "; the settings are not saved"});
     return false;
@@ -137,19 +189,30 @@ bool SettingsStore::mayWrite() {
   return true;
 }
 
-bool SettingsStore::flush() {
-  QFileInfo info(QString::fromStdString(file_));
-  QDir().mkpath(info.absolutePath());
-  qs_->sync();
-  if (qs_->status() != QSettings::NoError) {
-    warnOnce(Error{file_, "", "cannot write the settings file; the settings are not saved"});
+bool SettingsStore::write(std::span<const std::pair<std::string, IniValue>> values) {
+  if (!mayWrite()) return false;
+  IniSection& section = ini_.sections[section_];
+  for (const auto& [name, value] : values) section[name] = value;
+  const std::string text = formatIni(ini_);
+  const Status s = writeFileAtomic(
+      file_, ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  stamp_ = stampOf(file_);
+  if (!s) {
+    warnOnce(Error{file_, "", s.error().fault + "; the settings are not saved"});
     return false;
   }
   return true;
 }
 
+// $XDG_CONFIG_HOME when it is an absolute path, as the desktop's base directory rules
+// say, else ~/.config.
 std::string SettingsStore::defaultFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  std::string folder = home && *home ? home : "/";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return (folder == "/" ? "" : folder) + "/.config";
 }
 
 std::string SettingsStore::defaultFile() {
@@ -157,8 +220,9 @@ std::string SettingsStore::defaultFile() {
 }
 
 std::string SettingsStore::siblingFile(const std::string& settingsFile) {
-  QFileInfo info(QString::fromStdString(settingsFile));
-  return (info.absolutePath() + "/GLOAMWICK.ini").toStdString();
+  std::error_code ec;
+  std::filesystem::path file = std::filesystem::absolute(settingsFile, ec).lexically_normal();
+  return (file.parent_path() / "GLOAMWICK.ini").string();
 }
 
 }  // namespace torvan

@@ -1,16 +1,15 @@
-// The per-user settings store: an ini file whose section and value names are those the
-// game's installer and dialogs use. Values are read and written one batch at a time;
-// every write reaches the disk through a temporary file and a rename.
+// The per-user settings store: an ini file (base/ini_file.h) whose section and value names
+// are those the game's installer and dialogs use. Values are read and written one batch
+// at a time; every write reaches the disk through a temporary file and a rename.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
-class QSettings;
+#include "base/ini_file.h"
 
 namespace torvan {
 
@@ -27,12 +26,13 @@ class SettingsStore {
   // A missing value, or one that is not a whole number, reads as the default.
   std::int32_t readInt(std::string_view name, std::int32_t fallback) const;
   // Strings are stored as UTF-8 and handed to the engine as Shift-JIS; a value without
-  // a Shift-JIS form reads as the default.
+  // a Shift-JIS form reads as the default. A list ("a, b") reads as its items joined
+  // by commas ("a,b").
   std::string readString(std::string_view name, std::string_view fallbackSjis) const;
   bool contains(std::string_view name) const;
 
   // Writes create the file and its folder when missing; each write is flushed at once.
-  // A file that is not a regular file, too big, unreadable or read-only is never
+  // A file that is not a regular file, too big, unreadable, not well-formed or read-only is never
   // written: the write says why on stderr (once a run) and returns false.
   bool writeInt(std::string_view name, std::int32_t value);
   bool writeString(std::string_view name, std::string_view sjis);
@@ -47,16 +47,27 @@ class SettingsStore {
   static std::string siblingFile(const std::string& settingsFile);
 
  private:
+  struct Stamp {
+    bool present = false;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified = 0;  // ns
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp stampOf(const std::string& file);
+  const IniValue* find(std::string_view name) const;
+  // Reads the file again when another store (or the user) changed it since.
+  void refresh() const;
+  bool load() const;
   bool mayWrite();
-  bool flush();
+  bool write(std::span<const std::pair<std::string, IniValue>> values);
 
   std::string file_;
   std::string section_;
-  // None when the file must not be read: every value reads as its default, and
+  // False when the file must not be read: every value reads as its default, and
   // nothing is written.
-  std::unique_ptr<QSettings> qs_;
-  // Read, but not to be written: rewriting it would lose what could not be read.
-  bool refused_ = false;
+  mutable bool readable_ = false;
+  mutable IniFile ini_;
+  mutable Stamp stamp_;
 };
 
 }  // namespace torvan

@@ -1,7 +1,5 @@
 #include "core/dialog_dump.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <cstdio>
 
 #include "dialogs/dialog.h"
@@ -10,13 +8,9 @@ namespace torvan {
 
 namespace {
 
-QString utf8(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-QJsonArray texts(const std::vector<std::string>& cells) {
-  QJsonArray out;
-  for (const std::string& c : cells) out.append(utf8(c));
+Json texts(const std::vector<std::string>& cells) {
+  Json out = Json::array();
+  for (const std::string& c : cells) out.push_back(c);
   return out;
 }
 
@@ -49,19 +43,19 @@ const char* kindName(ControlKind k) {
 }
 
 // An item's caption by index, or null for none.
-QJsonValue item(const Control& c) {
-  if (c.value < 0 || c.value >= int(c.items.size())) return QJsonValue::Null;
-  return utf8(c.items[std::size_t(c.value)]);
+Json item(const Control& c) {
+  if (c.value < 0 || c.value >= int(c.items.size())) return nullptr;
+  return c.items[std::size_t(c.value)];
 }
 
-QJsonObject controlJson(const Control& c) {
-  QJsonObject o;
+Json controlJson(const Control& c) {
+  Json o = Json::object();
   o["kind"] = kindName(c.kind);
   o["enabled"] = c.enabled;
   o["visible"] = c.visible;
   switch (c.kind) {
     case ControlKind::Button:
-      o["value"] = QJsonValue::Null;
+      o["value"] = nullptr;
       break;
     case ControlKind::Check:
       o["value"] = c.value != 0;
@@ -78,7 +72,7 @@ QJsonObject controlJson(const Control& c) {
       break;
     case ControlKind::Edit:
     case ControlKind::Label:
-      o["value"] = utf8(c.text);
+      o["value"] = c.text;
       break;
     case ControlKind::Swatch: {
       char hex[8];
@@ -87,8 +81,8 @@ QJsonObject controlJson(const Control& c) {
       break;
     }
     case ControlKind::List: {
-      QJsonArray rows;
-      for (const auto& r : c.rows) rows.append(texts(r));
+      Json rows = Json::array();
+      for (const auto& r : c.rows) rows.push_back(texts(r));
       o["columns"] = texts(c.items);
       o["rows"] = rows;
       o["value"] = c.value;
@@ -98,9 +92,10 @@ QJsonObject controlJson(const Control& c) {
     }
     case ControlKind::Picture:
       // The size tells a picture from none; the pixels are the screenshot's business.
-      o["value"] = c.picture.empty() ? QJsonValue(QJsonValue::Null)
-                                     : QJsonValue(QString::number(c.picture.width) + "x" +
-                                                  QString::number(c.picture.height));
+      o["value"] =
+          c.picture.empty()
+              ? Json(nullptr)
+              : Json(std::to_string(c.picture.width) + "x" + std::to_string(c.picture.height));
       break;
   }
   return o;
@@ -108,18 +103,17 @@ QJsonObject controlJson(const Control& c) {
 
 }  // namespace
 
-QJsonValue dialogJson(const Dialog* d) {
-  if (!d) return QJsonValue::Null;
-  QJsonObject o;
-  o["kind"] = utf8(d->kind());
-  o["caption"] = utf8(d->caption());
+Json dialogJson(const Dialog* d) {
+  if (!d) return nullptr;
+  Json o = Json::object();
+  o["kind"] = d->kind();
+  o["caption"] = d->caption();
   const auto& pages = d->pages();
-  o["page"] = d->page() >= 0 && d->page() < int(pages.size())
-                  ? QJsonValue(utf8(pages[std::size_t(d->page())]))
-                  : QJsonValue::Null;
+  o["page"] = d->page() >= 0 && d->page() < int(pages.size()) ? Json(pages[std::size_t(d->page())])
+                                                              : nullptr;
   o["pages"] = texts(pages);
-  QJsonObject controls;
-  for (const Control& c : d->controls()) controls[utf8(c.name)] = controlJson(c);
+  Json controls = Json::object();
+  for (const Control& c : d->controls()) controls[c.name] = controlJson(c);
   o["controls"] = controls;
   return o;
 }

@@ -1,7 +1,7 @@
 // The open dialog as the state dump shows it.
 #pragma once
 
-#include <QJsonValue>
+#include "core/json_text.h"
 
 namespace torvan {
 
@@ -10,6 +10,6 @@ class Dialog;
 // null when no dialog is open; otherwise its kind, caption, shown page and every control
 // by name: kind, value, enabled and visible (a list also its columns, its rows as their
 // column texts in the order shown, and the selected row).
-QJsonValue dialogJson(const Dialog* dialog);
+Json dialogJson(const Dialog* dialog);
 
 }  // namespace torvan

@@ -1,7 +1,5 @@
 #include "core/extras_dump.h"
 
-#include <QJsonArray>
-
 #include "base/sjis.h"
 #include "core/engine.h"
 
@@ -9,30 +7,30 @@ namespace torvan {
 
 namespace {
 
-QString text(std::string_view sjis) {
-  return QString::fromStdString(sjisToUtf8(sjis));
+std::string text(std::string_view sjis) {
+  return sjisToUtf8(sjis);
 }
 
 template <class Array>
-QJsonArray numbers(const Array& a) {
-  QJsonArray out;
-  for (auto v : a) out.append(qint64(v));
+Json numbers(const Array& a) {
+  Json out = Json::array();
+  for (auto v : a) out.push_back(std::int64_t(v));
   return out;
 }
 
 // A playlist up to its first 0.
-QJsonArray playlist(const std::array<std::int32_t, 50>& list) {
-  QJsonArray out;
+Json playlist(const std::array<std::int32_t, 50>& list) {
+  Json out = Json::array();
   for (std::int32_t v : list) {
     if (v == 0) break;
-    out.append(qint64(v));
+    out.push_back(std::int64_t(v));
   }
   return out;
 }
 
-QJsonObject recollectionObject(const Engine& e) {
+Json recollectionObject(const Engine& e) {
   const RecollectionState& r = e.extras.recollection;
-  QJsonObject o;
+  Json o = Json::object();
   o["open"] = r.open;
   o["tab"] = r.tab;
   o["subTabs"] = numbers(r.subTab);
@@ -41,34 +39,34 @@ QJsonObject recollectionObject(const Engine& e) {
   o["selected"] = r.selected;
   o["selectedEntry"] = r.selectedEntry;
   o["positions"] = numbers(r.positions);
-  QJsonArray slotArray;
+  Json slotArray = Json::array();
   for (int k = 0; k < Playlists::kSlots; ++k) {
-    QJsonObject s;
+    Json s = Json::object();
     s["name"] = text(fieldString(e.playlists.names[std::size_t(k)]));
     s["entries"] = playlist(e.playlists.entries[std::size_t(k)]);
-    slotArray.append(s);
+    slotArray.push_back(s);
   }
   o["slots"] = slotArray;
   o["playing"] = playlist(r.playing);
   o["playingPos"] = r.playingPos;
   o["dragging"] = r.dragging;
-  o["previewLines"] = qint64(r.previewLines.size());
+  o["previewLines"] = std::int64_t(r.previewLines.size());
   o["previewShown"] = !r.preview.empty();
   o["returnScenario"] = text(r.returnPoint.scenario);
   o["returnPc"] = r.returnPoint.pc;
   return o;
 }
 
-QJsonObject viewerObject(const Engine& e) {
+Json viewerObject(const Engine& e) {
   const ViewerState& v = e.extras.viewer;
-  QJsonObject o;
+  Json o = Json::object();
   o["open"] = v.open;
   o["block"] = text(v.name);
   o["type"] = v.block.type;
   o["page"] = v.page;
-  o["pages"] = qint64(v.block.pages.size());
+  o["pages"] = std::int64_t(v.block.pages.size());
   o["hovered"] = v.hovered;
-  QJsonArray states;
+  Json states = Json::array();
   if (v.open && static_cast<std::size_t>(v.page) < v.states.size())
     states = numbers(v.states[std::size_t(v.page)]);
   o["states"] = states;
@@ -81,9 +79,9 @@ QJsonObject viewerObject(const Engine& e) {
   return o;
 }
 
-QJsonObject treeObject(const Engine& e) {
+Json treeObject(const Engine& e) {
   const TreeState& t = e.extras.tree;
-  QJsonObject o;
+  Json o = Json::object();
   o["number"] = t.number;
   o["top"] = numbers(t.top);
   o["branch"] = t.branch;
@@ -97,8 +95,8 @@ QJsonObject treeObject(const Engine& e) {
 
 }  // namespace
 
-QJsonObject extrasObject(const Engine& e) {
-  QJsonObject o;
+Json extrasObject(const Engine& e) {
+  Json o = Json::object();
   o["origin"] = e.run.origin;
   o["sceneSkipShown"] = e.extras.menu.sceneSkip;
   o["endReplayShown"] = e.extras.menu.endReplay;

@@ -2,12 +2,12 @@
 // selection tree and the origin of a replayed scene.
 #pragma once
 
-#include <QJsonObject>
+#include "core/json_text.h"
 
 namespace torvan {
 
 class Engine;
 
-QJsonObject extrasObject(const Engine& engine);
+Json extrasObject(const Engine& engine);
 
 }  // namespace torvan

@@ -6,10 +6,6 @@
 #include <limits>
 #include <new>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include "archive/png_io.h"
 #include "base/file_io.h"
 #include "base/log.h"
@@ -438,21 +434,20 @@ void HeadlessHost::serveChoice() {
 }
 
 void HeadlessHost::writeState(const std::string& file) {
-  std::string json = takeStateDump(*engine_);
+  Json dump = takeStateObject(*engine_);
   if (!choicesTaken_.empty() || !autoplayEnd_.empty()) {
     // The host's own record joins the engine's dump: which items of which choices it
     // took (scenario, offset, count, item), in order, and why autoplay ended.
-    QJsonObject dump = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
-    if (!autoplayEnd_.empty()) dump["autoplayEnd"] = QString::fromStdString(autoplayEnd_);
-    QJsonArray taken;
+    if (!autoplayEnd_.empty()) dump["autoplayEnd"] = autoplayEnd_;
+    Json taken = Json::array();
     for (const TakenChoice& t : choicesTaken_)
-      taken.append(QJsonObject{{"scenario", QString::fromStdString(sjisToUtf8(t.scenario))},
-                               {"offset", t.offset},
-                               {"count", t.count},
-                               {"item", t.item}});
+      taken.push_back(Json::object({{"scenario", sjisToUtf8(t.scenario)},
+                                    {"offset", t.offset},
+                                    {"count", t.count},
+                                    {"item", t.item}}));
     dump["choicesTaken"] = taken;
-    json = QJsonDocument(dump).toJson(QJsonDocument::Indented).toStdString();
   }
+  const std::string json = jsonText(dump);
   if (Status s = writeFileAtomic(
           file, ByteSpan(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
       !s)
