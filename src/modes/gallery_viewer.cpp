@@ -180,7 +180,8 @@ void drawTitle(Engine& e, int hit) {
         v.block.pages[std::size_t(v.page)].thumbs[std::size_t(hit - 1)].title;
     const int w = MeasurePlainText(e.glyphs, title, 16);
     DrawPlainText(e.glyphs, e.surfaces.screen, 584 - w / 2, 40, title, 16, Rgb{255, 255, 255});
-    PresentArea(e.host, e.surfaces, kSceneTitleStrip.x, kSceneTitleStrip.y, kSceneTitleStrip.w, kSceneTitleStrip.h);
+    PresentArea(e.host, e.surfaces, kSceneTitleStrip.x, kSceneTitleStrip.y, kSceneTitleStrip.w,
+                kSceneTitleStrip.h);
   } else {
     showRect(e, v.shown, kSceneTitleStrip);
   }

@@ -1,8 +1,8 @@
 // The page history: the wheel and Left/Right walk the pages, a left click goes one page
 // newer and a right click straight back to the story.
 #include "core/engine.h"
-#include "modes/screens.h"
 #include "modes/scene_rewind.h"
+#include "modes/screens.h"
 
 namespace torvan {
 namespace {

@@ -2,8 +2,8 @@
 // busy count, so everything but that click goes on to the screens below, which find
 // the story busy.
 #include "core/engine.h"
-#include "modes/screens.h"
 #include "modes/panic_screen.h"
+#include "modes/screens.h"
 
 namespace torvan {
 namespace {

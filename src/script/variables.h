@@ -49,7 +49,6 @@ struct Variables {
   void setString(int i, std::string_view sjis);
 };
 
-
 // What the scene's variables ask of the graphics.
 inline SpritePlaces spritePlaces(const Variables& v) {
   SpritePlaces p;
