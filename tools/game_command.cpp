@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "archive/packed_picture_encoder.h"
 #include "base/file_io.h"
 #include "commands.h"
+#include "save/global_data.h"
+#include "script/variables.h"
 #include "script_source.h"
 #include "sound/ogg_encoder.h"
 #include "sound/pcm.h"
@@ -43,7 +46,7 @@ constexpr const char* kUsage =
 
 constexpr const char* kFullsizeUsage =
     "usage: torvan-tool game fullsize -o DIR [--seed N] [--scenarios N] [--pages N]\n"
-    "                                 [--damage KIND]\n"
+    "                                 [--damage KIND] [--save-dir DIR]\n"
     "Writes a synthetic game of full size into DIR: scenarios chained from \"main\" through\n"
     "every scenario to an ending and back to the title, with voices, read marks,\n"
     "backgrounds, sprites, music, effects and choices that jump and call across\n"
@@ -58,6 +61,8 @@ constexpr const char* kFullsizeUsage =
     "                  (one picture record pointing past the end of its file) or\n"
     "                  \"picture-size\" (one packed picture that says it is twice as tall\n"
     "                  as its data makes)\n"
+    "  --save-dir DIR  also write DIR/save0.dat, global data with every read mark of\n"
+    "                  the story set, as a reader who has read it all leaves it\n"
     "Prints one line per archive and, with --damage, one \"damaged\" line per entry.\n";
 
 struct Plan {
@@ -65,6 +70,7 @@ struct Plan {
   int scenarios = 400;
   int pages = 180;
   std::string damage;
+  std::string saveDir;  // where to write global data with every read mark of the story
 
   int sides() const { return std::max(1, scenarios / 10); }
   // main, the chapters, the side scenes and the title.
@@ -170,10 +176,13 @@ struct Story {
   int voice = 0;
   int totalPages = 0;
 
+  std::vector<int> marks;  // every read mark the story sets
+
   int nextMark() {
     // Read marks spread over 1..80,000 however many pages there are.
     const int m = totalPages > 1 ? 1 + int(std::int64_t(page) * 79999 / (totalPages - 1)) : 1;
     ++page;
+    marks.push_back(m);
     return m;
   }
 
@@ -240,8 +249,9 @@ struct Story {
   }
 
   std::string main() {
+    // Like the demo, the story asks the hero's name after its first background.
     std::string s = "; the story starts here\n!S000=0;S028=1\n*gra S000 0\n*music 1\n*gra " +
-                    backgroundName(firstOfGra2()) + " 0\n";
+                    backgroundName(firstOfGra2()) + " 0\n*setname\n";
     pages(s, std::max(1, plan.pages / 4));
     return s + "*chain " + chapterName(1) + "\n";
   }
@@ -312,7 +322,16 @@ Status writeScenarios(Writer& w, const Plan& plan) {
   if (Status s = compileScenario(data2, "STITLE", Story::title()); !s) return s;
   w.archive("qz_data2.tvn", data2, ArchiveLayout::Script);
   std::printf("scenario text\t%zu bytes, %d pages, %d voiced\n", bytes, story.page, story.voice);
-  return success();
+  // A run that takes the first item of every choice meets this many before the title.
+  std::printf("choices\t%d\n", plan.chapters());
+  if (plan.saveDir.empty()) return success();
+  // Global data as a reader who has read everything leaves it: skipping then runs
+  // through the whole story.
+  auto vars = std::make_unique<Variables>();
+  for (int m : story.marks) vars->readMarks.set(std::size_t(m), true);
+  std::error_code ec;
+  std::filesystem::create_directories(plan.saveDir, ec);
+  return writeFileAtomic(plan.saveDir + "/save0.dat", GlobalFlagsImage(*vars));
 }
 
 void writePictures(Writer& w, const Plan& plan) {
@@ -486,7 +505,8 @@ std::optional<int> number(const ParsedArgs& a, std::string_view name, int lo, in
 }
 
 int fullsize(Args args) {
-  auto parsed = parseArgs(args, {"-o", "--output", "--seed", "--scenarios", "--pages", "--damage"});
+  auto parsed = parseArgs(
+      args, {"-o", "--output", "--seed", "--scenarios", "--pages", "--damage", "--save-dir"});
   if (!parsed) return usageError(kCommand, parsed.error().fault);
   if (parsed->help) {
     std::fputs(kFullsizeUsage, stdout);
@@ -501,6 +521,7 @@ int fullsize(Args args) {
   plan.scenarios = number(*parsed, "--scenarios", 4, 2000, 400, bad).value_or(0);
   plan.pages = number(*parsed, "--pages", 1, 1000, 180, bad).value_or(0);
   if (bad) return usageError(kCommand, "--seed, --scenarios or --pages out of range");
+  if (const std::string* d = parsed->option("--save-dir")) plan.saveDir = *d;
   if (const std::string* d = parsed->option("--damage")) {
     if (*d != "truncated-voice" && *d != "index-past-end" && *d != "picture-size")
       return usageError(kCommand,
