@@ -44,11 +44,12 @@ fuzz-smoke: deps
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz-smoke.sh
 
-bench: demo
+bench: demo fullsize
 	@build/bin/torvan_bench
 	@if [ -x build/bin/torvan_startup_bench ]; then \
 	  bash scripts/with-xvfb.sh build/bin/torvan_startup_bench 2>/dev/null; \
 	else echo "bench: no start-up benchmark in a build without the window"; fi
+	@python3 scripts/fullsize-bench.py build
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -206,9 +206,9 @@ struct Story {
            std::to_string(kTransitions[rng() % std::size(kTransitions)]) + "\n";
   }
 
-  void pages(std::string& s, int count) {
+  void pages(std::string& s, int count, bool backgroundFirst = true) {
     for (int p = 0; p < count; ++p) {
-      if (p % 20 == 0) s += background();
+      if (p % 20 == 0 && (p > 0 || backgroundFirst)) s += background();
       if (p % 7 == 3) {
         const int sprite = int(rng() % unsigned(plan.sprites())) + 1;
         s += "*gra " + numbered('B', sprite, 4) + (rng() % 2 ? " L10\n" : " R7\n");
@@ -251,8 +251,8 @@ struct Story {
   std::string main() {
     // Like the demo, the story asks the hero's name after its first background.
     std::string s = "; the story starts here\n!S000=0;S028=1\n*gra S000 0\n*music 1\n*gra " +
-                    backgroundName(firstOfGra2()) + " 0\n*setname\n";
-    pages(s, std::max(1, plan.pages / 4));
+                    backgroundName(firstOfGra2()) + " 22\n*setname\n";
+    pages(s, std::max(1, plan.pages / 4), false);
     return s + "*chain " + chapterName(1) + "\n";
   }
 
