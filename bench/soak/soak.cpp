@@ -9,8 +9,11 @@
 // against the first page's.
 //
 // usage: torvan_soak --game DIR [--hours H] [--sample-minutes M] [--max-growth-mb N]
-// Prints the samples and a summary; with --max-growth-mb, exits 1 when the memory at the
-// end exceeds the first page's by more than N MB.
+//                    [--max-late-growth-mb N]
+// Prints the samples and a summary; exits 1 when the memory at the end exceeds the first
+// page's by more than --max-growth-mb, or the memory at half-time by more than
+// --max-late-growth-mb.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,11 +23,13 @@
 #include <random>
 #include <string>
 
+#include "base/large_blocks.h"
 #include "base/sjis.h"
 #include "core/engine.h"
 #include "core/quiet_host.h"
 #include "save/slots.h"
 #include "script/choices.h"
+#include "script/interpreter.h"
 #include "script/variables.h"
 
 namespace {
@@ -68,8 +73,10 @@ bool isQuitItem(const Engine& e, int item) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the player does.
+  KeepLargeBlocksMapped();
   std::string game;
-  double hours = 8, sampleMinutes = 10, maxGrowthMb = -1;
+  double hours = 8, sampleMinutes = 10, maxGrowthMb = -1, maxLateGrowthMb = -1;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i], v = argv[i + 1];
     if (a == "--game")
@@ -80,11 +87,13 @@ int main(int argc, char** argv) {
       sampleMinutes = std::atof(v.c_str());
     else if (a == "--max-growth-mb")
       maxGrowthMb = std::atof(v.c_str());
+    else if (a == "--max-late-growth-mb")
+      maxLateGrowthMb = std::atof(v.c_str());
   }
   if (game.empty()) {
     std::fprintf(stderr,
                  "usage: torvan_soak --game DIR [--hours H] [--sample-minutes M] "
-                 "[--max-growth-mb N]\n");
+                 "[--max-growth-mb N] [--max-late-growth-mb N]\n");
     return 2;
   }
   const fs::path dir = fs::temp_directory_path() / ("torvan-soak-" + std::to_string(getpid()));
@@ -106,12 +115,14 @@ int main(int argc, char** argv) {
   constexpr std::int64_t kActionEvery = 3 * 60 * 1000;
   std::int64_t nextIdle = 0, nextTick = 55, nextSample = 0, nextAction = kActionEvery;
   std::int64_t outOfStorySince = -1;
-  long firstPageKb = 0, peakKb = 0, lastKb = 0;
+  long firstPageKb = 0, peakKb = 0, lastKb = 0, halfwayKb = 0;
+  double heapMb = 0;
   int action = 0, pages = 0, choices = 0, rescues = 0;
   std::int64_t lastProgress = 0;
   bool wasPage = false;
 
-  std::printf("virtual_min\tresident_mb\tscenario\tgame_mode\n");
+  // heap_mb: what is allocated (touched or not); resident_mb: what is in memory.
+  std::printf("virtual_min\tresident_mb\theap_mb\tscenario\tgame_mode\n");
   while (host.now < end && !e.closed()) {
     host.now = std::max(host.now, std::min(nextIdle, nextTick));
     if (host.now >= nextTick) {
@@ -128,11 +139,26 @@ int main(int argc, char** argv) {
       if (!firstPageKb) firstPageKb = residentKb();
     }
     wasPage = page;
-    // A screen whose way out the clicks did not find, or a title standing still: the
-    // quick save brings the story back, as a reader would load when lost.
+    // A screen whose way out the clicks did not find, or a story standing still: the
+    // popup menu's way to the title, else the quick save, as a reader would when lost;
+    // failing both, the title is started afresh.
     if (host.now - lastProgress > 120000) {
-      QuickLoad(e);
-      ++rescues;
+      switch (rescues++ % 3) {
+        case 0:
+          host.wantTitle = true;
+          e.mouseDown({400, 300}, MouseButton::Right);
+          e.mouseUp({400, 300}, MouseButton::Right);
+          break;
+        case 1:
+          QuickLoad(e);
+          break;
+        default:
+          e.run.gameMode = kStory;
+          e.script.depth = 0;
+          e.script.setCurrentName("STITLE");
+          LoadScenario(e, "STITLE", ScenarioTarget::Story);
+          break;
+      }
       lastProgress = host.now;
     }
 
@@ -203,8 +229,11 @@ int main(int argc, char** argv) {
       nextSample = host.now + sampleEvery;
       lastKb = residentKb();
       peakKb = std::max(peakKb, lastKb);
-      std::printf("%.0f\t%.1f\t%s\t%d\n", double(host.now) / 60e3, double(lastKb) / 1024,
-                  e.script.currentName().c_str(), e.run.gameMode);
+      if (host.now >= end / 2 && !halfwayKb) halfwayKb = lastKb;
+      const struct mallinfo2 m = mallinfo2();
+      heapMb = double(m.uordblks + m.hblkhd) / (1024 * 1024);
+      std::printf("%.0f\t%.1f\t%.1f\t%s\t%d\n", double(host.now) / 60e3, double(lastKb) / 1024,
+                  heapMb, e.script.currentName().c_str(), e.run.gameMode);
       std::fflush(stdout);
     }
   }
@@ -216,12 +245,21 @@ int main(int argc, char** argv) {
 
   const double growth = double(lastKb - firstPageKb) / 1024;
   std::printf(
-      "soak: %.1f virtual hours, %d pages, %d choices taken, %d quick loads to get unstuck; "
+      "soak: %.1f virtual hours, %d pages, %d choices taken, %d times unstuck (menu, quick load or "
+      "the title); "
       "resident memory at the first page %.1f MB, at the end %.1f MB (%+.1f MB), peak %.1f MB\n",
       double(host.now) / 3600e3, pages, choices, rescues, double(firstPageKb) / 1024,
       double(lastKb) / 1024, growth, double(peakKb) / 1024);
+  // The second half of a run only repeats what the first half did: memory that still
+  // grows there grows without a bound.
+  const double lateGrowth = double(lastKb - halfwayKb) / 1024;
+  std::printf("soak: from half-time to the end %+.1f MB\n", lateGrowth);
   if (maxGrowthMb >= 0 && growth > maxGrowthMb) {
     std::printf("soak: memory grew by more than %.1f MB\n", maxGrowthMb);
+    return 1;
+  }
+  if (maxLateGrowthMb >= 0 && lateGrowth > maxLateGrowthMb) {
+    std::printf("soak: memory grew by more than %.1f MB in the second half\n", maxLateGrowthMb);
     return 1;
   }
   return 0;
