@@ -1,5 +1,5 @@
 # Thin wrapper over CMake: `make run` plays the demo, `make test` runs every test.
-.PHONY: all deps configure build demo run test install fuzz-smoke fuzz bench format clean
+.PHONY: all deps configure build demo fullsize run test install fuzz-smoke fuzz bench format clean
 
 WERROR := $(if $(CI),ON,OFF)
 PREFIX ?= /usr/local
@@ -18,6 +18,10 @@ build: configure
 
 demo: build
 	@cmake --build --preset default --target demo
+
+# The full-size synthetic game (build/fullsize/) the benchmarks and the soak play.
+fullsize: build
+	@cmake --build --preset default --target fullsize
 
 run: demo
 	@bash scripts/run-demo.sh
@@ -40,11 +44,12 @@ fuzz-smoke: deps
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz-smoke.sh
 
-bench: demo
+bench: demo fullsize
 	@build/bin/torvan_bench
 	@if [ -x build/bin/torvan_startup_bench ]; then \
 	  bash scripts/with-xvfb.sh build/bin/torvan_startup_bench 2>/dev/null; \
 	else echo "bench: no start-up benchmark in a build without the window"; fi
+	@python3 scripts/fullsize-bench.py build
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

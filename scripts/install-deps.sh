@@ -22,6 +22,8 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
   # tests and benchmarks (the font test plays with a Latin font only)
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # the desktop soak's clicks and keys (scripts/soak.sh --desktop)
+  xdotool
   # the install: manual pages built with scdoc and read with man, the desktop entry checked
   scdoc man-db desktop-file-utils
   # the demo game's art and sound generator

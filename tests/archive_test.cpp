@@ -196,7 +196,7 @@ TEST(ArchiveIndex, DamagedIndexGivesEmptyArchiveAndOneWarning) {
     for (const ArchiveIndex* index : {&parsed, &read}) {
       EXPECT_TRUE(index->empty());
       EXPECT_TRUE(index->offsets.empty());
-      EXPECT_TRUE(index->firstByName.empty());
+      EXPECT_TRUE(index->byName.empty());
       EXPECT_EQ(findEntry(*index, "A"), -1);
     }
     for (const auto* warnings : {&parseWarnings, &readWarnings}) {

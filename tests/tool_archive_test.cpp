@@ -118,7 +118,7 @@ TEST(ToolArchive, PackBuildsArchivesThePlayerReads) {
   ASSERT_EQ(general.status, 0) << general.err;
   ArchiveIndex g = readArchiveIndex(dir.file("qz_gra.tvn"), ArchiveLayout::General);
   EXPECT_EQ(g.l, 32);
-  EXPECT_EQ(g.names, (std::vector<std::string>{"A01", "SE_01.WAV"}));
+  EXPECT_EQ(g.names.list(), (std::vector<std::string>{"A01", "SE_01.WAV"}));
   EXPECT_EQ(*readEntry(g, findEntry(g, "a01")), allByteValues());
 
   ToolRun script = tool(dir, "archive pack in/main -o qz_data2.tvn");
@@ -191,7 +191,7 @@ TEST(ToolScript, CompileAndDecompileRoundTrip) {
   ASSERT_EQ(compile.status, 0) << compile.err;
 
   ArchiveIndex index = readArchiveIndex(dir.file("qz_data.tvn"), ArchiveLayout::Script);
-  ASSERT_EQ(index.names, (std::vector<std::string>{"MAIN", "SUB.SCN", "EMPTY"}));
+  ASSERT_EQ(index.names.list(), (std::vector<std::string>{"MAIN", "SUB.SCN", "EMPTY"}));
   auto main = readEntry(index, 0);
   ASSERT_TRUE(main.ok());
   Bytes plain = *main;

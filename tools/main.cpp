@@ -21,6 +21,7 @@ constexpr Command kCommands[] = {
     {"picture", torvan::tool::pictureCommand, "convert pictures between PNG and packed or JPEG"},
     {"movie", torvan::tool::movieCommand, "make movies from pictures and take them apart"},
     {"save", torvan::tool::saveCommand, "show what a save slot or the global data holds"},
+    {"game", torvan::tool::gameCommand, "write synthetic games to measure the player with"},
 };
 
 void usage(std::FILE* out) {

@@ -171,11 +171,11 @@ inline std::vector<std::int32_t> chooseEntries(const ArchiveIndex& index, const 
   if (wanted.empty()) {
     std::unordered_set<std::string> seen;
     for (std::size_t i = 0; i < index.names.size(); ++i) {
-      if (seen.insert(index.names[i]).second) {
+      if (seen.emplace(index.names[i]).second) {
         chosen.push_back(static_cast<std::int32_t>(i));
       } else {
-        std::string name =
-            sjisToUtf8(i < index.storedNames.size() ? index.storedNames[i] : index.names[i]);
+        std::string name = sjisToUtf8(i < index.storedNames.size() ? index.storedNames[i]
+                                                                   : std::string(index.names[i]));
         std::fprintf(stderr,
                      "torvan-tool %.*s: %s: %s: skipped, an earlier entry has the same name\n",
                      int(command.size()), command.data(), file.c_str(), name.c_str());

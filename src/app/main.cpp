@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/game_folder.h"
+#include "base/large_blocks.h"
 #include "base/log.h"
 #include "base/settings_store.h"
 #include "base/stop_signal.h"
@@ -211,6 +212,7 @@ static int runPlayer(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+  torvan::KeepLargeBlocksMapped();
   try {
     return runPlayer(argc, argv);
   } catch (const std::bad_alloc&) {

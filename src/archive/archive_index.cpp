@@ -71,7 +71,7 @@ Status parseRecords(ArchiveIndex& index, const Header& h, ByteSpan records, std:
   index.names.reserve(n);
   index.offsets.reserve(n);
   index.sizes.reserve(n);
-  index.firstByName.reserve(n);
+  index.byName.reserve(n);
   if (keepStoredNames) index.storedNames.reserve(n);
   ByteReader r(records);
   for (std::size_t i = 0; i < n; ++i) {
@@ -101,12 +101,19 @@ Status parseRecords(ArchiveIndex& index, const Header& h, ByteSpan records, std:
       offset = 0;
       size = 0;
     }
-    if (named) index.firstByName.emplace(upper, at);
-    index.names.push_back(std::move(upper));
+    if (named) index.byName.push_back(at);
+    index.names.push_back(upper);
     index.offsets.push_back(offset);
     index.sizes.push_back(size);
     if (keepStoredNames) index.storedNames.push_back(std::move(stored));
   }
+  index.names.shrink();
+  // Stable, so that equal names keep their index order and the first one is found.
+  std::stable_sort(index.byName.begin(), index.byName.end(),
+                   [&index](std::int32_t a, std::int32_t b) {
+                     return index.names[std::size_t(a)] < index.names[std::size_t(b)];
+                   });
+  index.byName.shrink_to_fit();
   return success();
 }
 
@@ -206,8 +213,13 @@ ArchiveIndex readArchiveIndex(const std::string& path, ArchiveLayout layout) {
 }
 
 std::int32_t findEntry(const ArchiveIndex& index, std::string_view name) {
-  auto it = index.firstByName.find(upperAscii(name));
-  return it == index.firstByName.end() ? -1 : it->second;
+  const std::string upper = upperAscii(name);
+  auto it = std::lower_bound(index.byName.begin(), index.byName.end(), upper,
+                             [&index](std::int32_t at, std::string_view wanted) {
+                               return index.names[std::size_t(at)] < wanted;
+                             });
+  if (it == index.byName.end() || index.names[std::size_t(*it)] != upper) return -1;
+  return *it;
 }
 
 Status checkEntry(const ArchiveIndex& index, std::int32_t position) {
@@ -221,7 +233,7 @@ Status checkEntry(const ArchiveIndex& index, std::int32_t position) {
 Result<Bytes> readEntry(const ArchiveIndex& index, std::int32_t position) {
   if (Status s = checkEntry(index, position); !s) return s.error();
   const auto at = static_cast<std::size_t>(position);
-  const std::string& name = index.names[at];
+  const std::string name(index.names[at]);
   auto opened = openStreamForReading(index.path);
   if (!opened) return Error{index.path, name, opened.error().fault};
   FilePtr f(*opened);

@@ -36,18 +36,53 @@ enum class ArchiveLayout { Script, General };
 // the bound keeps a damaged L from being taken for a layout.
 constexpr std::int32_t kMaxNameField = 4096;
 
+// The names of an index, upper-cased, in index order. A large title holds tens of
+// thousands of entries with names of a few bytes each: they are kept one after another
+// in one block, so that an entry costs its name and the four bytes that say where it
+// starts, not a string object of its own.
+class EntryNames {
+ public:
+  std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+  bool empty() const { return size() == 0; }
+  std::string_view operator[](std::size_t i) const {
+    return std::string_view(text_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+  }
+  void push_back(std::string_view name) {
+    if (starts_.empty()) starts_.push_back(0);
+    text_ += name;
+    starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+  }
+  void reserve(std::size_t entries) { starts_.reserve(entries + 1); }
+  // Gives back what reading reserved beyond the names themselves.
+  void shrink() {
+    text_.shrink_to_fit();
+    starts_.shrink_to_fit();
+  }
+  std::vector<std::string> list() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < size(); ++i) out.emplace_back((*this)[i]);
+    return out;
+  }
+  bool operator==(const EntryNames&) const = default;
+
+ private:
+  std::string text_;
+  std::vector<std::uint32_t> starts_;  // name i is text_[starts_[i], starts_[i + 1])
+};
+
 struct ArchiveIndex {
   std::string path;  // the file as finally chosen; empty when the archive was not found
   std::int32_t n = 0;
-  std::int32_t l = 0;              // the name field's length (16 for the script layout)
-  std::vector<std::string> names;  // upper-cased, index order
+  std::int32_t l = 0;  // the name field's length (16 for the script layout)
+  EntryNames names;    // upper-cased, index order
   // Names exactly as written in the file; filled only when asked for (tools list them).
   std::vector<std::string> storedNames;
   std::vector<std::int32_t> offsets;
   std::vector<std::int32_t> sizes;
-  // Upper-cased name -> position of its first occurrence, so look-ups keep the
-  // first-match rule without a linear scan.
-  std::unordered_map<std::string, std::int32_t> firstByName;
+  // The positions of the named entries sorted by name, then by position: a look-up is a
+  // binary search that lands on the first of equal names, so the first-match rule holds
+  // without a linear scan and without a map node per entry.
+  std::vector<std::int32_t> byName;
   // Records that cannot be read (data outside the file, a negative offset or size, a
   // name field without its NUL), by position, with the reason. One damaged record must
   // not cost the archive its other entries, nor let a look-up fall through to an older
