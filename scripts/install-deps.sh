@@ -9,6 +9,8 @@ packages=(
   # libraries
   qt6-base-dev qt6-qpa-plugins libopenal-dev libasound2-dev libjpeg62-turbo-dev libpng-dev
   libvorbis-dev libsndfile1-dev libfreetype-dev libfontconfig-dev
+  # translation packs: PO files, the manifest, shaping and line breaking of translated text
+  libgettextpo-dev nlohmann-json3-dev libharfbuzz-dev libunibreak-dev
   # gamepads (SDL2's game-controller API) and reading pages aloud (Qt TextToSpeech). The
   # speechd plugin is the engine Qt talks to speech-dispatcher through; without it every
   # machine would say "no speech engine". qt6-declarative-dev because Qt6TextToSpeech's CMake
