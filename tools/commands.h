@@ -15,5 +15,6 @@ int scriptCommand(Args args);
 int pictureCommand(Args args);
 int movieCommand(Args args);
 int saveCommand(Args args);
+int tlCommand(Args args);
 
 }  // namespace torvan::tool

@@ -21,6 +21,7 @@ constexpr Command kCommands[] = {
     {"picture", torvan::tool::pictureCommand, "convert pictures between PNG and packed or JPEG"},
     {"movie", torvan::tool::movieCommand, "make movies from pictures and take them apart"},
     {"save", torvan::tool::saveCommand, "show what a save slot or the global data holds"},
+    {"tl", torvan::tool::tlCommand, "extract, check and count translation packs"},
 };
 
 void usage(std::FILE* out) {
