@@ -20,7 +20,8 @@ packages=(
   # Japanese fonts for the message window, and Qt's own catalogue for its buttons and
   # boxes ("OK", "Cancel") in the game's language
   fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
-  # tests and benchmarks (the font test plays with a Latin font only)
+  # tests and benchmarks (the font test plays with a Latin font only); DejaVu Serif is
+  # also the face of the demo's English translation
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # the install: manual pages built with scdoc and read with man, the desktop entry checked
   scdoc man-db desktop-file-utils
