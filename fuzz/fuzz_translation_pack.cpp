@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/log.h"
+#include "base/sjis.h"
 #include "fuzz_check.h"
 #include "text/translation_catalog.h"
 #include "text/translation_pack.h"
@@ -35,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& entry : catalog->entries) {
     auto key = torvan::splitLineContext(entry.context);
     if (!key) continue;
-    (void)torvan::TranslatedLine(pack, once, key->first, key->second, entry.original);
+    // The engine asks with the line as the scenario holds it, in Shift-JIS.
+    auto original = torvan::utf8ToSjis(entry.original);
+    if (original) (void)torvan::TranslatedLine(pack, once, key->first, key->second, *original);
   }
   auto text = torvan::writeCatalog(*catalog);
   check(text.ok());
