@@ -7,6 +7,7 @@
 #include "base/file_io.h"
 #include "base/log.h"
 #include "base/settings_store.h"
+#include "core/read_aloud.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
 #include "modes/ending_roll.h"
@@ -113,6 +114,14 @@ void Engine::initialise() {
   InstallQuickButtons(*this);
   OpenGlyphFont(*this);
   BuildPanelSource(*this);
+  // The language of this run, or the one last chosen in the menu.
+  if (!options.language.empty()) {
+    SetLanguage(*this, options.language);
+  } else {
+    const SettingsStore store(options.settingsFile, kPlayerSettingsSection);
+    if (const std::string chosen = store.readString("Language", ""); !chosen.empty())
+      SetLanguage(*this, chosen);
+  }
 
   script.allocate();
   ResetPageState(*this);

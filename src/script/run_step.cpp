@@ -51,7 +51,7 @@ void speakerLine(Engine& e) {
   EndLogLine(e);
   RecordSpeaker(e, chosen);
   TextOutSpeaker(e, chosen);
-  DrawSpeakerName(e, chosen, 0);
+  if (!DrawTranslatedSpeaker(e, chosen)) DrawSpeakerName(e, chosen, 0);
 }
 
 Flow pageWait(Engine& e, std::int32_t kind, bool commit) {
@@ -124,6 +124,7 @@ Flow classify(Engine& e) {
       default:
         s.nextLine = false;
         s.column = 0;
+        BeginTextLine(e);
         return continueTextLine(e) ? Flow::Yield : Flow::Continue;
     }
   }

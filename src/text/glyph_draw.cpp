@@ -110,6 +110,7 @@ void DrawSpeakerName(Engine& e, std::string_view text, int colour) {
 }
 
 void DrawRuby(Engine& e, std::string_view text) {
+  if (PageTranslated(e)) return;  // proportional text has no ruby
   TextPage& p = e.page;
   if (p.column == 0 && p.row == 0) p.row = 1;
   int x = 51 + 16 * p.column, y = 424 + 41 * p.row;
@@ -143,7 +144,7 @@ void DrawGridText(Engine& e, const TextPage::Grid& grid, const TextPage::Grid* c
 
 void RedrawPage(Engine& e, bool present) {
   const TextPage& p = e.page;
-  if (p.empty) return;
+  if (p.empty || RedrawTranslatedPage(e, present)) return;
   const bool full = e.vars.sys[sys::kFullScreenText] != 0;
   if (!full) {
     DrawTextRun(e, untilNul(std::string_view(p.speaker.data(), p.speaker.size())), 48,

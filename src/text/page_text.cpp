@@ -98,7 +98,10 @@ void PutChar(Engine& engine, std::string_view character) {
   const Point cell = TextCellPosition(full, p.column, p.row);
   p.cellX = cell.x;
   p.cellY = cell.y;
-  DrawGlyphToScreen(engine, cell.x, cell.y, character, p.colour);
+  if (PageTranslated(engine))
+    RevealTranslation(engine);
+  else
+    DrawGlyphToScreen(engine, cell.x, cell.y, character, p.colour);
 
   p.column += (!full && p.wideSpacing) ? 3 : width;
   ++engine.run.charsOnPage;
@@ -111,6 +114,7 @@ void ClearPageText(Engine& engine) {
   p.colour = 0;
   p.wideSpacing = false;
   engine.run.charsOnPage = 0;
+  ClearTranslatedPage(engine);
 }
 
 void NewPage(Engine& engine) {

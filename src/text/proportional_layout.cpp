@@ -231,11 +231,11 @@ PageLayout ProportionalFont::fit(std::span<const MarkedText> paragraphs, int wid
 }
 
 void ProportionalFont::draw(const PageLayout& layout, std::size_t shown, Surface& target,
-                            Point origin) {
+                            Point origin, std::size_t before) {
   setSize(layout.pixelSize);
   Impl& im = *impl_;
   for (const PlacedGlyph& g : layout.glyphs) {
-    if (g.character > shown) continue;
+    if (g.character > shown || g.character <= before) continue;
     const std::uint64_t key =
         std::uint64_t(layout.pixelSize) << 40 | std::uint64_t(g.italic) << 32 | g.index;
     auto it = im.cache.find(key);
@@ -264,6 +264,14 @@ void ProportionalFont::draw(const PageLayout& layout, std::size_t shown, Surface
     blend(target, it->second, x + 1, y + 1, Rgb{0, 0, 0});
     blend(target, it->second, x, y, TextColour(g.colour));
   }
+}
+
+int ProportionalFont::drawLine(std::string_view utf8, int pixels, Surface& target, Point at,
+                               int colour) {
+  const MarkedText text = parseMarkup(utf8, colour);
+  const PageLayout layout = layOut(std::span(&text, 1), 1 << 20, 1 << 20, pixels);
+  draw(layout, layout.characters, target, at);
+  return layout.widest;
 }
 
 }  // namespace torvan

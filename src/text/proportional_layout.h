@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/geometry.h"
@@ -58,9 +59,12 @@ class ProportionalFont {
   // whether it fits or not).
   PageLayout fit(std::span<const MarkedText> paragraphs, int width, int height, int pixels);
 
-  // Draws the glyphs of the layout that `shown` characters reveal, with their shadow, into
-  // target with the area's top-left at `origin`.
-  void draw(const PageLayout& layout, std::size_t shown, Surface& target, Point origin);
+  // Draws the glyphs of the layout that `shown` characters reveal and `before` did not,
+  // with their shadow, into target with the area's top-left at `origin`.
+  void draw(const PageLayout& layout, std::size_t shown, Surface& target, Point origin,
+            std::size_t before = 0);
+  // A single line of text (a speaker's name) with its top at `at`; returns its width.
+  int drawLine(std::string_view utf8, int pixels, Surface& target, Point at, int colour);
 
  private:
   ProportionalFont() = default;
