@@ -90,5 +90,21 @@ TEST(TranslationEngine, TheTranslationAppearsAsTheOriginalIsTypedOut) {
   EXPECT_LT(t.shown, t.layout.characters);
 }
 
+TEST(TranslationEngine, ThePopupMenuOffersThePacksAndTheChoiceIsKeptForTheNextRun) {
+  test::Game g;
+  addPack(g);
+  test::Run chosen =
+      test::runGame(g, "until-idle\nclick 400 300 right\nmenu 言語 / Language: en\n");
+  EXPECT_EQ(chosen.stderrText, "");
+  EXPECT_TRUE(PageTranslated(*chosen.engine));
+  chosen.engine.reset();
+  test::Run next = test::runGame(g, "until-idle\n");
+  EXPECT_TRUE(PageTranslated(*next.engine)) << "the language chosen is remembered";
+  next.engine.reset();
+  test::Run back =
+      test::runGame(g, "until-idle\nclick 400 300 right\nmenu 言語 / Language: 日本語\n");
+  EXPECT_FALSE(PageTranslated(*back.engine));
+}
+
 }  // namespace
 }  // namespace torvan
