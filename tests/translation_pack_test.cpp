@@ -72,6 +72,9 @@ TEST(TranslationCatalog, DamagedFilesAreErrorsNamingTheFile) {
        "msgid \"x\"\nmsgstr \"\xE9\"\n"},
       {"bytes that are not UTF-8", kHeader + "msgid \"x\"\nmsgstr \"\xFF\xFE\"\n"},
       {"no header and not UTF-8", "msgid \"x\"\nmsgstr \"\x82\xA0\"\n"},
+      {"a header that is not UTF-8",
+       "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Language: "
+       "e\x89\\n\"\n"},
       {"binary noise", std::string("\x00\x01\x02\xFFmsgid", 9)},
   };
   for (const auto& [what, text] : cases) {

@@ -128,6 +128,11 @@ Result<Catalog> readCatalog(ByteSpan bytes, const std::string& name) {
 
   Catalog out;
   const char* header = po_file_domain_header(file, nullptr);
+  // Its language is written back into the header of a catalogue the tools write.
+  if (header && !validUtf8(header)) {
+    po_file_free(file);
+    return Error{name, "", "header is not UTF-8"};
+  }
   const std::string type = lower(headerField(header, "Content-Type"));
   if (const std::size_t at = type.find("charset="); at != std::string::npos) {
     std::string charset = type.substr(at + 8);
