@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -114,6 +115,10 @@ std::string headerField(const char* header, const char* field) {
 Result<Catalog> readCatalog(ByteSpan bytes, const std::string& name) {
   if (bytes.size() > kCatalogMaxBytes)
     return Error{name, "", "larger than " + std::to_string(kCatalogMaxBytes) + " bytes"};
+  // A PO file is text: gettext's strings end at a 0 byte, and what it read past one would
+  // not be what the file says.
+  if (std::find(bytes.begin(), bytes.end(), std::uint8_t{0}) != bytes.end())
+    return Error{name, "", "holds a 0 byte; not a PO file"};
   MemoryFile memory;
   if (!memory.ok() || !memory.write(bytes))
     return Error{name, "", std::string("no memory file to read it from: ") + std::strerror(errno)};
