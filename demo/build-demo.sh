@@ -65,3 +65,18 @@ for opts in "$work"/src/movies/*.opts; do
     --sound "$work/$name.wady" $(cat "$opts") >/dev/null
 done
 "$tool" archive pack -o "$out/qz_anim.tvn" "$work"/anim/* >/dev/null
+
+# The English translation pack: its PO files and manifest, the Latin face it names (from
+# fonts-dejavu-core), and the hash of this build's script archive. Extracting over the
+# copy keeps every translation and follows lines that moved; a changed line turns fuzzy,
+# which the pack's lint test reports.
+font=/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf
+if [ ! -f "$font" ]; then
+  echo "build-demo: $font is missing (install fonts-dejavu-core)" >&2
+  exit 1
+fi
+rm -rf "$out/tl/en"
+mkdir -p "$out/tl"
+cp -r "$src/tl/en" "$out/tl/en"
+cp "$font" "$out/tl/en/"
+"$tool" tl extract "$out" "$out/tl/en" >/dev/null

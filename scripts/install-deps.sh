@@ -11,6 +11,8 @@ packages=(
   libvorbis-dev libsndfile1-dev libfreetype-dev libfontconfig-dev
   # the state dumps and the tool's JSON
   nlohmann-json3-dev
+  # translation packs: PO files, shaping and line breaking of translated text
+  libgettextpo-dev libharfbuzz-dev libunibreak-dev
   # gamepads (SDL2's game-controller API) and reading pages aloud (Qt TextToSpeech). The
   # speechd plugin is the engine Qt talks to speech-dispatcher through; without it every
   # machine would say "no speech engine". qt6-declarative-dev because Qt6TextToSpeech's CMake
@@ -20,7 +22,8 @@ packages=(
   # Japanese fonts for the message window, and Qt's own catalogue for its buttons and
   # boxes ("OK", "Cancel") in the game's language
   fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
-  # tests and benchmarks (the font test plays with a Latin font only)
+  # tests and benchmarks (the font test plays with a Latin font only); DejaVu Serif is
+  # also the face of the demo's English translation
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # the desktop soak's clicks and keys (scripts/soak.sh --desktop)
   xdotool

@@ -49,7 +49,10 @@ class Installed(unittest.TestCase):
             self.assertTrue(os.path.isfile(self.path(f)), f)
         # Only the game's files: the build tree's own files stay behind.
         self.assertEqual([f for f in os.listdir(self.path("share/torvan/demo"))
-                          if not f.endswith(".tvn") and f != "panic.bmp"], [])
+                          if not f.endswith(".tvn") and f not in ("panic.bmp", "tl")], [])
+        # The English translation pack, with its font.
+        for f in ("pack.json", "main.po", "system.po", "DejaVuSerif.ttf"):
+            self.assertTrue(os.path.isfile(self.path("share/torvan/demo/tl/en/" + f)), f)
 
         r = run(["desktop-file-validate", self.path("share/applications/torvan.desktop")])
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)

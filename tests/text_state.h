@@ -28,7 +28,8 @@ struct TextState {
   }
 
   TextRoom room() {
-    return TextRoom{host, surfaces, overlays, page, glyphs, window, log, out, backlog, style};
+    return TextRoom{host, surfaces, overlays, page,  glyphs,      window,
+                    log,  out,      backlog,  style, translation, {}};
   }
 
   HeadlessHost host;
@@ -41,6 +42,7 @@ struct TextState {
   TextOut out;
   BacklogViewer backlog;
   TextStyle style;
+  TranslationState translation;
 };
 
 }  // namespace torvan::test

@@ -16,5 +16,6 @@ int pictureCommand(Args args);
 int movieCommand(Args args);
 int saveCommand(Args args);
 int gameCommand(Args args);
+int tlCommand(Args args);
 
 }  // namespace torvan::tool

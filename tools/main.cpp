@@ -22,6 +22,7 @@ constexpr Command kCommands[] = {
     {"movie", torvan::tool::movieCommand, "make movies from pictures and take them apart"},
     {"save", torvan::tool::saveCommand, "show what a save slot or the global data holds"},
     {"game", torvan::tool::gameCommand, "write synthetic games to measure the player with"},
+    {"tl", torvan::tool::tlCommand, "extract, check and count translation packs"},
 };
 
 void usage(std::FILE* out) {

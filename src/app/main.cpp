@@ -47,6 +47,8 @@ constexpr const char* kUsage =
     "  --text-out            write the story's text to standard output as it is\n"
     "                        typed out (UTF-8, a line per text line)\n"
     "  --text-out-clipboard  window: put each finished page on the clipboard\n"
+    "  --language CODE       read the game in the translation pack tl/CODE/ (beside the\n"
+    "                        game or in the save folder); 'ja' for the original\n"
     "  --help                show this text\n"
     "  --version             show the version\n";
 
@@ -138,6 +140,9 @@ static int runPlayer(int argc, char** argv) {
       if (!value(startupReport)) return usageError("--startup-report takes a file");
     } else if (a == "--screenshot-dir") {
       if (!value(headless.screenshotDir)) return usageError("--screenshot-dir takes a folder");
+    } else if (a == "--language") {
+      if (!value(engine.language) || engine.language.empty())
+        return usageError("--language takes a language code");
     } else if (a == "--text-out-clipboard") {
       textOutClipboard = true;
     } else if (a == "--text-out") {

@@ -7,6 +7,8 @@
 #include "base/file_io.h"
 #include "base/log.h"
 #include "base/settings_store.h"
+#include "base/sjis.h"
+#include "core/read_aloud.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
 #include "modes/ending_roll.h"
@@ -16,6 +18,7 @@
 #include "save/temp_leftovers.h"
 #include "script/interpreter.h"
 #include "script/story_text.h"
+#include "script/story_translation.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
 
@@ -39,8 +42,10 @@ Engine::Engine(Host& h, EngineOptions o) : host(h), options(std::move(o)) {
 TextRoom Engine::text() {
   const TextStyle style{vars.sys[sys::kFullScreenText] != 0, vars.sys[sys::kFullScreenDarkness],
                         vars.sys[sys::kFullScreenRedraw]};
-  return TextRoom{host,          surfaces, overlays, page,    glyphs,
-                  messageWindow, log,      textOut,  backlog, style};
+  return TextRoom{host,  surfaces,    overlays,
+                  page,  glyphs,      messageWindow,
+                  log,   textOut,     backlog,
+                  style, translation, [this](int n) { return sjisToUtf8(vars.string(n)); }};
 }
 
 std::string Engine::savePath(std::string_view name) const {
@@ -121,6 +126,14 @@ void Engine::initialise() {
   InstallQuickButtons(*this);
   OpenGlyphFont(*this);
   BuildPanelSource(*this);
+  // The language of this run, or the one last chosen in the menu.
+  if (!options.language.empty()) {
+    SetLanguage(*this, options.language);
+  } else {
+    const SettingsStore store(options.settingsFile, kPlayerSettingsSection);
+    if (const std::string chosen = store.readString("Language", ""); !chosen.empty())
+      SetLanguage(*this, chosen);
+  }
 
   script.allocate();
   ResetPageState(*this);

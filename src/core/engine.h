@@ -41,6 +41,7 @@
 #include "text/text_out.h"
 #include "text/text_page.h"
 #include "text/text_room.h"
+#include "text/translation_state.h"
 
 namespace torvan {
 
@@ -57,6 +58,8 @@ struct EngineOptions {
   std::string screenshotDir;
   // Each text line to standard output in UTF-8 as it is typed out (--text-out).
   bool textOut = false;
+  // The translation pack to read the game in (--language); "" for the original.
+  std::string language;
 };
 
 // The title of the game window and the application.
@@ -174,6 +177,7 @@ class Engine {
   Playlists playlists;
   TextLog log;
   TextOut textOut;  // the page text beside the screen
+  TranslationState translation;
   PageHistory history;
   BacklogViewer backlog;
   SceneRewind rewind;

@@ -4,6 +4,8 @@
 // no screen takes reaches the story itself.
 #include <algorithm>
 
+#include "base/log.h"
+#include "base/settings_store.h"
 #include "core/engine.h"
 #include "core/read_aloud.h"
 #include "core/screenshot.h"
@@ -19,6 +21,7 @@
 #include "modes/scroll_roll.h"
 #include "save/save_list.h"
 #include "save/slots.h"
+#include "script/story_translation.h"
 #include "script/choices.h"
 #include "script/story_text.h"
 #include "script/waits.h"
@@ -349,7 +352,7 @@ void Engine::openRightClickMenu() {
   // menu level as the keys L and Q do.
   const bool buttonsShown = vars.sys[sys::kButtonsHidden] == 0;
   const std::int32_t level = vars.sys[sys::kMenuLevel];
-  const std::vector<MenuItem> items = {
+  std::vector<MenuItem> items = {
       {kAuto, "オートプレイ"},
       {kSkip, "メッセージスキップ"},
       {kBacklog, "バックログ"},
@@ -366,6 +369,16 @@ void Engine::openRightClickMenu() {
       {kQuit, "ゲーム終了"},
       {kScreenshot, "スクリーンショット"},
   };
+  // The original and each translation pack the game has, the one read checked.
+  constexpr int kLanguageBase = 1000;
+  const auto languages = AvailableLanguages(*this);
+  if (!languages.empty()) {
+    items.push_back(
+        {kLanguageBase, "言語 / Language: 日本語", true, translation.language.empty(), true, true});
+    for (std::size_t i = 0; i < languages.size(); ++i)
+      items.push_back({kLanguageBase + 1 + int(i), "言語 / Language: " + languages[i].second, true,
+                       translation.language == languages[i].first, true, true});
+  }
   const Point at = host.sceneToDesktop({cursor_.x + 16, cursor_.y});
   run.popupOpen = true;
   const int chosen = host.popupMenu(items, at);
@@ -373,6 +386,15 @@ void Engine::openRightClickMenu() {
   // been taken by the menu, so the flag comes down here. Left up, the next right click
   // would only close a menu that is no longer there.
   run.popupOpen = false;
+  if (chosen >= kLanguageBase && chosen <= kLanguageBase + int(languages.size())) {
+    const std::string code =
+        chosen == kLanguageBase ? "ja" : languages[std::size_t(chosen - kLanguageBase - 1)].first;
+    SetLanguage(*this, code);
+    SettingsStore store(options.settingsFile, kPlayerSettingsSection);
+    if (!store.writeString("Language", code))
+      warn(Error{store.file(), "Language", "could not be written"});
+    return;
+  }
   switch (chosen) {
     case kAuto:
       startAuto();

@@ -66,7 +66,7 @@ void ComposeWindowLayer(Engine& e) {
   if (fullScreenText(e)) {
     // The darkened scene is already in the back buffer; the page goes or comes back.
     if (e.vars.sys[sys::kFullScreenRedraw] == 0)
-      ClearPageText(e.page);
+      ClearPageText(e.page, e.translation);
     else if (e.vars.sys[sys::kFullScreenRedraw] == 1)
       RedrawPage(e.text(), false);
     return;

@@ -48,7 +48,7 @@ void cmdMode(Engine& e, CommandCall& c) {
   auto& style = e.vars.sys[sys::kFullScreenText];
   if (parseNumber(c.argument) == style) return;
   // The old style's page does not carry over: the new style starts on a clean page.
-  ClearPageText(e.page);
+  ClearPageText(e.page, e.translation);
   style = style ? 0 : 1;
   if (style != 0) e.page.windowShown = false;
   e.page.windowState = style + 1;

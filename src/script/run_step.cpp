@@ -6,6 +6,7 @@
 
 #include "base/sjis.h"
 #include "core/engine.h"
+#include "script/story_translation.h"
 #include "script/command_table.h"
 #include "script/expression.h"
 #include "script/interpreter.h"
@@ -52,7 +53,7 @@ void speakerLine(Engine& e) {
   e.log.endLine();
   RecordSpeaker(e.page, e.vars.sys[sys::kFullScreenText] != 0, chosen);
   TextOutSpeaker(e.textOut, chosen);
-  DrawSpeakerName(e.text(), chosen, 0);
+  if (!DrawTranslatedSpeaker(e.text(), chosen)) DrawSpeakerName(e.text(), chosen, 0);
 }
 
 Flow pageWait(Engine& e, std::int32_t kind, bool commit) {
@@ -125,6 +126,7 @@ Flow classify(Engine& e) {
       default:
         s.nextLine = false;
         s.column = 0;
+        BeginTextLine(e);
         return continueTextLine(e) ? Flow::Yield : Flow::Continue;
     }
   }

@@ -109,6 +109,7 @@ void DrawSpeakerName(const TextRoom& t, std::string_view text, int colour) {
 }
 
 void DrawRuby(const TextRoom& t, std::string_view text) {
+  if (PageTranslated(t.translation)) return;  // proportional text has no ruby
   TextPage& p = t.page;
   if (p.column == 0 && p.row == 0) p.row = 1;
   int x = 51 + 16 * p.column, y = 424 + 41 * p.row;
@@ -142,7 +143,7 @@ void DrawGridText(const TextRoom& t, const TextPage::Grid& grid, const TextPage:
 
 void RedrawPage(const TextRoom& t, bool present) {
   const TextPage& p = t.page;
-  if (p.empty) return;
+  if (p.empty || RedrawTranslatedPage(t, present)) return;
   const bool full = t.style.fullScreen;
   if (!full) {
     DrawTextRun(t.glyphs, untilNul(std::string_view(p.speaker.data(), p.speaker.size())), 48,

@@ -162,7 +162,7 @@ void RebuildScreen(const TextRoom& t) {
   if (t.style.fullScreen) {
     darkenedScene(t);
     if (t.style.fullScreenRedraw == 0)
-      ClearPageText(t.page);
+      ClearPageText(t.page, t.translation);
     else
       RedrawPage(t, false);
   } else {

@@ -95,22 +95,26 @@ void PutChar(const TextRoom& t, std::string_view character) {
   const Point cell = TextCellPosition(full, p.column, p.row);
   p.cellX = cell.x;
   p.cellY = cell.y;
-  DrawGlyphToScreen(t, cell.x, cell.y, character, p.colour);
+  if (PageTranslated(t.translation))
+    RevealTranslation(t);
+  else
+    DrawGlyphToScreen(t, cell.x, cell.y, character, p.colour);
 
   p.column += (!full && p.wideSpacing) ? 3 : width;
   ++p.charsOnPage;
 }
 
-void ClearPageText(TextPage& p) {
+void ClearPageText(TextPage& p, TranslationState& translation) {
   p.clearGrid();
   p.empty = true;
   p.colour = 0;
   p.wideSpacing = false;
   p.charsOnPage = 0;
+  ClearTranslatedPage(translation);
 }
 
 void NewPage(const TextRoom& t) {
-  ClearPageText(t.page);
+  ClearPageText(t.page, t.translation);
   TextOutNewPage(t.out);
   DrawNewPage(t);
   if (!t.style.fullScreen) t.page.speaker.fill(0);

@@ -12,6 +12,7 @@
 namespace torvan {
 
 struct TextRoom;
+struct TranslationState;
 
 // Places one character (one or two Shift-JIS bytes) at the cursor following the layout
 // rules, records it in the grids, draws it and advances. A wrap ends the log line, so
@@ -21,8 +22,9 @@ void PutChar(const TextRoom& t, std::string_view character);
 // Clears the page for the next text.
 void NewPage(const TextRoom& t);
 // Empties the grids and forgets the page's colour, spacing and character count, with
-// no drawing: the start of every new page, and of a switch of text style.
-void ClearPageText(TextPage& page);
+// no drawing: the start of every new page, and of a switch of text style. The page laid
+// out in a translation goes with it.
+void ClearPageText(TextPage& page, TranslationState& translation);
 
 // The top-left corner of the cell at (column, row) in either text style.
 Point TextCellPosition(bool fullScreenText, int column, int row);

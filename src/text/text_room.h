@@ -16,6 +16,7 @@
 #include "text/text_log.h"
 #include "text/text_out.h"
 #include "text/text_page.h"
+#include "text/translation_state.h"
 
 namespace torvan {
 
@@ -41,6 +42,9 @@ struct TextRoom {
   TextOut& out;
   BacklogViewer& backlog;
   TextStyle style;
+  // The translation being read, and the player's names (＄０..) as it writes them.
+  TranslationState& translation;
+  NameSource names;
 };
 
 }  // namespace torvan

@@ -1,0 +1,23 @@
+// The translation as the story drives it: the language chosen by the player or the
+// options, and each text line of the script handed to the translated page.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace torvan {
+
+class Engine;
+
+// Reads the pack of `language` ("" or "ja" for the original) from the game folder or the
+// save folder and lays the page on screen out again in it. A pack that cannot be used
+// leaves the original, with its warning. Returns whether the language is now in use.
+bool SetLanguage(Engine& e, std::string_view language);
+// The languages the game has packs for, with the names their manifests give.
+std::vector<std::pair<std::string, std::string>> AvailableLanguages(const Engine& e);
+// The interpreter starts a text line (its line buffer and line start hold it).
+void BeginTextLine(Engine& e);
+
+}  // namespace torvan

@@ -1,0 +1,277 @@
+// Shaping, breaking and drawing translated text. A paragraph is shaped whole, run by run
+// (a run changes italics or colour) with the paragraph as HarfBuzz's context, then broken
+// greedily: the line takes glyphs until the next one would pass the right edge, and ends
+// at the last opportunity libunibreak allowed. Spaces at a line's end hang past the edge.
+#include "text/proportional_layout.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
+#include <linebreak.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "text/glyph_font.h"
+
+namespace torvan {
+
+namespace {
+
+// The rows of the grid: window style rows 1..3 at 41 pixels from y 432, columns 2..43 of
+// 16 pixels from x 48; full-screen text rows 0..15 at 36 pixels from 32, 40 columns of 18.
+constexpr Rect kWindowArea{48 + 2 * 16, 432 + 41, 42 * 16, 3 * 41};
+constexpr Rect kFullScreenArea{32, 32, 40 * 18, 16 * 36};
+
+struct ShapedGlyph {
+  std::uint32_t index;
+  std::uint32_t cluster;  // byte in the paragraph
+  hb_position_t advance, xOffset, yOffset;
+  int colour;
+  bool italic;
+};
+
+struct Rendered {
+  int left = 0, top = 0, width = 0, rows = 0;
+  std::vector<std::uint8_t> coverage;
+};
+
+char32_t decodeAt(const std::string& text, std::size_t at) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+  char32_t c = extra == 3 ? b & 0x07 : extra == 2 ? b & 0x0F : extra == 1 ? b & 0x1F : b;
+  for (int i = 1; i <= extra && at + std::size_t(i) < text.size(); ++i)
+    c = (c << 6) | (static_cast<unsigned char>(text[at + std::size_t(i)]) & 0x3F);
+  return c;
+}
+
+bool isSpace(char32_t c) {
+  return c == ' ' || c == 0x3000 || c == '\t';
+}
+
+void blend(Surface& target, const Rendered& g, int x, int y, Rgb colour) {
+  for (int r = 0; r < g.rows; ++r) {
+    const int ty = y + r;
+    if (ty < 0 || ty >= target.height) continue;
+    std::uint8_t* row = target.row(ty);
+    for (int c = 0; c < g.width; ++c) {
+      const int tx = x + c;
+      const int a = g.coverage[std::size_t(r * g.width + c)];
+      if (tx < 0 || tx >= target.width || a == 0) continue;
+      std::uint8_t* p = row + tx * 3;
+      p[0] = std::uint8_t(p[0] + (colour.b - p[0]) * a / 255);
+      p[1] = std::uint8_t(p[1] + (colour.g - p[1]) * a / 255);
+      p[2] = std::uint8_t(p[2] + (colour.r - p[2]) * a / 255);
+    }
+  }
+}
+
+}  // namespace
+
+Rect ProportionalTextArea(bool fullScreenText) {
+  return fullScreenText ? kFullScreenArea : kWindowArea;
+}
+
+int OneSizeSmaller(int pixels) {
+  return std::max(1, pixels - std::max(1, (pixels + 5) / 10));
+}
+
+struct ProportionalFont::Impl {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  hb_font_t* font = nullptr;
+  hb_buffer_t* buffer = nullptr;
+  int pixels = 0;
+  // Rendered glyphs by (size, italic, index): a page draws the same glyphs at every
+  // revealed character.
+  std::map<std::uint64_t, Rendered> cache;
+
+  ~Impl() {
+    if (buffer) hb_buffer_destroy(buffer);
+    if (font) hb_font_destroy(font);
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+std::unique_ptr<ProportionalFont> ProportionalFont::open(const std::string& path) {
+  static std::once_flag once;
+  std::call_once(once, [] { init_linebreak(); });
+  std::unique_ptr<ProportionalFont> out(new ProportionalFont);
+  out->impl_ = std::make_unique<Impl>();
+  Impl& i = *out->impl_;
+  if (FT_Init_FreeType(&i.library) != 0) return nullptr;
+  if (FT_New_Face(i.library, path.c_str(), 0, &i.face) != 0 || !i.face) {
+    i.face = nullptr;
+    return nullptr;
+  }
+  if (!FT_IS_SCALABLE(i.face)) return nullptr;
+  i.buffer = hb_buffer_create();
+  out->setSize(20);
+  i.font = hb_ft_font_create_referenced(i.face);
+  return out;
+}
+
+ProportionalFont::~ProportionalFont() = default;
+
+void ProportionalFont::setSize(int pixels) {
+  Impl& i = *impl_;
+  if (i.pixels == pixels) return;
+  FT_Set_Pixel_Sizes(i.face, 0, FT_UInt(pixels));
+  if (i.font) hb_ft_font_changed(i.font);
+  i.pixels = pixels;
+}
+
+PageLayout ProportionalFont::layOut(std::span<const MarkedText> paragraphs, int width, int height,
+                                    int pixels) {
+  setSize(pixels);
+  Impl& im = *impl_;
+  PageLayout out;
+  out.pixelSize = pixels;
+  out.lineHeight = int(im.face->size->metrics.height >> 6);
+  const int ascent = int(im.face->size->metrics.ascender >> 6);
+  const hb_position_t maxWidth = hb_position_t(width) * 64;
+  bool brokeWord = false;
+
+  for (const MarkedText& paragraph : paragraphs) {
+    std::string text;
+    for (const TextRun& run : paragraph.runs) text += run.text;
+    // The reveal count at each byte.
+    std::vector<std::size_t> characterAt(text.size() + 1, 0);
+    for (std::size_t b = 0, n = 0; b <= text.size(); ++b) {
+      characterAt[b] = n;
+      if (b < text.size() && (static_cast<unsigned char>(text[b]) & 0xC0) != 0x80) ++n;
+    }
+    std::vector<char> breaks(text.size());
+    if (!text.empty())
+      set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(text.data()), text.size(), nullptr,
+                          breaks.data());
+
+    std::vector<ShapedGlyph> glyphs;
+    std::size_t runStart = 0;
+    for (const TextRun& run : paragraph.runs) {
+      hb_buffer_clear_contents(im.buffer);
+      hb_buffer_add_utf8(im.buffer, text.data(), int(text.size()), unsigned(runStart),
+                         int(run.text.size()));
+      hb_buffer_guess_segment_properties(im.buffer);
+      hb_shape(im.font, im.buffer, nullptr, 0);
+      unsigned count = 0;
+      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(im.buffer, &count);
+      const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(im.buffer, &count);
+      for (unsigned g = 0; g < count; ++g)
+        glyphs.push_back({info[g].codepoint, info[g].cluster, pos[g].x_advance, pos[g].x_offset,
+                          pos[g].y_offset, run.colour, run.italic});
+      runStart += run.text.size();
+    }
+
+    auto breakAllowedAfter = [&](std::size_t g) {
+      const std::size_t end = g + 1 < glyphs.size() ? glyphs[g + 1].cluster : text.size();
+      if (end == 0 || end <= glyphs[g].cluster) return false;
+      return breaks[end - 1] == LINEBREAK_ALLOWBREAK;
+    };
+    auto placeLine = [&](std::size_t from, std::size_t to) {
+      hb_position_t x = 0, visible = 0;
+      const int baseline = out.lines * out.lineHeight + ascent;
+      for (std::size_t g = from; g < to; ++g) {
+        const ShapedGlyph& s = glyphs[g];
+        const char32_t c = decodeAt(text, s.cluster);
+        if (c == '\n') continue;
+        if (s.index == 0 && c >= 0x20 && out.missing.find(c) == std::u32string::npos)
+          out.missing += c;
+        out.glyphs.push_back({s.index, int((x + s.xOffset) >> 6), baseline - int(s.yOffset >> 6),
+                              s.colour, s.italic, out.characters + characterAt[s.cluster] + 1});
+        x += s.advance;
+        if (!isSpace(c)) visible = x;
+      }
+      out.widest = std::max(out.widest, int((visible + 63) >> 6));
+      ++out.lines;
+    };
+
+    std::size_t lineStart = 0;
+    std::size_t lastBreak = SIZE_MAX;
+    hb_position_t x = 0;
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+      const char32_t c = decodeAt(text, glyphs[g].cluster);
+      if (c == '\n') {
+        placeLine(lineStart, g + 1);
+        lineStart = g + 1;
+        lastBreak = SIZE_MAX;
+        x = 0;
+        continue;
+      }
+      if (x + glyphs[g].advance > maxWidth && g > lineStart && !isSpace(c)) {
+        std::size_t at = g;
+        if (lastBreak != SIZE_MAX && lastBreak >= lineStart)
+          at = lastBreak + 1;
+        else
+          brokeWord = true;
+        placeLine(lineStart, at);
+        lineStart = at;
+        lastBreak = SIZE_MAX;
+        x = 0;
+        for (std::size_t k = at; k < g; ++k) x += glyphs[k].advance;
+      }
+      x += glyphs[g].advance;
+      if (breakAllowedAfter(g)) lastBreak = g;
+    }
+    placeLine(lineStart, glyphs.size());
+    out.characters += characterAt[text.size()];
+  }
+  out.fits = !brokeWord && out.widest <= width && out.lines * out.lineHeight <= height;
+  return out;
+}
+
+PageLayout ProportionalFont::fit(std::span<const MarkedText> paragraphs, int width, int height,
+                                 int pixels) {
+  PageLayout at = layOut(paragraphs, width, height, pixels);
+  if (at.fits) return at;
+  return layOut(paragraphs, width, height, OneSizeSmaller(pixels));
+}
+
+void ProportionalFont::draw(const PageLayout& layout, std::size_t shown, Surface& target,
+                            Point origin, std::size_t before) {
+  setSize(layout.pixelSize);
+  Impl& im = *impl_;
+  for (const PlacedGlyph& g : layout.glyphs) {
+    if (g.character > shown || g.character <= before) continue;
+    const std::uint64_t key =
+        std::uint64_t(layout.pixelSize) << 40 | std::uint64_t(g.italic) << 32 | g.index;
+    auto it = im.cache.find(key);
+    if (it == im.cache.end()) {
+      Rendered r;
+      // A slant of about 12 degrees for italics the face does not have.
+      FT_Matrix shear{0x10000, g.italic ? 0x3800 : 0, 0, 0x10000};
+      FT_Set_Transform(im.face, &shear, nullptr);
+      if (FT_Load_Glyph(im.face, g.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
+          FT_Render_Glyph(im.face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+        const FT_Bitmap& b = im.face->glyph->bitmap;
+        r.left = im.face->glyph->bitmap_left;
+        r.top = im.face->glyph->bitmap_top;
+        r.width = int(b.width);
+        r.rows = int(b.rows);
+        r.coverage.resize(std::size_t(r.width) * std::size_t(r.rows));
+        for (int y = 0; y < r.rows; ++y)
+          std::copy_n(b.buffer + std::ptrdiff_t(y) * b.pitch, r.width,
+                      r.coverage.begin() + std::ptrdiff_t(y) * r.width);
+      }
+      FT_Set_Transform(im.face, nullptr, nullptr);
+      it = im.cache.emplace(key, std::move(r)).first;
+    }
+    const int x = origin.x + g.x + it->second.left;
+    const int y = origin.y + g.baseline - it->second.top;
+    blend(target, it->second, x + 1, y + 1, Rgb{0, 0, 0});
+    blend(target, it->second, x, y, TextColour(g.colour));
+  }
+}
+
+int ProportionalFont::drawLine(std::string_view utf8, int pixels, Surface& target, Point at,
+                               int colour) {
+  const MarkedText text = parseMarkup(utf8, colour);
+  const PageLayout layout = layOut(std::span(&text, 1), 1 << 20, 1 << 20, pixels);
+  draw(layout, layout.characters, target, at);
+  return layout.widest;
+}
+
+}  // namespace torvan

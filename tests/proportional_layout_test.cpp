@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "text/proportional_layout.h"
+#include "text/translation_markup.h"
+
+namespace torvan {
+namespace {
+
+const char* kLatinFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::u32string codePoints(const std::string& utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    char32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (int k = 1; k < n; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out += c;
+    i += std::size_t(n);
+  }
+  return out;
+}
+
+struct LaidOut {
+  PageLayout layout;
+  std::vector<std::u32string> lines;  // the characters of each line, as placed
+};
+
+LaidOut layOut(ProportionalFont& font, const std::vector<std::string>& paragraphs, int width,
+               int height, int pixels, bool fit = false) {
+  std::vector<MarkedText> marked;
+  std::u32string all;
+  for (const std::string& p : paragraphs) {
+    marked.push_back(parseMarkup(p));
+    std::string plain;
+    for (const TextRun& r : marked.back().runs) plain += r.text;
+    all += codePoints(plain);
+  }
+  LaidOut out;
+  out.layout =
+      fit ? font.fit(marked, width, height, pixels) : font.layOut(marked, width, height, pixels);
+  // A line holds the characters from its first glyph's up to the next line's: a ligature
+  // is one glyph for several characters.
+  std::vector<std::size_t> starts;
+  int baseline = -1;
+  for (const PlacedGlyph& g : out.layout.glyphs) {
+    if (g.baseline != baseline) starts.push_back(g.character - 1);
+    baseline = g.baseline;
+  }
+  starts.push_back(all.size());
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+    std::u32string line = all.substr(starts[i], starts[i + 1] - starts[i]);
+    if (!line.empty() && line.back() == U'\n') line.pop_back();
+    out.lines.push_back(line);
+  }
+  return out;
+}
+
+class ProportionalLayoutTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    font = ProportionalFont::open(kLatinFace);
+    ASSERT_TRUE(font) << kLatinFace;
+  }
+  std::unique_ptr<ProportionalFont> font;
+};
+
+TEST_F(ProportionalLayoutTest, BreaksOnlyBetweenWordsAndStaysInsideTheArea) {
+  const Rect area = ProportionalTextArea(false);
+  const std::string text =
+      "The harbour lay in the evening wind. A lighthouse, a warehouse and one fishing boat "
+      "rocked on the water, and somewhere a gull complained about the weather as gulls do.";
+  LaidOut l = layOut(*font, {text}, area.w, area.h, 20);
+  EXPECT_TRUE(l.layout.fits);
+  EXPECT_GE(l.lines.size(), 2u);
+  EXPECT_LE(l.layout.widest, area.w);
+  std::u32string joined;
+  for (std::size_t i = 0; i < l.lines.size(); ++i) {
+    const std::u32string& line = l.lines[i];
+    ASSERT_FALSE(line.empty());
+    if (i + 1 < l.lines.size()) {
+      EXPECT_EQ(line.back(), U' ') << "line " << i << " ends mid-word";
+    }
+    EXPECT_NE(line.front(), U' ') << "line " << i;
+    joined += line;
+  }
+  EXPECT_EQ(joined, codePoints(text)) << "every character is placed once, in order";
+}
+
+TEST_F(ProportionalLayoutTest, ForcedBreaksParagraphsAndNonBreakingSpaces) {
+  LaidOut l = layOut(*font, {"one\ntwo", "three"}, 600, 400, 20);
+  ASSERT_EQ(l.lines.size(), 3u);
+  EXPECT_EQ(l.lines[0], U"one");
+  EXPECT_EQ(l.lines[1], U"two");
+  EXPECT_EQ(l.lines[2], U"three");
+  // Too narrow for the three words: the non-breaking space keeps the last two together.
+  LaidOut sp = layOut(*font, {"Hello Mr. Tanaka"}, 130, 400, 20);
+  LaidOut nb = layOut(*font, {"Hello Mr.\u00A0Tanaka"}, 130, 400, 20);
+  ASSERT_EQ(sp.lines.size(), 2u);
+  ASSERT_EQ(nb.lines.size(), 2u);
+  EXPECT_EQ(sp.lines[1], U"Tanaka");
+  EXPECT_EQ(nb.lines[1], U"Mr.\u00A0Tanaka");
+}
+
+TEST_F(ProportionalLayoutTest, AnOverfullPageGoesOneSizeSmallerThenOverflows) {
+  const Rect area = ProportionalTextArea(false);
+  std::string text;
+  auto linesAt = [&](int pixels) { return layOut(*font, {text}, area.w, area.h, pixels); };
+  // Grow the text until it overflows at 20 pixels but fits at the next size down.
+  while (linesAt(20).layout.fits) text += "word after word ";
+  ASSERT_TRUE(linesAt(OneSizeSmaller(20)).layout.fits);
+  LaidOut smaller = layOut(*font, {text}, area.w, area.h, 20, true);
+  EXPECT_TRUE(smaller.layout.fits);
+  EXPECT_EQ(smaller.layout.pixelSize, OneSizeSmaller(20));
+  for (int i = 0; i < 20; ++i) text += "word after word ";
+  LaidOut over = layOut(*font, {text}, area.w, area.h, 20, true);
+  EXPECT_FALSE(over.layout.fits);
+  EXPECT_LT(OneSizeSmaller(20), 20);
+  EXPECT_EQ(OneSizeSmaller(1), 1);
+}
+
+TEST_F(ProportionalLayoutTest, ReportsCharactersTheFaceLacks) {
+  LaidOut l = layOut(*font, {"Port 港 and 港 again"}, 600, 400, 20);
+  EXPECT_EQ(l.layout.missing, U"港");
+  EXPECT_TRUE(layOut(*font, {"Café"}, 600, 400, 20).layout.missing.empty());
+}
+
+TEST_F(ProportionalLayoutTest, DrawsOnlyTheRevealedCharactersInTheirColour) {
+  std::vector<MarkedText> page{parseMarkup("[col 2]Red[col 0] text")};
+  PageLayout layout = font->layOut(page, 600, 100, 24);
+  ASSERT_EQ(layout.characters, 8u);
+  Surface none = test::solid(640, 120, 0, 0, 0);
+  font->draw(layout, 0, none, {10, 10});
+  EXPECT_EQ(none.pixels, test::solid(640, 120, 0, 0, 0).pixels);
+
+  auto redPixels = [](const Surface& s) {
+    int n = 0;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x) {
+        const std::uint8_t* p = s.row(y) + x * 3;
+        n += p[2] > 200 && p[1] < 50 && p[0] < 50;
+      }
+    return n;
+  };
+  Surface some = test::solid(640, 120, 0, 0, 0);
+  font->draw(layout, 3, some, {10, 10});
+  Surface all = test::solid(640, 120, 0, 0, 0);
+  font->draw(layout, layout.characters, all, {10, 10});
+  EXPECT_GT(redPixels(some), 0);
+  EXPECT_EQ(redPixels(some), redPixels(all)) << "only the first word is red";
+  EXPECT_NE(some.pixels, all.pixels);
+}
+
+TEST(TranslationMarkup, KnowsItsOwnAndTheOriginalsTags) {
+  MarkedText m = parseMarkup("A [i]slanted[/i] word[wait 30], %20then [col 4]blue<る>[bogus] [$1]");
+  std::string plain;
+  for (const TextRun& r : m.runs) plain += r.text;
+  EXPECT_EQ(plain, "A slanted word, then blue ");
+  ASSERT_GE(m.runs.size(), 3u);
+  EXPECT_FALSE(m.runs[0].italic);
+  EXPECT_TRUE(m.runs[1].italic);
+  EXPECT_EQ(m.runs.back().colour, 4);
+  ASSERT_EQ(m.unknown, std::vector<std::string>{"[bogus]"});
+  std::vector<std::pair<std::size_t, std::string>> tags;
+  for (const MarkupTag& t : m.tags) tags.emplace_back(t.at, t.tag);
+  const std::vector<std::pair<std::size_t, std::string>> expected{
+      {14, "[wait 30]"}, {16, "%20"}, {21, "[col 4]"}, {26, "[$1]"}};
+  EXPECT_EQ(tags, expected);
+
+  MarkedText named = parseMarkup("Hi, ＄０!", 0, [](int n) { return n == 0 ? "Aki" : "?"; });
+  ASSERT_EQ(named.runs.size(), 1u);
+  EXPECT_EQ(named.runs[0].text, "Hi, Aki!");
+}
+
+}  // namespace
+}  // namespace torvan
