@@ -5,9 +5,9 @@ The floors and what each folder may include are in ARCHITECTURE.md; the table be
 the same rule in a form this check reads. Every folder may include itself. Above the
 foundation, a folder may include the host interface (core/host.h); the folders that still
 hand the whole engine to their procedures may include the engine object (core/engine.h)
-too, while those that own their state (text) take the state and the host instead. No
-other header of core/ is for the floors below it. Qt Gui and Qt Widgets belong to the
-desktop shell alone.
+too, while those that own their state (archive, graphics, sound, text) take it and the
+host instead. No other header of core/ is for the floors below it. Qt belongs to the
+desktop shell alone (and the player that holds it).
 
 Usage: check-layers.py [--root DIR]   (DIR holds src/; default: this repository)
 Exit code 0 when every include is allowed, 1 with one line per violation otherwise.
@@ -48,6 +48,10 @@ ENGINE_HEADERS = {"core/engine.h", "core/host.h"}
 OWN_STATE = {"archive", "graphics", "sound", "text"}
 # Where Qt Gui and Qt Widgets may be used, relative to the root.
 QT_GUI_PLACES = ("src/platform/qt/", "tests/gui/", "bench/startup/")
+# Where any of Qt may be used: the places above and the player that holds the shell. The
+# core library, the headless host, the tool and the tests link none of it.
+QT_PLACES = QT_GUI_PLACES + ("src/app/",)
+QT_HEADER = re.compile(r"Q[A-Z][A-Za-z0-9]*")
 SDL_PLACES = ("src/platform/gamepad/", "tests/")
 # Trees outside src/ checked for Qt Gui and Widgets only.
 OTHER_TREES = ("src", "tools", "bench", "fuzz", "tests")
@@ -127,6 +131,11 @@ def check(root):
                                 problems.append(
                                     f"{where}: <{name}> is Qt Gui/Widgets, which only "
                                     f"src/platform/qt may use")
+                            elif (module.startswith("Qt") or QT_HEADER.fullmatch(name)) and \
+                                    not rel_root.startswith(QT_PLACES):
+                                problems.append(
+                                    f"{where}: <{name}> is Qt, which only the desktop shell "
+                                    f"(src/platform/qt, src/app) may use")
                             continue
                         if folder is None:
                             continue

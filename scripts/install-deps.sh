@@ -11,8 +11,9 @@ packages=(
   libvorbis-dev libsndfile1-dev libfreetype-dev libfontconfig-dev
   # the state dumps and the tool's JSON
   nlohmann-json3-dev
-  # translation packs: PO files, shaping and line breaking of translated text
-  libgettextpo-dev libharfbuzz-dev libunibreak-dev
+  # translation packs: PO files, shaping and line breaking of translated text, the
+  # archives' SHA-256 in the manifest (libcrypto)
+  libgettextpo-dev libharfbuzz-dev libunibreak-dev libssl-dev
   # gamepads (SDL2's game-controller API) and reading pages aloud (Qt TextToSpeech). The
   # speechd plugin is the engine Qt talks to speech-dispatcher through; without it every
   # machine would say "no speech engine". qt6-declarative-dev because Qt6TextToSpeech's CMake

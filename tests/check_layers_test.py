@@ -35,12 +35,14 @@ class LayerCheck(unittest.TestCase):
             "src/graphics/planted_engine.cpp": '#include "core/engine.h"\n',
             "src/sound/planted.h": '#include "core/engine.h"\n',
             "src/archive/planted.cpp": '#include "core/run_state.h"\n',
+            "src/core/planted_settings.cpp": "#include <QSettings>\n",
+            "tests/planted_test.cpp": "#include <QtCore/QJsonDocument>\n",
         }
         allowed = {
             "src/graphics/fine.cpp": '#include "core/host.h"\n#include "base/log.h"\n',
             "src/frame/fine.cpp": '#include "core/engine.h"\n',
             "src/text/fine.cpp": '#include "core/host.h"\n#include "graphics/surfaces.h"\n',
-            "src/core/fine.cpp": "#include <QSettings>\n",
+            "src/app/fine.cpp": "#include <QStandardPaths>\n",
             "src/platform/qt/fine.cpp": "#include <QWidget>\n",
             "tests/gui/fine_test.cpp": "#include <QApplication>\n",
             "src/platform/gamepad/fine.cpp": '#include <SDL.h>\n#include "core/input.h"\n',

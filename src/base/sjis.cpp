@@ -57,6 +57,12 @@ Result<std::string> utf8ToSjis(std::string_view utf8) {
   return out;
 }
 
+bool isValidUtf8(std::string_view text) {
+  Converter conv("UTF-32LE", "UTF-8");
+  std::string out;
+  return conv.valid() && conv.run(text, out);
+}
+
 std::string sjisToUtf8(std::string_view sjis) {
   Converter conv("UTF-8", "CP932");
   std::string out;

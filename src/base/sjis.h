@@ -11,6 +11,8 @@ namespace torvan {
 
 // Fails on a character that CP932 cannot encode.
 Result<std::string> utf8ToSjis(std::string_view utf8);
+// Whether text is well-formed UTF-8 (no overlong forms, surrogates or cut sequences).
+bool isValidUtf8(std::string_view text);
 // Invalid sequences become U+FFFD, so a dump of damaged text still shows the rest.
 std::string sjisToUtf8(std::string_view sjis);
 // True when byte b starts a two-byte Shift-JIS character.

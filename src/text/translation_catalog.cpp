@@ -4,11 +4,12 @@
 // writer like every file the player makes.
 #include "text/translation_catalog.h"
 
+#include "base/sjis.h"
+
 #include <gettext-po.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <QStringDecoder>
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
@@ -90,9 +91,7 @@ po_file_t readWithHandler(const char* path, Faults& faults) {
 }
 
 bool validUtf8(std::string_view text) {
-  QStringDecoder decode(QStringDecoder::Utf8);
-  (void)QString(decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
-  return !decode.hasError();
+  return isValidUtf8(text);
 }
 
 std::string lower(std::string text) {
