@@ -7,6 +7,7 @@
 #include "base/file_io.h"
 #include "base/log.h"
 #include "base/settings_store.h"
+#include "core/reader_settings.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
 #include "modes/ending_roll.h"
@@ -94,6 +95,7 @@ void Engine::initialise() {
     SettingsStore store(options.settingsFile, kSettingsSection);
     readSettings(store, settings, desktop.x, desktop.y);
   }
+  ReadReaderSettings(*this);
   host.placeWindow(settings.left, settings.top);
   display.mode = settings.sMode;
   if (settings.sMode == 0 && desktop.x <= 600) display.mode = 2;

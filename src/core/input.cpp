@@ -5,14 +5,17 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "core/fast_skip.h"
 #include "core/read_aloud.h"
 #include "core/screenshot.h"
+#include "core/sequence_input.h"
 #include "dialogs/config_dialog.h"
 #include "dialogs/scene_preferences.h"
 #include "modes/gallery_viewer.h"
 #include "modes/quick_buttons.h"
 #include "modes/recollection.h"
 #include "modes/scroll_roll.h"
+#include "save/rollback.h"
 #include "save/save_list.h"
 #include "save/slots.h"
 #include "script/choices.h"
@@ -64,6 +67,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
     return;
   }
   if (button == MouseButton::Left) run.popupOpen = false;
+  if (SequenceTakesNoInput(*this)) KeepStopForAfterSequence(*this);
   if (run.busy) return;
   // A click cuts the voice, except on the page wait that keeps it and on a quick second
   // click.
@@ -167,6 +171,14 @@ void Engine::wheel(int steps) {
     RewindStep(*this, steps > 0 ? +1 : -1);
     return;
   }
+  // Chosen in the settings, the wheel steps through the rollback (at a choice too).
+  if (settings.rollbackWheel && run.gameMode == kStory) {
+    if (steps > 0)
+      RollBack(*this);
+    else
+      RollForward(*this);
+    return;
+  }
   if (run.gameMode != kStory || run.choiceState != 0) return;
   // In the story a turn down does nothing.
   if (steps < 0) return;
@@ -200,6 +212,7 @@ void Engine::keyDown(KeyCode key) {
     TakeScreenshot(*this);
     return;
   }
+  if (key.key != Key::F2 && SequenceTakesNoInput(*this)) KeepStopForAfterSequence(*this);
   if (key.key == Key::F2 || run.promptCode || run.backlogOpen || run.cutAllowed || run.busy) return;
   if (run.gameMode == kPageHistory) {
     if (key.key == Key::Left || key.key == Key::Right)
@@ -215,7 +228,18 @@ void Engine::keyDown(KeyCode key) {
     case Key::Left:
       if (run.choiceState == 0) StartRewind(*this);
       break;
+    case Key::PageUp:
+      RollBack(*this);
+      break;
+    case Key::PageDown:
+      RollForward(*this);
+      break;
     case Key::Tab:
+      // Tab, and with it the pad's B, stops a skip as a click does.
+      if (run.skipState && run.choiceState == 0) {
+        stopSkipAndAuto();
+        break;
+      }
       rightClickAction();
       break;
     case Key::Shift:
@@ -290,6 +314,13 @@ void Engine::keyPress(char ch) {
       break;
     case 'T':
       if (!limited) ToggleReadAloud(*this);
+      break;
+    case 'N':
+      if (limited || run.gameMode != kStory) break;
+      if (run.skipState == 2)
+        stopSkipAndAuto();
+      else
+        StartSkipToChoice(*this);
       break;
     case 'W':
       if (limited) break;
@@ -388,6 +419,7 @@ void Engine::openRightClickMenu() {
   enum {
     kAuto = 1,
     kSkip,
+    kSkipToChoice,
     kBacklog,
     kHideWindow,
     kReplayVoice,
@@ -410,6 +442,7 @@ void Engine::openRightClickMenu() {
   const std::vector<MenuItem> items = {
       {kAuto, "オートプレイ"},
       {kSkip, "メッセージスキップ"},
+      {kSkipToChoice, "次の選択肢までスキップ"},
       {kBacklog, "バックログ"},
       {kHideWindow, "テキストウィンドウ消去", vars.sys[sys::kWindowAllowed] != 0},
       {kReplayVoice, "直前の音声を再生"},
@@ -437,6 +470,9 @@ void Engine::openRightClickMenu() {
       break;
     case kSkip:
       startSkipping();
+      break;
+    case kSkipToChoice:
+      StartSkipToChoice(*this);
       break;
     case kBacklog:
       OpenBacklog(*this);

@@ -7,9 +7,11 @@
 
 #include "base/log.h"
 #include "core/engine.h"
+#include "core/sequence_input.h"
 #include "modes/gallery_viewer.h"
 #include "modes/quick_buttons.h"
 #include "modes/recollection.h"
+#include "save/rollback.h"
 #include "script/interpreter.h"
 #include "script/waits.h"
 #include "sound/sound_system.h"
@@ -66,6 +68,7 @@ std::int64_t Engine::idlePass() {
       return until(pacing);
     }
     if (run.busy) return until(pacing);
+    StopKeptForAfterSequence(*this);
     // The random sequence depends on the player's timing.
     rng.discard();
     if (run.quit) {
@@ -81,7 +84,11 @@ std::int64_t Engine::idlePass() {
       if (run.sleepTicks > 0) --run.sleepTicks;
       return until(pacing);
     }
-    if (run.interpreterEnabled == 1) stepGuarded(*this, "a story step", [this] { RunStep(*this); });
+    if (run.interpreterEnabled == 1) {
+      stepGuarded(*this, "a story step", [this] { RunStep(*this); });
+      // A page wait now is the step's own: the page the reader is shown.
+      stepGuarded(*this, "keeping the page for rollback", [this] { NoteRollbackPage(*this); });
+    }
     if (std::int32_t autoSpeed = vars.sys[sys::kAutoSpeed]) return until(t0 + 5 * autoSpeed + 15);
   }
   // The roll sequences of modes 3 and 5 run their own loops inside their commands.

@@ -59,8 +59,8 @@ void refuse(Engine& e, const Error& error) {
   e.showMessage("Error!", "ロードできませんでした。\n" + error.text(), MessageIcon::Stop);
 }
 
-// The scene of the save, shown with transition 7.
-void rebuildScene(Engine& e) {
+// The scene of the save, shown with transition 7 (or as a cut).
+void rebuildScene(Engine& e, bool cut) {
   auto& sys = e.vars.sys;
   sys[9] = 1;
   const std::string name = e.surfaces.layers.backgroundName;
@@ -70,7 +70,7 @@ void rebuildScene(Engine& e) {
   else
     e.surfaces.background.fill(0, 0, 0);
   SetSprites(e, fieldString(e.script.sprites));
-  Redraw(e, kSceneRedrawTransition);
+  Redraw(e, cut ? 0 : kSceneRedrawTransition);
   sys[9] = 0;
 }
 
@@ -195,6 +195,12 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
     return false;
   }
 
+  PutSlotBack(e, s, slot <= kLastSlotWithLoadCue, quiet, false);
+  return true;
+}
+
+void PutSlotBack(Engine& e, const SlotImage& s, bool cue, bool quiet, bool cut) {
+  const std::string scenario = fieldString(s.names.loaded);
   StopAllSounds(e);
   e.page.windowShown = false;
   e.run.skipState = 0;
@@ -205,7 +211,7 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
   e.run.interpreterEnabled = 0;
   UpdateGlobalData(e);
   SetMusic(e, 0);
-  if (slot <= kLastSlotWithLoadCue) PlaySoundCue(e, "SSE06");
+  if (cue) PlaySoundCue(e, "SSE06");
   if (!quiet) ShowNotice(e, "ロードします", kNoticeLoadMs);
   const std::int32_t before = e.vars.sys[sys::kMusicPlaying];
 
@@ -217,7 +223,7 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
     e.vars.sys[sys::kMusicPlaying] = 0;
     SetMusic(e, music);
   }
-  rebuildScene(e);
+  rebuildScene(e, cut);
 
   using namespace resume;
   LoadScenario(e, scenario, ScenarioTarget::Story);
@@ -232,7 +238,6 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
   if (!e.sound.loopSe.empty()) PlaySound(e, e.sound.loopSe);
   busy.reset();
   e.applyToolStrip();
-  return true;
 }
 
 bool QuickLoad(Engine& e) {

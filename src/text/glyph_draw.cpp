@@ -81,7 +81,7 @@ void DrawCharacter(Engine& e, Surface& target, int x, int y, std::string_view ch
   if (character.empty()) return;
   e.glyphs.render(character);
   e.glyphs.colour = colour & 7;
-  DrawGlyph(e.glyphs, target, x, y, colour);
+  DrawGlyph(e.glyphs, target, x, y, colour, e.settings.highContrast != 0);
 }
 
 void DrawGlyphToScreen(Engine& e, int x, int y, std::string_view character, int colour) {

@@ -57,7 +57,8 @@ void BuildPanelSource(Engine& e) {
     src.resize(Surfaces::kWidth, kPanelSourceRows);
   const Settings& s = e.settings;
   const auto byte = [](std::int32_t v) { return std::uint8_t(std::clamp(v, 0, 255)); };
-  const std::uint8_t a = byte(s.txbgA);
+  // The reader's opaque window hides the scene behind the text entirely.
+  const std::uint8_t a = s.opaqueWindow ? 255 : byte(s.txbgA);
   for (int y = 0; y < kPanelSourceRows; ++y) {
     std::uint8_t* p = src.row(y);
     std::uint8_t b = byte(s.txbgB), g = byte(s.txbgG), r = byte(s.txbgR);
