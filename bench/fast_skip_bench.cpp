@@ -4,12 +4,14 @@
 // clock, nothing presented), measured in the same process: the ratio says what the clock,
 // the ticks and the presenting add, the wall time what a reader waits.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "archive/archive_writer.h"
 #include "base/sjis.h"
@@ -61,8 +63,8 @@ struct Game {
   Game() {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/game");
-    if (!writeArchive(dir + "/game/qz_data.tvn", {{"main", scenario}}, ArchiveLayout::Script).ok())
-      std::abort();
+    const std::vector<ArchiveSource> entries = {{"main", scenario}};
+    if (!writeArchive(dir + "/game/qz_data.tvn", entries, ArchiveLayout::Script).ok()) std::abort();
     EngineOptions o;
     o.gameDir = dir + "/game";
     o.saveDir = dir + "/save";
