@@ -62,7 +62,7 @@ struct Settings {
   std::int32_t txbgB = 0;
   std::int32_t txbgA = 200;
 
-  // The reader's own choices beyond the original's, kept in the "[torvan]" section
+  // The player's own choices beside the game's, kept in the "[torvan]" section
   // (core/reader_settings.cpp); all off by default.
   std::int32_t rollbackWheel = 0;  // the wheel steps through the rollback instead
   std::int32_t opaqueWindow = 0;   // the message window hides the scene behind it
