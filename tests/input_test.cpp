@@ -89,20 +89,20 @@ TEST(RightClickMenu, OffersEveryItemAtThePointerAndOnlyWorkingOnesEnabled) {
   const auto& menus = r.host->menusShown();
   ASSERT_EQ(menus.size(), 3u);  // right click, "X" and Tab
   const auto& items = menus[0].items;
-  EXPECT_EQ(
-      captions(items),
-      (std::vector<std::string>{
-          "オートプレイ", "メッセージスキップ", "バックログ", "テキストウィンドウ消去",
-          "直前の音声を再生", "クイックロード", "クイックセーブ", "ロード", "セーブ", "ボタン表示",
-          "設定", "シーン設定", "タイトルへ戻る", "ゲーム終了", "スクリーンショット"}));
+  EXPECT_EQ(captions(items),
+            (std::vector<std::string>{
+                "オートプレイ", "メッセージスキップ", "次の選択肢までスキップ", "バックログ",
+                "テキストウィンドウ消去", "直前の音声を再生", "クイックロード", "クイックセーブ",
+                "ロード", "セーブ", "ボタン表示", "設定", "シーン設定", "タイトルへ戻る",
+                "ゲーム終了", "スクリーンショット"}));
   for (const MenuItem& i : items) {
     SCOPED_TRACE(i.caption);
     const bool working = i.caption == "オートプレイ" || i.caption == "メッセージスキップ" ||
-                         i.caption == "バックログ" || i.caption == "テキストウィンドウ消去" ||
-                         i.caption == "直前の音声を再生" || i.caption == "ボタン表示" ||
-                         i.caption == "タイトルへ戻る" || i.caption == "設定" ||
-                         i.caption == "シーン設定" || i.caption == "ゲーム終了" ||
-                         i.caption == "スクリーンショット";
+                         i.caption == "次の選択肢までスキップ" || i.caption == "バックログ" ||
+                         i.caption == "テキストウィンドウ消去" || i.caption == "直前の音声を再生" ||
+                         i.caption == "ボタン表示" || i.caption == "タイトルへ戻る" ||
+                         i.caption == "設定" || i.caption == "シーン設定" ||
+                         i.caption == "ゲーム終了" || i.caption == "スクリーンショット";
     EXPECT_EQ(i.enabled, working);
     EXPECT_TRUE(i.visible);
     EXPECT_EQ(i.checkable, i.caption == "ボタン表示");

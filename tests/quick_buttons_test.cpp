@@ -193,6 +193,33 @@ TEST(QuickButtons, AutoStartsAtTheLastSpeedOrThreeAndShowsTheSpeedBar) {
   EXPECT_EQ(blueAt(r, kAutoAt), throughMask(kNormal + kAutoColumn));
 }
 
+TEST(QuickButtons, TheSkipButtonHeldLongSkipsToTheNextChoiceOnly) {
+  std::string pages = ">A\n";
+  for (int i = 0; i < 60; ++i) pages += "page\n\\\n";
+  pages += "*select\n{one\n{two\n}\n";
+  struct Case {
+    int heldMs;
+    int skipState;  // at the release
+  };
+  for (const Case c : {Case{100, 1}, Case{600, 2}}) {
+    SCOPED_TRACE(c.heldMs);
+    test::TempDir dir;
+    const std::string at = dir.file("release.json");
+    // Choices would not stop a plain skip by the settings alone.
+    auto r = playPages(pages,
+                       "press 760 474\nwait " + std::to_string(c.heldMs) +
+                           "\nrelease 760 474\nstate " + at + "\nwait 5000\n",
+                       "Seen=0\nBreakonSelect=0\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(at)))
+                  .object()["skipState"]
+                  .toInt(),
+              c.skipState);
+    EXPECT_NE(r.engine->run.choiceState, 0);
+    EXPECT_EQ(r.engine->run.skipState, c.skipState == 2 ? 0 : 1);
+  }
+}
+
 TEST(QuickButtons, SkipTogglesAndAKeyChangeRedrawsThePanel) {
   auto r = playPages(kPages, "click 760 474\n");
   EXPECT_EQ(r.engine->run.skipState, 1);

@@ -44,6 +44,8 @@ constexpr const char* kUsage =
     "  --windowed            start in a window (this run only, instead of the setting)\n"
     "  --scale N             start with a window showing the scene N times its size\n"
     "  --filter smooth|sharp how the scene is scaled (default: sharp)\n"
+    "  --font FACE           the message text's face for this run (instead of the\n"
+    "                        setting), e.g. \"Noto Serif CJK JP\"\n"
     "  --text-out            write the story's text to standard output as it is\n"
     "                        typed out (UTF-8, a line per text line)\n"
     "  --text-out-clipboard  window: put each finished page on the clipboard\n"
@@ -147,6 +149,9 @@ static int runPlayer(int argc, char** argv) {
       textOutClipboard = true;
     } else if (a == "--text-out") {
       engine.textOut = true;
+    } else if (a == "--font") {
+      if (!value(engine.fontFace) || engine.fontFace.empty())
+        return usageError("--font takes a face name");
     } else if (a == "--fullscreen") {
       engine.displayMode = 1;
     } else if (a == "--windowed") {

@@ -19,6 +19,8 @@ enum class Key {
   Right,
   F2,
   F12,
+  PageUp,
+  PageDown,
   Letter
 };
 

@@ -9,6 +9,7 @@
 #include "base/settings_store.h"
 #include "base/sjis.h"
 #include "core/read_aloud.h"
+#include "core/reader_settings.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
 #include "modes/ending_roll.h"
@@ -107,6 +108,7 @@ void Engine::initialise() {
     SettingsStore store(options.settingsFile, kSettingsSection);
     readSettings(store, settings, desktop.x, desktop.y);
   }
+  ReadReaderSettings(*this);
   host.placeWindow(settings.left, settings.top);
   display.mode = settings.sMode;
   if (settings.sMode == 0 && desktop.x <= 600) display.mode = 2;

@@ -60,10 +60,15 @@ struct EngineOptions {
   bool textOut = false;
   // The translation pack to read the game in (--language); "" for the original.
   std::string language;
+  // The message text's face for this run instead of "FontName" (--font; UTF-8).
+  std::string fontFace;
 };
 
 // The title of the game window and the application.
 inline constexpr const char* kGameTitle = "霧灯姫";
+
+// The page-start states the reader can step back through (save/rollback.h).
+struct RollbackRing;
 
 struct MessageRecord {
   std::string caption;  // UTF-8
@@ -192,6 +197,11 @@ class Engine {
   // The screens over the story, in the order they hear input (modes/screens.h).
   ScreenStack screens;
   std::vector<MessageRecord> messages;  // message boxes since the last state dump
+  std::shared_ptr<RollbackRing> rollback;  // made at the first page the story starts
+
+  // Skip and auto on and off, as the keys, buttons and menus switch them.
+  void startSkipping();
+  void stopSkipAndAuto();
 
  private:
   void initialise();
@@ -204,8 +214,6 @@ class Engine {
   // Up/Down in a choice window: the pointer onto the previous or next choice.
   void pointAtChoice(int direction);
   void startAuto();
-  void startSkipping();
-  void stopSkipAndAuto();
   void toggleAuto();
   void openQuitMenu();
   void openBacklogLit();

@@ -7,8 +7,10 @@
 #include "base/log.h"
 #include "base/settings_store.h"
 #include "core/engine.h"
+#include "core/fast_skip.h"
 #include "core/read_aloud.h"
 #include "core/screenshot.h"
+#include "core/sequence_input.h"
 #include "dialogs/config_dialog.h"
 #include "dialogs/scene_preferences.h"
 #include "modes/backlog_mode.h"
@@ -19,6 +21,7 @@
 #include "modes/scene_rewind.h"
 #include "modes/screens.h"
 #include "modes/scroll_roll.h"
+#include "save/rollback.h"
 #include "save/save_list.h"
 #include "save/slots.h"
 #include "script/story_translation.h"
@@ -55,6 +58,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
     return;
   }
   if (button == MouseButton::Left) run.popupOpen = false;
+  if (SequenceTakesNoInput(*this)) KeepStopForAfterSequence(*this);
   if (run.busy) return;
   // A click cuts the voice, except on the page wait that keeps it and on a quick second
   // click.
@@ -125,6 +129,14 @@ void Engine::wheel(int steps) {
   if (steps == 0) return;
   if (screens.deliver(*this, [&](Screen& s) { return s.wheel(*this, steps); })) return;
   if (run.busy || run.cutAllowed) return;
+  // Chosen in the settings, the wheel steps through the rollback (at a choice too).
+  if (settings.rollbackWheel && run.gameMode == kStory) {
+    if (steps > 0)
+      RollBack(*this);
+    else
+      RollForward(*this);
+    return;
+  }
   if (run.gameMode != kStory || run.choiceState != 0) return;
   // In the story a turn down does nothing.
   if (steps < 0) return;
@@ -158,6 +170,7 @@ void Engine::keyDown(KeyCode key) {
     TakeScreenshot(*this);
     return;
   }
+  if (key.key != Key::F2 && SequenceTakesNoInput(*this)) KeepStopForAfterSequence(*this);
   if (key.key == Key::F2 || run.cutAllowed || run.busy) return;
   if (screens.deliver(*this, [&](Screen& s) { return s.keyDown(*this, key); })) return;
   if (run.gameMode != kStory) return;
@@ -169,7 +182,18 @@ void Engine::keyDown(KeyCode key) {
     case Key::Left:
       if (run.choiceState == 0) PushPageHistory(*this);
       break;
+    case Key::PageUp:
+      RollBack(*this);
+      break;
+    case Key::PageDown:
+      RollForward(*this);
+      break;
     case Key::Tab:
+      // Tab, and with it the pad's B, stops a skip as a click does.
+      if (run.skipState && run.choiceState == 0) {
+        stopSkipAndAuto();
+        break;
+      }
       rightClickAction();
       break;
     case Key::Shift:
@@ -239,6 +263,13 @@ void Engine::keyPress(char ch) {
       break;
     case 'T':
       if (!limited) ToggleReadAloud(*this);
+      break;
+    case 'N':
+      if (limited || run.gameMode != kStory) break;
+      if (run.skipState == 2)
+        stopSkipAndAuto();
+      else
+        StartSkipToChoice(*this);
       break;
     case 'W':
       if (!limited && run.gameMode == kStory) PushHiddenWindow(*this);
@@ -333,6 +364,7 @@ void Engine::openRightClickMenu() {
   enum {
     kAuto = 1,
     kSkip,
+    kSkipToChoice,
     kBacklog,
     kHideWindow,
     kReplayVoice,
@@ -355,6 +387,7 @@ void Engine::openRightClickMenu() {
   std::vector<MenuItem> items = {
       {kAuto, "オートプレイ"},
       {kSkip, "メッセージスキップ"},
+      {kSkipToChoice, "次の選択肢までスキップ"},
       {kBacklog, "バックログ"},
       {kHideWindow, "テキストウィンドウ消去", vars.sys[sys::kWindowAllowed] != 0},
       {kReplayVoice, "直前の音声を再生"},
@@ -401,6 +434,9 @@ void Engine::openRightClickMenu() {
       break;
     case kSkip:
       startSkipping();
+      break;
+    case kSkipToChoice:
+      StartSkipToChoice(*this);
       break;
     case kBacklog:
       PushBacklog(*this);

@@ -9,8 +9,10 @@
 
 #include "base/log.h"
 #include "core/engine.h"
+#include "core/sequence_input.h"
 #include "modes/quick_buttons.h"
 #include "modes/screen.h"
+#include "save/rollback.h"
 #include "script/interpreter.h"
 #include "script/story_text.h"
 #include "script/waits.h"
@@ -68,6 +70,7 @@ std::int64_t Engine::idlePass() {
       return until(pacing);
     }
     if (run.busy) return until(pacing);
+    StopKeptForAfterSequence(*this);
     // The random sequence depends on the player's timing.
     rng.discard();
     if (run.quit) {
@@ -83,7 +86,11 @@ std::int64_t Engine::idlePass() {
       if (run.sleepTicks > 0) --run.sleepTicks;
       return until(pacing);
     }
-    if (run.interpreterEnabled == 1) stepGuarded(*this, "a story step", [this] { RunStep(*this); });
+    if (run.interpreterEnabled == 1) {
+      stepGuarded(*this, "a story step", [this] { RunStep(*this); });
+      // A page wait now is the step's own: the page the reader is shown.
+      stepGuarded(*this, "keeping the page for rollback", [this] { NoteRollbackPage(*this); });
+    }
     if (std::int32_t autoSpeed = vars.sys[sys::kAutoSpeed]) return until(t0 + 5 * autoSpeed + 15);
   }
   // Only the top screen steps; the roll sequences run their own loops inside their

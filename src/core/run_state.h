@@ -29,7 +29,7 @@ struct RunState : SequenceState {
   std::int32_t sleepTicks = 0;  // idle passes; -1 waits for a click
   bool voiceWait = false;
   std::int32_t choiceState = 0;
-  std::int32_t skipState = 0;
+  std::int32_t skipState = 0;  // 1 skipping, 2 skipping to the next choice or unread text
   std::int32_t autoCountdown = 0;
   std::int32_t clickDebounce = 0;
   bool textSkip = false;
@@ -49,6 +49,13 @@ struct RunState : SequenceState {
   // A prompt or notice band is on the screen: the tool strip is locked.
   bool barLock = false;
   bool popupOpen = false;
+
+  // A click or key came while a sequence that takes none ran (the ending roll, a screen
+  // effect, a save) with skip or auto on: both stop once the sequence has ended.
+  bool stopAfterSequence = false;
+  // Host time at which the quick skip button was pressed to start skipping; -1 when it is
+  // not held. Released after a long hold, the skip goes on to the next choice.
+  std::int64_t skipButtonDownAt = -1;
 
   std::int64_t frame = 0;  // idle passes so far
   std::int64_t tick = 0;   // timer ticks so far

@@ -62,6 +62,12 @@ struct Settings {
   std::int32_t txbgB = 0;
   std::int32_t txbgA = 200;
 
+  // The player's own choices beside the game's, kept in the "[torvan]" section
+  // (core/reader_settings.cpp); all off by default.
+  std::int32_t rollbackWheel = 0;  // the wheel steps through the rollback instead
+  std::int32_t opaqueWindow = 0;   // the message window hides the scene behind it
+  std::int32_t highContrast = 0;   // the text in white on black whatever colour it asks
+
   // Per-character text display, the inverse of "Delay".
   bool perCharacter() const { return delay == 0; }
 };

@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kFirstState = 60;  // S060..S067: one state per slot
 constexpr int kSlots = 8;
+// How long the skip button is held for a long press.
+constexpr std::int64_t kLongPressMs = 500;
 constexpr int kButtonHeight = 18;
 constexpr int kPanelRowInWindow = 40;  // the panel's top in the message window's picture
 
@@ -194,6 +196,7 @@ bool QuickButtonsPress(Engine& e, Point p) {
       } else {
         sys[sys::kSkipButton] = 1;
         e.run.skipState = 1;
+        e.run.skipButtonDownAt = e.host.tickCount();
       }
       break;
     case kQuickAuto:
@@ -229,6 +232,12 @@ bool QuickButtonsPress(Engine& e, Point p) {
 }
 
 void QuickButtonsRelease(Engine& e) {
+  // The skip button held long skips on to the next choice.
+  if (e.run.skipButtonDownAt >= 0) {
+    if (e.run.skipState == 1 && e.host.tickCount() - e.run.skipButtonDownAt >= kLongPressMs)
+      e.run.skipState = 2;
+    e.run.skipButtonDownAt = -1;
+  }
   for (int slot : {3, 4, 5}) state(e, slot) = 0;
   UpdateQuickButtons(e);
 }

@@ -135,7 +135,7 @@ std::string defaultPlayerName() {
 // the names entered since the save win. The interpreter-enabled and next-line flags and
 // the resume position are left to the loader, which applies them after the reload.
 template <Way W>
-void walkState(typename Walk<W>::Image& s, typename Walk<W>::State& e) {
+void walkState(typename Walk<W>::Image& s, typename Walk<W>::State& e, bool thumbnail = true) {
   using namespace resume;
   constexpr Walk<W> w{};
   constexpr bool capturing = w.kCapture;
@@ -266,14 +266,15 @@ void walkState(typename Walk<W>::Image& s, typename Walk<W>::State& e) {
     const std::string fallback = defaultPlayerName();
     v.sys[6] = (v.string(0) == fallback && v.string(1) == fallback) ? 0 : 1;
   }
-  if constexpr (capturing) MakeThumbnail(e.surfaces.scene, s.thumbnail);
+  if constexpr (capturing)
+    if (thumbnail) MakeThumbnail(e.surfaces.scene, s.thumbnail);
 }
 
 }  // namespace
 
-std::unique_ptr<SlotImage> CaptureSlot(const Engine& e) {
+std::unique_ptr<SlotImage> CaptureSlot(const Engine& e, bool thumbnail) {
   auto image = std::make_unique<SlotImage>();
-  walkState<Way::Capture>(*image, e);
+  walkState<Way::Capture>(*image, e, thumbnail);
   return image;
 }
 

@@ -11,8 +11,9 @@ namespace torvan {
 class Engine;
 
 // The slot image of the current engine state (the header's description and the
-// thumbnail included; the comment left empty). Used by SaveSlot, the tool and tests.
-std::unique_ptr<SlotImage> CaptureSlot(const Engine& e);
+// thumbnail included unless not asked for; the comment left empty). Used by SaveSlot,
+// the rollback, the tool and tests.
+std::unique_ptr<SlotImage> CaptureSlot(const Engine& e, bool thumbnail = true);
 
 // Puts a checked slot image back into the engine: the banks, the page, the log, the
 // history, the names and the words of the resume record, with auto and skip off, no

@@ -46,8 +46,8 @@ void refuse(Engine& e, const Error& error) {
   e.showMessage("Error!", "ロードできませんでした。\n" + error.text(), MessageIcon::Stop);
 }
 
-// The scene of the save, shown with transition 7.
-void rebuildScene(Engine& e) {
+// The scene of the save, shown with transition 7 (or as a cut).
+void rebuildScene(Engine& e, bool cut) {
   auto& sys = e.vars.sys;
   sys[sys::kFullScreenRedraw] = 1;
   const std::string name = e.surfaces.layers.backgroundName;
@@ -57,7 +57,7 @@ void rebuildScene(Engine& e) {
   else
     e.surfaces.background.fill(0, 0, 0);
   SetSprites(e.surfaces, e.archives, fieldString(e.script.sprites));
-  Redraw(e, kSceneRedrawTransition);
+  Redraw(e, cut ? 0 : kSceneRedrawTransition);
   sys[sys::kFullScreenRedraw] = 0;
 }
 
@@ -182,6 +182,12 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
     return false;
   }
 
+  PutSlotBack(e, s, slot <= kLastSlotWithLoadCue, quiet, false);
+  return true;
+}
+
+void PutSlotBack(Engine& e, const SlotImage& s, bool cue, bool quiet, bool cut) {
+  const std::string scenario = fieldString(s.names.loaded);
   StopAllSounds(e.soundSystem());
   e.page.windowShown = false;
   e.run.skipState = 0;
@@ -192,7 +198,7 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
   e.run.interpreterEnabled = 0;
   UpdateGlobalData(e);
   e.setMusic(0);
-  if (slot <= kLastSlotWithLoadCue) PlaySoundCue(e.soundSystem(), "SSE06");
+  if (cue) PlaySoundCue(e.soundSystem(), "SSE06");
   if (!quiet) ShowNotice(e, "ロードします", kNoticeLoadMs);
   const std::int32_t before = e.vars.sys[sys::kMusicPlaying];
 
@@ -204,7 +210,7 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
     e.vars.sys[sys::kMusicPlaying] = 0;
     e.setMusic(music);
   }
-  rebuildScene(e);
+  rebuildScene(e, cut);
 
   using namespace resume;
   LoadScenario(e, scenario, ScenarioTarget::Story);
@@ -219,7 +225,6 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
   if (!e.sound.loopSe.empty()) PlaySound(e.soundSystem(), e.sound.loopSe);
   busy.reset();
   e.applyToolStrip();
-  return true;
 }
 
 bool QuickLoad(Engine& e) {

@@ -47,6 +47,12 @@ bool SaveSlot(Engine& e, int slot, bool quiet);
 // not quiet shows "ロードします". Returns whether the game was loaded.
 bool LoadSlot(Engine& e, int slot, bool quiet);
 
+// What a load does once the slot is read and checked, from an image in memory (the
+// rollback's): sounds, skip and auto stop, the state, music, scene and position come
+// back. cue plays "SSE06"; quiet shows no "ロードします"; cut shows the scene at once
+// instead of through the load's transition.
+void PutSlotBack(Engine& e, const SlotImage& image, bool cue, bool quiet, bool cut);
+
 // Slot 99 with the comment "Quick Save" (key Q, "クイックセーブ").
 bool QuickSave(Engine& e);
 // Loads slot 99, as "はい" to "クイックロードしますか？" does.

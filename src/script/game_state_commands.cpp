@@ -50,7 +50,8 @@ void MarkRead(Engine& e, std::int32_t n) {
   e.vars.sys[sys::kPageReadMark] = e.run.textRead ? n : -1;
   if (e.run.textRead) return;
   e.vars.readMarks.set(static_cast<std::size_t>(n), true);
-  if (e.settings.seen == 1) {
+  // Skipping to the next choice stops at unread text whatever "Seen" says.
+  if (e.settings.seen == 1 || e.run.skipState == 2) {
     e.run.skipState = 0;
     e.vars.sys[sys::kSkipButton] = 0;
     UpdateQuickButtons(e);
@@ -69,7 +70,7 @@ void StopSkipAndAuto(Engine& e) {
 }
 
 void breakOnSelect(Engine& e) {
-  if (e.settings.breakOnSelect) StopSkipAndAuto(e);
+  if (e.settings.breakOnSelect || e.run.skipState == 2) StopSkipAndAuto(e);
 }
 
 void cmdCalc(Engine& e, CommandCall& c) {

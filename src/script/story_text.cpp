@@ -50,7 +50,7 @@ void OpenGlyphFont(Engine& e) {
 void BuildPanelSource(Engine& e) {
   const Settings& s = e.settings;
   BuildPanelSource(e.surfaces.panelSource, e.messageWindow,
-                   PanelTint{s.txbgR, s.txbgG, s.txbgB, s.txbgA});
+                   PanelTint{s.txbgR, s.txbgG, s.txbgB, s.opaqueWindow ? 255 : s.txbgA});
 }
 
 void CloseWindow(Engine& e) {

@@ -16,7 +16,7 @@ const char* str(const FcChar8* s) {
 }
 
 // The name a font pattern is shown by: its Japanese family name, else its first.
-std::string displayFamily(FcPattern* font, bool* japaneseName = nullptr) {
+std::string displayFamily(FcPattern* font) {
   std::string first, japanese;
   FcChar8* family = nullptr;
   for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
@@ -26,7 +26,6 @@ std::string displayFamily(FcPattern* font, bool* japaneseName = nullptr) {
         std::string_view(str(lang)) == "ja")
       japanese = str(family);
   }
-  if (japaneseName) *japaneseName = !japanese.empty();
   return japanese.empty() ? first : japanese;
 }
 
@@ -54,10 +53,11 @@ std::vector<std::string> JapaneseFontFamilies() {
   FcPattern* all = FcPatternCreate();
   if (!all) return out;
   forEachFont(all, [&](FcPattern* font) {
-    bool japaneseName = false;
-    std::string name = displayFamily(font, &japaneseName);
+    // Only a face that draws the game's characters is offered: a Japanese family name
+    // alone says nothing of what the face covers.
+    std::string name = displayFamily(font);
     if (name.empty() || name[0] == '@') return;
-    if (!japaneseName && !coversJapanese(font)) return;
+    if (!coversJapanese(font)) return;
     if (!utf8ToSjis(name)) return;
     out.push_back(std::move(name));
   });

@@ -7,9 +7,9 @@
 
 namespace torvan {
 
-// Every installed font family that can serve Japanese text: one whose name is Japanese
-// or that covers the Japanese language. Each family once, by its Japanese name when it
-// has one, sorted; names that start with "@" (vertical variants) or have no Shift-JIS
+// Every installed font family that can serve Japanese text: one that covers the Japanese
+// language (a Japanese name alone is not enough). Each family once, by its Japanese name
+// when it has one, sorted; names that start with "@" (vertical variants) or have no Shift-JIS
 // form are left out. UTF-8. Empty on a machine without such fonts.
 std::vector<std::string> JapaneseFontFamilies();
 

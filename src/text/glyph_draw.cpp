@@ -79,7 +79,7 @@ void DrawCharacter(GlyphRenderer& glyphs, Surface& target, int x, int y, std::st
   if (character.empty()) return;
   glyphs.render(character);
   glyphs.colour = colour & 7;
-  DrawGlyph(glyphs, target, x, y, colour);
+  DrawGlyph(glyphs, target, x, y, colour, glyphs.highContrast);
 }
 
 void DrawGlyphToScreen(const TextRoom& t, int x, int y, std::string_view character, int colour) {

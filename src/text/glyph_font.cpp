@@ -220,6 +220,15 @@ Rgb TextColour(int index) {
   return kColours[index & 7];
 }
 
+Rgb HighContrastColour(int index) {
+  // The game's dark green, red, purple and blue lightened; each colour still told from the
+  // others.
+  static constexpr Rgb kColours[8] = {{255, 255, 255}, {120, 255, 120}, {255, 120, 120},
+                                      {255, 150, 255}, {255, 255, 0},   {150, 190, 255},
+                                      {0, 255, 255},   {230, 230, 230}};
+  return kColours[index & 7];
+}
+
 GlyphFont::~GlyphFont() {
   close();
 }
@@ -482,9 +491,10 @@ bool anyCovered(const std::uint8_t* alpha) {
 
 }  // namespace
 
-void DrawGlyph(const GlyphRenderer& r, Surface& target, int x, int y, int colour) {
+void DrawGlyph(const GlyphRenderer& r, Surface& target, int x, int y, int colour,
+               bool highContrast) {
   std::array<std::uint8_t, kCellWidth * 3> black{}, plane{};
-  const Rgb c = TextColour(colour);
+  const Rgb c = highContrast ? HighContrastColour(colour) : TextColour(colour);
   for (int j = 0; j < kCellWidth; ++j) {
     plane[std::size_t(j) * 3] = c.b;
     plane[std::size_t(j) * 3 + 1] = c.g;

@@ -54,6 +54,8 @@ struct Rgb {
 };
 // The eight text colours; an index is taken modulo 8.
 Rgb TextColour(int index);
+// The same eight made bright enough to read on a dark window (the reader's setting).
+Rgb HighContrastColour(int index);
 
 // One FreeType face, sized for the message glyphs. Not copyable: it owns its size on the
 // face, which fonts of the same file share.
@@ -140,6 +142,8 @@ struct GlyphRenderer {
   GlyphMask glyph;
   GlyphMask shadow;
   int colour = 0;
+  // The reader's high-contrast text: white on black whatever colour the page asks.
+  bool highContrast = false;
   // Counts rasterisations, so that tests and benchmarks can see cache hits.
   std::uint64_t rendered = 0;
 
@@ -152,6 +156,7 @@ void MakeShadow(const GlyphMask& glyph, GlyphMask& shadow);
 
 // Blends the current glyph (shadow first) into target with its cell at (x, y), in text
 // colour index `colour`; pixels outside the target are left out.
-void DrawGlyph(const GlyphRenderer& r, Surface& target, int x, int y, int colour);
+void DrawGlyph(const GlyphRenderer& r, Surface& target, int x, int y, int colour,
+               bool highContrast = false);
 
 }  // namespace torvan

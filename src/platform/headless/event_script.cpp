@@ -61,11 +61,11 @@ bool number(const std::string& s, std::int64_t& out) {
 }
 
 constexpr EventKey kKeys[] = {
-    {"ctrl", Key::Ctrl},   {"shift", Key::Shift}, {"tab", Key::Tab},
-    {"enter", Key::Enter}, {"space", Key::Space}, {"backspace", Key::Backspace},
-    {"esc", Key::Esc},     {"up", Key::Up},       {"down", Key::Down},
-    {"left", Key::Left},   {"right", Key::Right}, {"f2", Key::F2},
-    {"f12", Key::F12},
+    {"ctrl", Key::Ctrl},   {"shift", Key::Shift},   {"tab", Key::Tab},
+    {"enter", Key::Enter}, {"space", Key::Space},   {"backspace", Key::Backspace},
+    {"esc", Key::Esc},     {"up", Key::Up},         {"down", Key::Down},
+    {"left", Key::Left},   {"right", Key::Right},   {"f2", Key::F2},
+    {"f12", Key::F12},     {"pageup", Key::PageUp}, {"pagedown", Key::PageDown},
 };
 
 using K = EventCommand::Kind;

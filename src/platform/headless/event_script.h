@@ -10,7 +10,8 @@
 //   move X Y
 //   wheel up|down
 //   key NAME [down|up]           ctrl shift tab enter space backspace esc up down left
-//                                right f2 f12, or a single letter; no direction: both
+//                                right f2 f12 pageup pagedown, or a single letter; no
+//                                direction: both
 //   answer ok|cancel             the answer to the next message box
 //   menu ITEM                    choose the popup-menu or tool-strip item of that caption
 //                                (a popup takes only the line right after the one that

@@ -32,6 +32,10 @@ std::optional<KeyCode> gameKey(int qtKey) {
       return KeyCode{Key::F2};
     case Qt::Key_F12:
       return KeyCode{Key::F12};
+    case Qt::Key_PageUp:
+      return KeyCode{Key::PageUp};
+    case Qt::Key_PageDown:
+      return KeyCode{Key::PageDown};
     default:
       break;
   }
@@ -70,7 +74,9 @@ char gameCharacter(int qtKey, Qt::KeyboardModifiers modifiers, const QString& te
 }
 
 bool actsOnRepeat(int qtKey) {
-  return qtKey == Qt::Key_Up || qtKey == Qt::Key_Down;
+  // Held, the rollback keys walk through the pages as the choice keys walk a list.
+  return qtKey == Qt::Key_Up || qtKey == Qt::Key_Down || qtKey == Qt::Key_PageUp ||
+         qtKey == Qt::Key_PageDown;
 }
 
 bool isFullScreenToggle(int qtKey, Qt::KeyboardModifiers modifiers) {

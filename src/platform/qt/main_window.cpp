@@ -19,6 +19,7 @@
 #include "base/log.h"
 #include "core/engine.h"
 #include "core/main_loop.h"
+#include "graphics/present.h"
 #include "platform/qt/first_paint.h"
 #include "platform/qt/key_mapping.h"
 #include "platform/qt/scene_mapping.h"
@@ -96,6 +97,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), timer1_(this), idleTi
   connect(screen_, &ScreenWidget::mousePressed, this, &MainWindow::onMousePressed);
   connect(screen_, &ScreenWidget::mouseReleased, this, &MainWindow::onMouseReleased);
   connect(screen_, &ScreenWidget::wheelTurned, this, &MainWindow::onWheel);
+  // The menu a pad's Start opens, whatever the right button is set to do.
+  connect(screen_, &ScreenWidget::menuAsked, this, [this] { padButton(PadButton::Start, true); });
 
   timer1_.setObjectName("Timer1");
   timer1_.setInterval(kTimerMs);
@@ -201,6 +204,10 @@ void MainWindow::runIdlePass() {
     idlePending_ = true;
     return;
   }
+  if (fastSkip_ || FastSkipping(*engine_)) {
+    runFastSkipSlice();
+    return;
+  }
   const std::int64_t start = engine_->host.tickCount();
   std::int64_t due = 0;
   if (!call([&] { due = engine_->idlePass(); })) return;
@@ -213,6 +220,33 @@ void MainWindow::runIdlePass() {
     return;
   }
   scheduleIdle(due);
+}
+
+void MainWindow::runFastSkipSlice() {
+  if (!fastSkip_) {
+    fastSkip_ = true;
+    const std::int64_t now = engine_->host.tickCount();
+    skipSchedule_ = StorySchedule{now, now + kTimerMs};
+  }
+  bool goesOn = false;
+  screen_->holdPictures(true);
+  const bool ok = call([&] { goesOn = RunFastSkip(*engine_, skipSchedule_, clockJump_); });
+  screen_->holdPictures(false);
+  if (!ok || !running_ || engine_->closed()) return;
+  call([&] { PresentWindow(*engine_); });
+  if (goesOn) {
+    // Back to the event loop for the paint and any input (a click stops the skip), then
+    // on with the next slice.
+    idleTimer_.start(0);
+    return;
+  }
+  fastSkip_ = false;
+  timer1_.start();
+  scheduleIdle(skipSchedule_.nextPass);
+}
+
+void MainWindow::releasePictureHold() {
+  screen_->holdPictures(false);
 }
 
 void MainWindow::accountRestedPasses() {
@@ -253,6 +287,9 @@ void MainWindow::runTimerTick() {
   if (!running_ || inTick_) return;
   if (timerHook_) timerHook_();
   if (!running_) return;
+  // A fast skip runs the ticks on its own schedule; a sequence playing inside it still
+  // gets them as they come.
+  if (fastSkip_ && depth_ == 0) return;
   inTick_ = true;
   call([&] { engine_->timerTick(); });
   inTick_ = false;

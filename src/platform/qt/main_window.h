@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/input.h"
+#include "core/fast_skip.h"
 #include "core/host.h"
 
 class QAbstractButton;
@@ -58,6 +59,11 @@ class MainWindow : public QWidget {
   void leaveFullScreen();
   int fullScreenMode() const { return fullMode_; }
 
+  // How the story clock is moved ahead of the wall clock while a skip runs fast.
+  void setStoryClockJump(StoryClockJump jump) { clockJump_ = std::move(jump); }
+  // Something inside the engine pumps events (a sequence plays): its pictures are shown.
+  void releasePictureHold();
+
   // The engine wants the window closed; its close query still decides.
   void requestClose();
   // The session ends without asking (a stop signal): the engine writes what the player
@@ -91,6 +97,9 @@ class MainWindow : public QWidget {
   void startFirstPass();
   void runIdlePass();
   void runTimerTick();
+  // One slice of a fast skip: passes and ticks back to back on the story clock, then the
+  // screen once.
+  void runFastSkipSlice();
   void scheduleIdle(std::int64_t due);
   // While the engine may rest, no idle timer runs: the passes due since the last one are
   // handed to the engine before each engine call, and a call that leaves the engine with
@@ -126,6 +135,11 @@ class MainWindow : public QWidget {
   bool resting_ = false;         // no idle pass is scheduled until an engine call needs one
   std::int64_t lastPass_ = 0;    // host time of the last pass, run or accounted for
   bool inTick_ = false;
+  // A fast skip runs: Timer1's ticks come from its schedule instead.
+  bool fastSkip_ = false;
+  StorySchedule skipSchedule_;
+  // Without a host that moves it, the story clock stands and passes come as fast as due.
+  StoryClockJump clockJump_ = [](std::int64_t) {};
   bool closeQuery_ = false;
   bool failed_ = false;
   QString failure_;

@@ -43,6 +43,7 @@ QMessageBox::Icon boxIcon(MessageIcon icon) {
 
 QtHost::QtHost(MainWindow& window) : window_(window) {
   clock_.start();
+  window_.setStoryClockJump([this](std::int64_t ms) { lead_ += ms; });
 }
 
 void QtHost::present(const Surface& screen, const Rect& area) {
@@ -50,11 +51,12 @@ void QtHost::present(const Surface& screen, const Rect& area) {
 }
 
 void QtHost::pumpEvents() {
+  window_.releasePictureHold();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 std::int64_t QtHost::tickCount() {
-  return clock_.elapsed();
+  return clock_.elapsed() + lead_;
 }
 
 void QtHost::sleep(int ms) {

@@ -37,6 +37,8 @@ class QtHost : public Host {
  private:
   MainWindow& window_;
   QElapsedTimer clock_;
+  // How far a fast skip has moved the story clock ahead of the wall clock.
+  std::int64_t lead_ = 0;
 };
 
 }  // namespace torvan

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointingDevice>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,13 @@ std::optional<MouseButton> gameButton(Qt::MouseButton b) {
   if (b == Qt::LeftButton) return MouseButton::Left;
   if (b == Qt::RightButton) return MouseButton::Right;
   return std::nullopt;
+}
+
+// Mouse events that Qt or the window system makes from a touch: the gestures have
+// already given the input the touch stands for.
+bool fromTouch(const QMouseEvent& event) {
+  const QPointingDevice* device = event.pointingDevice();
+  return device && device->type() == QInputDevice::DeviceType::TouchScreen;
 }
 
 Point toPoint(QPoint p) {
@@ -59,6 +68,19 @@ ScreenWidget::ScreenWidget(QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
   // Every pixel is painted (picture or black bars), so Qt need not clear first.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_AcceptTouchEvents);
+  touch_ = new TouchGestures(this);
+  connect(touch_, &TouchGestures::tapped, this, [this](QPointF at) {
+    // The bars beside the picture are out of the way of the story: a tap there is the
+    // right button, for a reader with no other way to it.
+    const bool onPicture = pictureRect().contains(at.toPoint());
+    touchClick(at, onPicture ? MouseButton::Left : MouseButton::Right);
+  });
+  connect(touch_, &TouchGestures::longPressed, this,
+          [this](QPointF at) { touchClick(at, MouseButton::Right); });
+  connect(touch_, &TouchGestures::twoFingerTapped, this, &ScreenWidget::menuAsked);
+  connect(touch_, &TouchGestures::swipedUp, this, [this] { Q_EMIT wheelTurned(+1); });
+  connect(touch_, &TouchGestures::ringChanged, this, [this] { update(); });
 }
 
 QSize ScreenWidget::sizeHint() const {
@@ -76,6 +98,7 @@ void ScreenWidget::setFilter(ScaleFilter filter) {
 }
 
 void ScreenWidget::showPicture(const Surface& surface, const Rect& area) {
+  if (held_) return;
   QRect wanted =
       QRect(area.x, area.y, area.w, area.h) &
       QRect(0, 0, std::min(surface.width, kSceneWidth), std::min(surface.height, kSceneHeight));
@@ -168,7 +191,45 @@ const QImage& ScreenWidget::enlarged(int k) {
 
 void ScreenWidget::paintEvent(QPaintEvent* event) {
   paintPicture(event);
+  if (touch_->ringShown()) {
+    QPainter p(this);
+    paintTouchRing(p);
+  }
   Q_EMIT painted();
+}
+
+void ScreenWidget::paintTouchRing(QPainter& p) {
+  // A white arc on a dark track around the finger, full when the press turns into the
+  // right button.
+  constexpr int kRadius = 28, kWidth = 6;
+  const QPointF c = touch_->ringAt();
+  const QRectF box(c.x() - kRadius, c.y() - kRadius, 2 * kRadius, 2 * kRadius);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0, 0, 0, 140), kWidth + 2));
+  p.drawEllipse(box);
+  p.setPen(QPen(Qt::white, kWidth, Qt::SolidLine, Qt::RoundCap));
+  p.drawArc(box, 90 * 16, -static_cast<int>(touch_->ringProgress() * 360 * 16));
+}
+
+void ScreenWidget::touchClick(QPointF at, MouseButton button) {
+  const Point scene = toPoint(toSceneClamped(at));
+  Q_EMIT mouseMoved(scene);
+  Q_EMIT mousePressed(scene, button);
+  Q_EMIT mouseReleased(scene, button);
+}
+
+bool ScreenWidget::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+      touch_->handle(*static_cast<QTouchEvent*>(event));
+      event->accept();
+      return true;
+    default:
+      return QWidget::event(event);
+  }
 }
 
 void ScreenWidget::paintPicture(QPaintEvent* event) {
@@ -198,18 +259,21 @@ void ScreenWidget::paintPicture(QPaintEvent* event) {
 }
 
 void ScreenWidget::mousePressEvent(QMouseEvent* event) {
+  if (fromTouch(*event)) return event->ignore();
   auto button = gameButton(event->button());
   if (!button) return event->ignore();
   Q_EMIT mousePressed(toPoint(toSceneClamped(event->position())), *button);
 }
 
 void ScreenWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (fromTouch(*event)) return event->ignore();
   auto button = gameButton(event->button());
   if (!button) return event->ignore();
   Q_EMIT mouseReleased(toPoint(toSceneClamped(event->position())), *button);
 }
 
 void ScreenWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (fromTouch(*event)) return event->ignore();
   Q_EMIT mouseMoved(toPoint(toSceneClamped(event->position())));
 }
 

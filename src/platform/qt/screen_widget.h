@@ -9,6 +9,7 @@
 #include "base/input.h"
 #include "core/host.h"
 #include "platform/qt/scene_filter.h"
+#include "platform/qt/touch_gestures.h"
 
 namespace torvan {
 
@@ -22,6 +23,9 @@ class ScreenWidget : public QWidget {
 
   // Copies the given rectangle of a 24-bit surface into the shown picture.
   void showPicture(const Surface& surface, const Rect& area);
+  // While held, pictures are not taken: a fast skip shows its result once per slice
+  // instead of every glyph it draws.
+  void holdPictures(bool hold) { held_ = hold; }
   // Shifts the picture by a scene offset (the shake); 0, 0 puts it back.
   void setOffset(int dx, int dy);
 
@@ -49,6 +53,8 @@ class ScreenWidget : public QWidget {
   void wheelTurned(int step);
   // A paint has ended; the window system takes the frame from here.
   void painted();
+  // A two-finger tap: the right-click menu, whatever the right button is set to do.
+  void menuAsked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -56,10 +62,14 @@ class ScreenWidget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   qreal ratio() const;
   void paintPicture(QPaintEvent* event);
+  void paintTouchRing(QPainter& p);
+  // A click as a touch gesture gives it: the pointer moves there, then press and release.
+  void touchClick(QPointF at, MouseButton button);
   // The enlarged copy of the picture for the sharp filter, k times its size, brought up
   // to date area by area as pictures arrive.
   const QImage& enlarged(int k);
@@ -72,6 +82,8 @@ class ScreenWidget : public QWidget {
   ScaleFilter filter_ = ScaleFilter::Sharp;
   QPoint offset_;  // scene pixels
   int wheelRemainder_ = 0;
+  bool held_ = false;
+  TouchGestures* touch_ = nullptr;
 };
 
 }  // namespace torvan

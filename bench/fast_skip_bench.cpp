@@ -1,0 +1,130 @@
+// Skipping 1 MiB of read text the way the desktop player does it: passes and ticks back to
+// back on the story's clock in slices of at most 33 ms, the whole screen presented after
+// each slice. Against the interpreter alone skipping the same text (idle passes with no
+// clock, nothing presented), measured in the same process: the ratio says what the clock,
+// the ticks and the presenting add, the wall time what a reader waits.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/archive_writer.h"
+#include "base/sjis.h"
+#include "core/engine.h"
+#include "core/fast_skip.h"
+#include "core/quiet_host.h"
+#include "graphics/present.h"
+#include "script/interpreter.h"
+
+namespace {
+
+using namespace torvan;
+
+constexpr std::size_t kScenarioBytes = 1 << 20;
+
+Bytes scenarioBytes() {
+  Bytes out;
+  for (int block = 0;; ++block) {
+    std::string n = std::to_string(block);
+    std::string utf8 = "　春の終わり、町外れの坂道を上っていた。[?V001]\n!V001=V001+1;F010=1\n";
+    utf8 += "*if (V001<0) NOWHERE\n";
+    if (block % 8 == 0) utf8 += "*go L" + n + "\n!V002=R100\n:L" + n + "\n";
+    utf8 += "　振り返ると、遠くに海が光って見える。\n\\\n";
+    auto sjis = utf8ToSjis(utf8);
+    if (!sjis || out.size() + sjis->size() > kScenarioBytes) break;
+    for (char c : *sjis) out.push_back(c == '\n' ? 0 : static_cast<std::uint8_t>(c));
+  }
+  return out;
+}
+
+// Keeps what is presented, as a window would.
+struct FrameHost : QuietHost {
+  Surface frame;
+  void present(const Surface& s, const Rect& a) override {
+    if (frame.empty()) frame.resize(s.width, s.height);
+    const int x0 = std::max(0, a.x), x1 = std::min(a.x + a.w, s.width);
+    for (int y = std::max(0, a.y); y < std::min(a.y + a.h, s.height) && x0 < x1; ++y)
+      std::memcpy(frame.row(y) + x0 * 3, s.row(y) + x0 * 3, std::size_t(x1 - x0) * 3);
+  }
+};
+
+struct Game {
+  std::string dir = std::filesystem::temp_directory_path().string() + "/torvan-fast-skip-" +
+                    std::to_string(::getpid());
+  Bytes scenario = scenarioBytes();
+  FrameHost host;
+  std::unique_ptr<Engine> engine;
+
+  Game() {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/game");
+    const std::vector<ArchiveSource> entries = {{"main", scenario}};
+    if (!writeArchive(dir + "/game/qz_data.tvn", entries, ArchiveLayout::Script).ok()) std::abort();
+    EngineOptions o;
+    o.gameDir = dir + "/game";
+    o.saveDir = dir + "/save";
+    o.settingsFile = dir + "/HOLVA.ini";
+    o.seed = 1;
+    engine = std::make_unique<Engine>(host, o);
+    engine->formCreate();
+    engine->run.firstStep = false;
+  }
+  ~Game() {
+    engine.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  void start() {
+    LoadScenario(*engine, "main", ScenarioTarget::Story);
+    engine->run.skipState = 1;
+  }
+  // The interpreter alone: idle passes one after the other.
+  void interpret() {
+    start();
+    while (!engine->storyStandsStill()) engine->idlePass();
+  }
+  // As the desktop player skips; returns the slices.
+  std::int64_t fastSkip() {
+    start();
+    Engine& e = *engine;
+    const std::int64_t now = host.tickCount();
+    StorySchedule s{now, now + kStoryTickMs};
+    const StoryClockJump jump = [this](std::int64_t ms) { host.sleep(static_cast<int>(ms)); };
+    std::int64_t slices = 0;
+    for (bool on = true; on;) {
+      on = RunFastSkip(e, s, jump);
+      PresentWindow(e);
+      ++slices;
+    }
+    return slices;
+  }
+};
+
+double secondsOf(auto&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_FastSkipOneMegabyte(benchmark::State& state) {
+  static Game game;
+  double fast = 0, interpreted = 0;
+  std::int64_t slices = 0;
+  for (auto _ : state) {
+    fast += secondsOf([&] { slices = game.fastSkip(); });
+    interpreted += secondsOf([&] { game.interpret(); });
+  }
+  const double n = double(state.iterations());
+  state.counters["wall_s"] = fast / n;
+  state.counters["x_interpreter"] = fast / interpreted;
+  state.counters["slices"] = double(slices);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(game.scenario.size()));
+}
+BENCHMARK(BM_FastSkipOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace

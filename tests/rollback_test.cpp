@@ -1,0 +1,96 @@
+// Rollback: PageUp puts back the story as it stood at an earlier page (picture, sprites,
+// text, variables), PageDown returns to the newer pages kept, and going another way from
+// an earlier page is going that way from a save made there.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interpreter_support.h"
+
+namespace torvan {
+namespace {
+
+// Ten pages, each over a picture and sprites of its own and with a value of its own.
+std::string pages(int count) {
+  std::string s = "!S028=1\n";
+  for (int i = 1; i <= count; ++i) {
+    const std::string n = std::to_string(i);
+    s += "*gra A00" + std::to_string(i % 3 + 1) + " 0\n!V010=" + n + ";V011=R1000\n";
+    s += "　第" + n + "頁。\n\\\n";
+  }
+  return s;
+}
+
+QJsonObject withoutTime(QJsonObject o) {
+  // The clock, the passes and the ticks go on whatever the reader does; the sounds list
+  // holds what started since the previous dump.
+  for (const char* key : {"frame", "tick", "clockMs", "sounds"}) o.remove(key);
+  return o;
+}
+
+TEST(Rollback, FiveBackThenFiveForwardIsWhereTheReaderWas) {
+  test::Game g;
+  std::string events = "until-idle\n";
+  for (int i = 0; i < 8; ++i) events += "click 400 300\nuntil-idle\n";
+  const std::string before = g.dir.file("before.json"), back = g.dir.file("back.json"),
+                    after = g.dir.file("after.json");
+  events += "state " + before + "\n";
+  for (int i = 0; i < 5; ++i) events += "key pageup\nwait 100\n";
+  events += "state " + back + "\n";
+  for (int i = 0; i < 5; ++i) events += "key pagedown\nwait 100\n";
+  events += "state " + after + "\n";
+  auto r = test::play(g, {{"main", pages(10)}}, events);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  auto read = [](const std::string& f) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(f))).object();
+  };
+  const QJsonObject b = read(before), k = read(back), a = read(after);
+  EXPECT_TRUE(test::pageRow(b, 1).contains("第9頁")) << test::pageRow(b, 1).toStdString();
+  EXPECT_TRUE(test::pageRow(k, 1).contains("第4頁")) << test::pageRow(k, 1).toStdString();
+  EXPECT_EQ(k["val"].toArray()[10].toInt(), 4);
+  EXPECT_EQ(withoutTime(a), withoutTime(b));
+  // Past the newest page and the oldest nothing changes; the picture and sprites come back
+  // with the page.
+  auto r2 = test::runGame(
+      g, "until-idle\nkey pagedown\nwait 100\nkey pageup\nwait 100\nstate " + back +
+             "\nclick 400 300\nuntil-idle\nclick 400 300\nuntil-idle\n"
+             "click 400 300\nuntil-idle\nkey pageup\nwait 100\nkey pageup\nwait 100\n");
+  EXPECT_TRUE(test::pageRow(read(back), 1).contains("第1頁"))
+      << test::pageRow(read(back), 1).toStdString();
+  EXPECT_TRUE(test::pageRow(test::stateOf(r2), 1).contains("第2頁"))
+      << test::pageRow(test::stateOf(r2), 1).toStdString();
+  EXPECT_EQ(r2.engine->surfaces.layers.backgroundName, "A003");
+}
+
+TEST(Rollback, BackAcrossAChoiceThenTheOtherItemIsTheSaveAtTheChoice) {
+  const std::string story =
+      "!S000=0;S028=1\n*gra A001 0\n　一頁目。\n\\\n!V020=R1000\n　二頁目。\n\\\n"
+      "*select\n{海へ\n!V001=1\n*gra A002 0\n*go E\n{町へ\n!V002=1\n*gra A003 0\n*go E\n}\n"
+      ":E\n　三頁目。\n\\\n";
+  test::Game g;
+  // Saved at the choice, the first item taken, one page back, the second item.
+  auto rolled =
+      test::play(g, {{"main", story}},
+                 "until-idle\nclick 400 300\nuntil-idle\nclick 400 300\nuntil-idle\n"
+                 "key q\nwait 2000\nchoose 1\nwait 200\nuntil-idle\nkey pageup\nwait 100\n"
+                 "click 400 300\nuntil-idle\nchoose 2\nwait 200\nuntil-idle\n");
+  ASSERT_EQ(rolled.exitCode, 0) << rolled.stderrText;
+  auto loaded = test::runGame(g,
+                              "until-idle\nclick 400 300 right\nmenu クイックロード\n"
+                              "move 320 200\nclick 320 200\nwait 3000\nchoose 2\nwait 1000\n"
+                              "until-idle\n");
+  ASSERT_EQ(loaded.exitCode, 0) << loaded.stderrText;
+  const QJsonObject x = test::stateOf(rolled), y = test::stateOf(loaded);
+  EXPECT_EQ(x["val"].toArray()[2].toInt(), 1);
+  // The first item's value went back with the page.
+  EXPECT_EQ(x["val"].toArray()[1].toInt(), 0);
+  for (const char* key : {"val", "flg", "page", "log", "strings", "waitMode", "pageHistory"})
+    EXPECT_EQ(x[key], y[key]) << key;
+  for (const char* key : {"pc", "current", "depth", "sprites"})
+    EXPECT_EQ(test::scenarioOf(x)[key], test::scenarioOf(y)[key]) << key;
+  EXPECT_EQ(rolled.engine->surfaces.layers.backgroundName,
+            loaded.engine->surfaces.layers.backgroundName);
+}
+
+}  // namespace
+}  // namespace torvan
