@@ -233,7 +233,7 @@ void MainWindow::runFastSkipSlice() {
   const bool ok = call([&] { goesOn = RunFastSkip(*engine_, skipSchedule_, clockJump_); });
   screen_->holdPictures(false);
   if (!ok || !running_ || engine_->closed()) return;
-  call([&] { PresentWindow(*engine_); });
+  call([&] { PresentWindow(engine_->host, engine_->surfaces); });
   if (goesOn) {
     // Back to the event loop for the paint and any input (a click stops the skip), then
     // on with the next slice.
