@@ -35,10 +35,11 @@ class LayerCheck(unittest.TestCase):
             "src/graphics/planted_engine.cpp": '#include "core/engine.h"\n',
             "src/sound/planted.h": '#include "core/engine.h"\n',
             "src/archive/planted.cpp": '#include "core/run_state.h"\n',
+            "src/frame/planted.cpp": '#include "core/engine.h"\n',
         }
         allowed = {
             "src/graphics/fine.cpp": '#include "core/host.h"\n#include "base/log.h"\n',
-            "src/frame/fine.cpp": '#include "core/engine.h"\n',
+            "src/frame/fine.cpp": '#include "core/host.h"\n#include "text/text_room.h"\n',
             "src/text/fine.cpp": '#include "core/host.h"\n#include "graphics/surfaces.h"\n',
             "src/core/fine.cpp": "#include <QSettings>\n",
             "src/platform/qt/fine.cpp": "#include <QWidget>\n",
