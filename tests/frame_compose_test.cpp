@@ -118,11 +118,12 @@ TEST(FrameCompose, TheStoryKeepsTheCutInS019AndTheWindowOverChangeInS055) {
     Engine& e = *g.engine;
     g.host.run = &e.run;
     g.host.click = click;
-    e.vars.sys[19] = click ? 0 : 1;
-    e.vars.sys[55] = 2;
+    auto& sys = e.vars.sys;
+    sys[sys::kTransitionCut] = click ? 0 : 1;
+    sys[sys::kWindowOverChange] = 2;
     g.runScenario("main");
-    EXPECT_EQ(e.vars.sys[19], click ? 1 : 0);
-    EXPECT_EQ(e.vars.sys[55], 1);
+    EXPECT_EQ(sys[sys::kTransitionCut], click ? 1 : 0);
+    EXPECT_EQ(sys[sys::kWindowOverChange], 1);
   }
 }
 
