@@ -9,8 +9,8 @@
 #include "baseline.h"
 #include "core/engine.h"
 #include "core/quiet_host.h"
-#include "frame/compose.h"
 #include "graphics/scene.h"
+#include "script/story_frame.h"
 
 namespace torvan {
 namespace {

@@ -4,9 +4,9 @@
 The floors and what each folder may include are in ARCHITECTURE.md; the table below is
 the same rule in a form this check reads. Every folder may include itself. Above the
 foundation, a folder may include the host interface (core/host.h); the folders that still
-hand the whole engine to their procedures may include the engine object (core/engine.h)
-too, while those that own their state (archive, graphics, sound, text) take it and the
-host instead. No other header of core/ is for the floors below it. Qt belongs to the
+hand the whole engine to their procedures (floor 4) may include the engine object
+(core/engine.h) too, while those that own their state (floors 1 to 3) take the state and
+the host instead. No other header of core/ is for the floors below it. Qt belongs to the
 desktop shell alone (and the player that holds it).
 
 Usage: check-layers.py [--root DIR]   (DIR holds src/; default: this repository)
@@ -45,7 +45,7 @@ ALLOWED["app"] = CORE_LIBRARY | {"platform/headless", "platform/qt", "platform/g
 # Headers of the engine object the floors above the foundation may include.
 ENGINE_HEADERS = {"core/engine.h", "core/host.h"}
 # Folders whose procedures take their own state and the host, never the engine.
-OWN_STATE = {"archive", "graphics", "sound", "text"}
+OWN_STATE = {"archive", "graphics", "sound", "text", "frame"}
 # Where Qt Gui and Qt Widgets may be used, relative to the root.
 QT_GUI_PLACES = ("src/platform/qt/", "tests/gui/", "bench/startup/")
 # Where any of Qt may be used: the places above and the player that holds the shell. The

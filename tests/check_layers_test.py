@@ -37,10 +37,11 @@ class LayerCheck(unittest.TestCase):
             "src/archive/planted.cpp": '#include "core/run_state.h"\n',
             "src/core/planted_settings.cpp": "#include <QSettings>\n",
             "tests/planted_test.cpp": "#include <QtCore/QJsonDocument>\n",
+            "src/frame/planted.cpp": '#include "core/engine.h"\n',
         }
         allowed = {
             "src/graphics/fine.cpp": '#include "core/host.h"\n#include "base/log.h"\n',
-            "src/frame/fine.cpp": '#include "core/engine.h"\n',
+            "src/frame/fine.cpp": '#include "core/host.h"\n#include "text/text_room.h"\n',
             "src/text/fine.cpp": '#include "core/host.h"\n#include "graphics/surfaces.h"\n',
             "src/app/fine.cpp": "#include <QStandardPaths>\n",
             "src/platform/qt/fine.cpp": "#include <QWidget>\n",

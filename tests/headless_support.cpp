@@ -6,7 +6,7 @@
 
 #include "archive/archive_writer.h"
 #include "base/sjis.h"
-#include "frame/compose.h"
+#include "script/story_frame.h"
 #include "script/story_text.h"
 #include "text/glyph_draw.h"
 #include "text/message_window.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/engine.h"
-#include "frame/compose.h"
+#include "frame_state.h"
 #include "headless_support.h"
 #include "platform/headless/headless_host.h"
 
@@ -22,24 +22,25 @@ int brightIn(const Surface& f, int x0, int y0, int x1, int y1) {
 }
 
 TEST(WindowAfterTransition, WindowStyleStateTwoShowsThePanelAndPageAfterTheNewScene) {
-  test::PageOnScreen page;
-  HeadlessHost& host = page.host;
-  Engine& e = page.e;
-  const Surface oldScene = e.surfaces.scene;
+  test::FrameState page;
+  page.showPage();
+  TextPage& p = page.text.page;
+  Surfaces& s = page.text.surfaces;
+  const Surface oldScene = s.scene;
 
-  e.page.windowShown = false;
-  e.page.windowState = 2;
-  e.surfaces.background.fill(160, 160, 160);
-  Redraw(e, 0);
+  p.windowShown = false;
+  p.windowState = 2;
+  s.background.fill(160, 160, 160);
+  Redraw(page.room(), 0, 0);
 
   // The transition started from the scene without the window.
-  EXPECT_EQ(e.surfaces.previous.pixels, oldScene.pixels);
-  const Surface& f = host.frame();
+  EXPECT_EQ(s.previous.pixels, oldScene.pixels);
+  const Surface& f = page.text.host.frame();
   EXPECT_EQ(f.row(300)[0], 160);                   // the new scene
   EXPECT_EQ(f.row(500)[10 * 3], (160 * 55) >> 8);  // under the black panel at 200
   EXPECT_GT(brightIn(f, 80, 473, 200, 508), 40);   // the page's text
-  EXPECT_EQ(f.pixels, e.surfaces.screen.pixels);   // window and frame agree
-  EXPECT_TRUE(e.page.windowShown);                 // so closing takes it away again
+  EXPECT_EQ(f.pixels, s.screen.pixels);            // window and frame agree
+  EXPECT_TRUE(p.windowShown);                      // so closing takes it away again
 }
 
 TEST(WindowAfterTransition, FullScreenTextKeepsItsDarkenedSceneWithoutAPanel) {

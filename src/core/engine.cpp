@@ -49,6 +49,16 @@ TextRoom Engine::text() {
                   style, translation, [this](int n) { return sjisToUtf8(vars.string(n)); }};
 }
 
+FrameRoom Engine::frame() {
+  TransitionValues t;
+  t.plainCut = settings.gMode != 0 || run.skipState != 0;
+  t.irisX = vars.sys[sys::kIrisX];
+  t.irisY = vars.sys[sys::kIrisY];
+  t.fadeSteps = vars.sys[sys::kFadeSteps];
+  t.keepScreenAsPrevious = vars.sys[sys::kFullScreenText] != 0;
+  return FrameRoom{text(), rng, run, FrameLook{spritePlaces(vars), sceneTone(vars), t}};
+}
+
 std::string Engine::savePath(std::string_view name) const {
   return options.saveDir + "/" + std::string(name);
 }

@@ -15,7 +15,7 @@
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "dialogs/dialog_state.h"
-#include "frame/compose.h"
+#include "frame/frame_room.h"
 #include "graphics/script_objects.h"
 #include "graphics/surfaces.h"
 #include "modes/extra_screens.h"
@@ -27,6 +27,7 @@
 #include "modes/screen_stack.h"
 #include "save/global_data.h"
 #include "script/script_state.h"
+#include "script/story_frame.h"
 #include "script/variables.h"
 #include "sound/audio_opening.h"
 #include "sound/mixer.h"
@@ -161,6 +162,9 @@ class Engine {
 
   // The text floor's state with the surfaces and the text style of the moment.
   TextRoom text();
+  // The frame's: the text room, the random generator and the sequence flags, with the
+  // sprite places, the tone and the transition values of the moment.
+  FrameRoom frame();
 
   Host& host;
   const EngineOptions options;

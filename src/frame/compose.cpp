@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/engine.h"
 #include "graphics/blend.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
+#include "graphics/sequence_state.h"
 #include "graphics/transition.h"
 #include "text/glyph_draw.h"
 #include "text/message_window.h"
@@ -17,105 +17,78 @@ namespace {
 
 constexpr int kMessageWindowRows = 200;
 
-bool fullScreenText(const Engine& e) {
-  return e.vars.sys[sys::kFullScreenText] != 0;
-}
-
-TransitionValues transitionValues(const Engine& e) {
-  const auto& sys = e.vars.sys;
-  TransitionValues v;
-  v.plainCut = e.settings.gMode != 0 || e.run.skipState != 0;
-  v.irisX = sys[sys::kIrisX];
-  v.irisY = sys[sys::kIrisY];
-  v.fadeSteps = sys[sys::kFadeSteps];
-  v.keepScreenAsPrevious = fullScreenText(e);
-  return v;
-}
-
 // The message window of state 2 joins the frame once the transition has brought the new
 // scene (the transition started from the bare scene). Only the window style has a panel:
 // in full-screen text the page is already part of the composed frame, and the panel,
 // last built for a window-style scene, would cover its bottom rows.
-void showWindowAfterTransition(Engine& e) {
-  if (fullScreenText(e)) return;
-  Surfaces& s = e.surfaces;
-  BuildPanel(e.text());
-  const Surface& panel = s.panel[kPanelImage];
+void showWindowAfterTransition(const TextRoom& t) {
+  if (t.style.fullScreen) return;
+  BuildPanel(t);
+  const Surface& panel = t.surfaces.panel[kPanelImage];
   if (panel.width != Surfaces::kWidth || panel.height != kMessageWindowRows) return;
   // From here on the window is on the screen: closing it must take it away again.
-  e.page.windowShown = true;
-  DrawWindow(e.text(), true);
+  t.page.windowShown = true;
+  DrawWindow(t, true);
 }
 
 }  // namespace
 
-void SetOverlay(Engine& e, Overlay which, EngineOverlayDraw draw) {
-  OverlayDraw& slot = e.overlays.draw[static_cast<std::size_t>(which)];
-  if (draw == nullptr)
-    slot = nullptr;
-  else
-    slot = [&e, draw](Surface& back) { draw(e, back); };
-}
-
-void DrawOverlays(Engine& e) {
-  DrawOverlays(e.overlays, e.surfaces.screen);
-}
-
-void ComposeWindowLayer(Engine& e) {
-  InvalidatePanel(e.messageWindow);
-  if (fullScreenText(e)) {
+void ComposeWindowLayer(const FrameRoom& f) {
+  const TextRoom& t = f.text;
+  InvalidatePanel(t.window);
+  if (t.style.fullScreen) {
     // The darkened scene is already in the back buffer; the page goes or comes back.
-    if (e.vars.sys[sys::kFullScreenRedraw] == 0)
-      ClearPageText(e.page, e.translation);
-    else if (e.vars.sys[sys::kFullScreenRedraw] == 1)
-      RedrawPage(e.text(), false);
+    if (t.style.fullScreenRedraw == 0)
+      ClearPageText(t.page, t.translation);
+    else if (t.style.fullScreenRedraw == 1)
+      RedrawPage(t, false);
     return;
   }
   // A hidden window needs no panel: whatever shows it again builds the panel then, over
   // the scene as it is at that moment.
-  if (!e.page.windowShown) return;
-  BuildPanel(e.text());
-  DrawWindow(e.text(), false);
+  if (!t.page.windowShown) return;
+  BuildPanel(t);
+  DrawWindow(t, false);
 }
 
-void ComposeScreen(Engine& e) {
-  Surfaces& s = e.surfaces;
-  const auto& sys = e.vars.sys;
-  if (fullScreenText(e)) {
+void ComposeScreen(const FrameRoom& f) {
+  Surfaces& s = f.text.surfaces;
+  const TextStyle& style = f.text.style;
+  if (style.fullScreen) {
     // The text page itself is the window layer's to clear or redraw; the scene behind
     // it is darkened here either way.
-    if (sys[sys::kFullScreenRedraw] == 0 || sys[sys::kFullScreenRedraw] == 1)
-      Darken(s.scene, s.screen, std::clamp(sys[sys::kFullScreenDarkness] * 16, 0, 256));
+    if (style.fullScreenRedraw == 0 || style.fullScreenRedraw == 1)
+      Darken(s.scene, s.screen, std::clamp(style.darkness * 16, 0, 256));
   } else {
     copyRect(s.screen, 0, 0, s.scene, 0, 0, s.scene.width, s.scene.height);
   }
-  ComposeWindowLayer(e);
-  DrawOverlays(e);
+  ComposeWindowLayer(f);
+  DrawOverlays(f.text.overlays, s.screen);
 }
 
-void RunSceneTransition(Engine& e, int number) {
-  const bool cut = RunTransition(e.host, e.surfaces, e.rng, e.run, transitionValues(e), number);
-  e.vars.sys[sys::kTransitionCut] = cut ? 1 : 0;
+bool RunSceneTransition(const FrameRoom& f, int number) {
+  return RunTransition(f.text.host, f.text.surfaces, f.rng, f.run, f.look.transition, number);
 }
 
-void Redraw(Engine& e, int number) {
-  Surfaces& s = e.surfaces;
-  auto& windowOverChange = e.vars.sys[sys::kWindowOverChange];
-  e.run.busy = 1;
+Redrawn Redraw(const FrameRoom& f, std::int32_t windowOverChange, int number) {
+  Surfaces& s = f.text.surfaces;
+  TextPage& page = f.text.page;
+  f.run.busy = 1;
   if (windowOverChange == 0 || windowOverChange == 1) {
-    const Surface& from = e.page.windowState == 2 ? s.scene : s.screen;
+    const Surface& from = page.windowState == 2 ? s.scene : s.screen;
     copyRect(s.previous, 0, 0, from, 0, 0, from.width, from.height);
   } else if (windowOverChange == 2) {
     copyRect(s.previous, 0, 0, s.scene, 0, 0, s.scene.width, s.scene.height);
-    ShowSurface(e.host, s, s.scene);
+    ShowSurface(f.text.host, s, s.scene);
     windowOverChange = 1;
-    e.page.windowState = 0;
+    page.windowState = 0;
   }
-  ComposeScene(s, spritePlaces(e.vars));
-  ApplyTone(s.scene, sceneTone(e.vars));
-  ComposeScreen(e);
-  RunSceneTransition(e, number);
-  if (e.page.windowState == 2) showWindowAfterTransition(e);
+  ComposeScene(s, f.look.sprites);
+  ApplyTone(s.scene, f.look.tone);
+  ComposeScreen(f);
+  const bool cut = RunSceneTransition(f, number);
+  if (page.windowState == 2) showWindowAfterTransition(f.text);
+  return Redrawn{cut, windowOverChange};
 }
 
 }  // namespace torvan

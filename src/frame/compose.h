@@ -13,34 +13,33 @@
 // an overlay instead of editing the scene or the window code.
 #pragma once
 
-#include "graphics/overlays.h"
+#include <cstdint>
+
+#include "frame/frame_room.h"
 
 namespace torvan {
 
-class Engine;
-struct Surface;
-
-// A screen's drawing over the story, from the engine's state.
-using EngineOverlayDraw = void (*)(Engine& e, Surface& back);
-
-// Sets (or with null removes) the drawing of one overlay. Takes effect at the next
-// composed frame; call DrawOverlays to show it at once.
-void SetOverlay(Engine& e, Overlay which, EngineOverlayDraw draw);
-
 // Steps 3 to 6: the back buffer from the composed scene.
-void ComposeScreen(Engine& e);
+void ComposeScreen(const FrameRoom& f);
 // Steps 4 and 5 alone, over whatever the back buffer holds: the page of full-screen
 // text cleared or redrawn, or the panel built for the current scene and drawn with the
 // text when the window is shown.
-void ComposeWindowLayer(Engine& e);
-// Step 6 alone, over the back buffer.
-void DrawOverlays(Engine& e);
-// Transition `number` from what the window showed to the back buffer, paced and cut
-// as the script and the player's settings say; S019 tells the script whether a click
-// cut it short.
-void RunSceneTransition(Engine& e, int number);
+void ComposeWindowLayer(const FrameRoom& f);
+// Transition `number` from what the window showed to the back buffer, paced and cut as
+// the room's transition values say. True when a click cut it short.
+bool RunSceneTransition(const FrameRoom& f, int number);
+
+// What a redraw leaves for the story to keep.
+struct Redrawn {
+  bool cut = false;  // a click cut the transition short
+  // The window-over-change value from here on: a 2 (show the bare scene first) is
+  // spent by the redraw and becomes 1.
+  std::int32_t windowOverChange = 0;
+};
 // Steps 1 to 6, then the transition `number` from what the window showed to the new
-// frame. The redraw every scene change ends with.
-void Redraw(Engine& e, int number);
+// frame. The redraw every scene change ends with. `windowOverChange` says what the
+// transition starts from: 0 or 1 what the window showed (the bare scene while the
+// window waits in state 2), 2 the bare scene shown at once.
+Redrawn Redraw(const FrameRoom& f, std::int32_t windowOverChange, int number);
 
 }  // namespace torvan

@@ -4,10 +4,10 @@
 
 namespace torvan {
 
-class Engine;
+struct FrameRoom;
 
 // Tones the scene to sepia, puts the message window back over it and fades the window
 // from what it showed to the toned frame.
-void SepiaFade(Engine& e);
+void SepiaFade(const FrameRoom& f);
 
 }  // namespace torvan

@@ -2,11 +2,11 @@
 
 #include "base/sjis.h"
 #include "core/engine.h"
-#include "frame/compose.h"
 #include "graphics/present.h"
 #include "modes/screens.h"
 #include "save/slots.h"
 #include "script/interpreter.h"
+#include "script/story_frame.h"
 #include "script/story_text.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/engine.h"
-#include "frame/compose.h"
 #include "graphics/blend.h"
 #include "graphics/present.h"
 #include "graphics/sprite_draw.h"
@@ -11,6 +10,7 @@
 #include "modes/prompt.h"
 #include "modes/screens.h"
 #include "save/slots.h"
+#include "script/story_frame.h"
 #include "text/backlog.h"
 #include "text/message_window.h"
 

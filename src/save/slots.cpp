@@ -9,7 +9,6 @@
 #include "base/settings_store.h"
 #include "base/sjis.h"
 #include "core/engine.h"
-#include "frame/compose.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
 #include "modes/notice.h"
@@ -17,6 +16,7 @@
 #include "save/slot_state.h"
 #include "script/interpreter.h"
 #include "script/scene_changes.h"
+#include "script/story_frame.h"
 #include "sound/sound_system.h"
 
 namespace torvan {

@@ -6,7 +6,6 @@
 #include <array>
 
 #include "core/engine.h"
-#include "frame/compose.h"
 #include "graphics/effect_sequence.h"
 #include "graphics/picture_scroll.h"
 #include "graphics/present.h"
@@ -15,6 +14,7 @@
 #include "script/expression.h"
 #include "script/interpreter.h"
 #include "script/scene_changes.h"
+#include "script/story_frame.h"
 
 namespace torvan {
 

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "core/engine.h"
-#include "frame/sepia_fade.h"
 #include "graphics/screen_effects.h"
 #include "modes/credits_roll.h"
 #include "modes/ending_roll.h"
@@ -16,6 +15,7 @@
 #include "modes/scroll_roll.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
+#include "script/story_frame.h"
 #include "script/story_text.h"
 #include "text/message_window.h"
 #include "text/page_text.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/engine.h"
-#include "frame/compose.h"
 #include "graphics/picture_files.h"
 #include "graphics/picture_scroll.h"
 #include "graphics/scene.h"
+#include "script/story_frame.h"
 
 namespace torvan {
 

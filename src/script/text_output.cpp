@@ -9,12 +9,12 @@
 #include <string>
 
 #include "core/engine.h"
-#include "frame/compose.h"
 #include "graphics/scene.h"
 #include "script/commands.h"
 #include "script/expression.h"
 #include "script/interpreter.h"
 #include "script/scene_changes.h"
+#include "script/story_frame.h"
 #include "script/waits.h"
 #include "sound/sound_system.h"
 #include "text/glyph_draw.h"
