@@ -4,16 +4,15 @@
 // stops a skip at once; a click during a sequence that takes none is kept until it ends.
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <filesystem>
 
 #include <string>
+#include <vector>
 
 #include "core/fast_skip.h"
 #include "core/state_dump.h"
 #include "headless_support.h"
+#include "json_support.h"
 #include "script/waits.h"
 
 namespace torvan {
@@ -67,21 +66,26 @@ struct HandRun {
   }
 };
 
-QJsonObject parsed(const std::string& json) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+Json parsed(const std::string& json) {
+  return test::parseJson(json);
+}
+
+std::vector<std::string> keysOf(const Json& o) {
+  std::vector<std::string> keys;
+  for (const auto& item : o.items()) keys.push_back(item.key());
+  return keys;
 }
 
 // Key by key, so that a difference names its place.
 void expectSameDump(const std::string& got, const std::string& want) {
-  const QJsonObject a = parsed(got), b = parsed(want);
-  ASSERT_FALSE(b.isEmpty());
-  EXPECT_EQ(a.keys(), b.keys());
-  for (const QString& key : b.keys())
-    EXPECT_TRUE(a[key] == b[key])
-        << key.toStdString() << ": "
-        << QJsonDocument(QJsonArray{a[key]}).toJson(QJsonDocument::Compact).left(300).toStdString()
-        << " against "
-        << QJsonDocument(QJsonArray{b[key]}).toJson(QJsonDocument::Compact).left(300).toStdString();
+  const Json a = parsed(got), b = parsed(want);
+  ASSERT_FALSE(b.empty());
+  EXPECT_EQ(keysOf(a), keysOf(b));
+  for (const auto& [key, value] : b.items()) {
+    const Json mine = a.value(key, Json());
+    EXPECT_TRUE(mine == value) << key << ": " << mine.dump().substr(0, 300) << " against "
+                               << value.dump().substr(0, 300);
+  }
 }
 
 TEST(FastSkip, EndsInTheStateAPacedSkipReaches) {
@@ -166,8 +170,8 @@ TEST(FastSkip, StopsAtOnceOnAClickAKeyOrThePadsB) {
   }
 }
 
-QJsonObject dumpAt(const std::string& path) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(path))).object();
+Json dumpAt(const std::string& path) {
+  return test::parseJson(test::readText(path));
 }
 
 TEST(SkipToChoice, StopsAtUnreadTextAndAtEachChoiceWhateverTheSettingsSay) {
@@ -187,18 +191,18 @@ TEST(SkipToChoice, StopsAtUnreadTextAndAtEachChoiceWhateverTheSettingsSay) {
                        s2 + "\nchoose 2\nwait 3000\n" + s + "wait 3000\nstate " + s3 + "\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     // The unread second page ("mark 1"): shown, and the skip over.
-    const QJsonObject a = dumpAt(s1), b = dumpAt(s2), c = dumpAt(s3);
-    EXPECT_EQ(a["skipState"].toInt(), 0);
-    EXPECT_EQ(a["choiceState"].toInt(), 0);
-    EXPECT_EQ(a["waitMode"].toInt(), kPageWait);
+    const Json a = dumpAt(s1), b = dumpAt(s2), c = dumpAt(s3);
+    EXPECT_EQ(a["skipState"].get<int>(), 0);
+    EXPECT_EQ(a["choiceState"].get<int>(), 0);
+    EXPECT_EQ(a["waitMode"].get<int>(), kPageWait);
     // On through the third page (read: no mark) to the first choice.
-    EXPECT_EQ(b["skipState"].toInt(), 0);
-    EXPECT_EQ(b["choiceState"].toInt(), 1);
+    EXPECT_EQ(b["skipState"].get<int>(), 0);
+    EXPECT_EQ(b["choiceState"].get<int>(), 1);
     // The second item taken, the fourth page is unread and stops the story by itself;
     // from there to the second choice.
-    EXPECT_EQ(c["skipState"].toInt(), 0);
-    EXPECT_EQ(c["choiceState"].toInt(), 1);
-    EXPECT_EQ(c["val"].toArray()[2].toInt(), 1);
+    EXPECT_EQ(c["skipState"].get<int>(), 0);
+    EXPECT_EQ(c["choiceState"].get<int>(), 1);
+    EXPECT_EQ(c["val"].toArray()[2].get<int>(), 1);
   }
 }
 

@@ -211,10 +211,7 @@ TEST(QuickButtons, TheSkipButtonHeldLongSkipsToTheNextChoiceOnly) {
                            "\nrelease 760 474\nstate " + at + "\nwait 5000\n",
                        "Seen=0\nBreakonSelect=0\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(at)))
-                  .object()["skipState"]
-                  .toInt(),
-              c.skipState);
+    EXPECT_EQ(test::parseJson(test::readText(at))["skipState"].get<int>(), c.skipState);
     EXPECT_NE(r.engine->run.choiceState, 0);
     EXPECT_EQ(r.engine->run.skipState, c.skipState == 2 ? 0 : 1);
   }

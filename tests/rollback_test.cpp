@@ -21,10 +21,10 @@ std::string pages(int count) {
   return s;
 }
 
-QJsonObject withoutTime(QJsonObject o) {
+Json withoutTime(Json o) {
   // The clock, the passes and the ticks go on whatever the reader does; the sounds list
   // holds what started since the previous dump.
-  for (const char* key : {"frame", "tick", "clockMs", "sounds"}) o.remove(key);
+  for (const char* key : {"frame", "tick", "clockMs", "sounds"}) o.erase(key);
   return o;
 }
 
@@ -41,13 +41,11 @@ TEST(Rollback, FiveBackThenFiveForwardIsWhereTheReaderWas) {
   events += "state " + after + "\n";
   auto r = test::play(g, {{"main", pages(10)}}, events);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  auto read = [](const std::string& f) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(test::readText(f))).object();
-  };
-  const QJsonObject b = read(before), k = read(back), a = read(after);
-  EXPECT_TRUE(test::pageRow(b, 1).contains("第9頁")) << test::pageRow(b, 1).toStdString();
-  EXPECT_TRUE(test::pageRow(k, 1).contains("第4頁")) << test::pageRow(k, 1).toStdString();
-  EXPECT_EQ(k["val"].toArray()[10].toInt(), 4);
+  auto read = [](const std::string& f) { return test::parseJson(test::readText(f)); };
+  const Json b = read(before), k = read(back), a = read(after);
+  EXPECT_TRUE(test::pageRow(b, 1).find("第9頁") != std::string::npos) << test::pageRow(b, 1);
+  EXPECT_TRUE(test::pageRow(k, 1).find("第4頁") != std::string::npos) << test::pageRow(k, 1);
+  EXPECT_EQ(k["val"][10].get<int>(), 4);
   EXPECT_EQ(withoutTime(a), withoutTime(b));
   // Past the newest page and the oldest nothing changes; the picture and sprites come back
   // with the page.
@@ -55,10 +53,10 @@ TEST(Rollback, FiveBackThenFiveForwardIsWhereTheReaderWas) {
       g, "until-idle\nkey pagedown\nwait 100\nkey pageup\nwait 100\nstate " + back +
              "\nclick 400 300\nuntil-idle\nclick 400 300\nuntil-idle\n"
              "click 400 300\nuntil-idle\nkey pageup\nwait 100\nkey pageup\nwait 100\n");
-  EXPECT_TRUE(test::pageRow(read(back), 1).contains("第1頁"))
-      << test::pageRow(read(back), 1).toStdString();
-  EXPECT_TRUE(test::pageRow(test::stateOf(r2), 1).contains("第2頁"))
-      << test::pageRow(test::stateOf(r2), 1).toStdString();
+  EXPECT_TRUE(test::pageRow(read(back), 1).find("第1頁") != std::string::npos)
+      << test::pageRow(read(back), 1);
+  EXPECT_TRUE(test::pageRow(test::stateOf(r2), 1).find("第2頁") != std::string::npos)
+      << test::pageRow(test::stateOf(r2), 1);
   EXPECT_EQ(r2.engine->surfaces.layers.backgroundName, "A003");
 }
 
@@ -80,10 +78,10 @@ TEST(Rollback, BackAcrossAChoiceThenTheOtherItemIsTheSaveAtTheChoice) {
                               "move 320 200\nclick 320 200\nwait 3000\nchoose 2\nwait 1000\n"
                               "until-idle\n");
   ASSERT_EQ(loaded.exitCode, 0) << loaded.stderrText;
-  const QJsonObject x = test::stateOf(rolled), y = test::stateOf(loaded);
-  EXPECT_EQ(x["val"].toArray()[2].toInt(), 1);
+  const Json x = test::stateOf(rolled), y = test::stateOf(loaded);
+  EXPECT_EQ(x["val"][2].get<int>(), 1);
   // The first item's value went back with the page.
-  EXPECT_EQ(x["val"].toArray()[1].toInt(), 0);
+  EXPECT_EQ(x["val"][1].get<int>(), 0);
   for (const char* key : {"val", "flg", "page", "log", "strings", "waitMode", "pageHistory"})
     EXPECT_EQ(x[key], y[key]) << key;
   for (const char* key : {"pc", "current", "depth", "sprites"})

@@ -34,7 +34,7 @@ struct Played {
   std::unique_ptr<test::Game> game;  // the pack stays readable for a change of language
   test::Run run;
   Bytes slot;
-  QJsonObject state;
+  Json state;
 };
 
 Played playFirstPage(bool english) {

@@ -200,7 +200,7 @@ class Engine {
   ExtraScreens extras;
   // The screens over the story, in the order they hear input (modes/screens.h).
   ScreenStack screens;
-  std::vector<MessageRecord> messages;  // message boxes since the last state dump
+  std::vector<MessageRecord> messages;     // message boxes since the last state dump
   std::shared_ptr<RollbackRing> rollback;  // made at the first page the story starts
 
   // Skip and auto on and off, as the keys, buttons and menus switch them.

@@ -24,9 +24,9 @@
 #include "save/rollback.h"
 #include "save/save_list.h"
 #include "save/slots.h"
-#include "script/story_translation.h"
 #include "script/choices.h"
 #include "script/story_text.h"
+#include "script/story_translation.h"
 #include "script/waits.h"
 #include "sound/sound_system.h"
 

@@ -6,11 +6,11 @@
 
 #include "base/sjis.h"
 #include "core/engine.h"
-#include "script/story_translation.h"
 #include "script/command_table.h"
 #include "script/expression.h"
 #include "script/interpreter.h"
 #include "script/story_text.h"
+#include "script/story_translation.h"
 #include "script/text_output.h"
 #include "script/waits.h"
 #include "text/glyph_draw.h"
