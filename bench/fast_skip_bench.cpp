@@ -13,34 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_writer.h"
 #include "base/sjis.h"
 #include "core/engine.h"
 #include "core/fast_skip.h"
 #include "core/quiet_host.h"
 #include "graphics/present.h"
+#include "scenario_game.h"
 #include "script/interpreter.h"
+#include "story_text.h"
 
 namespace {
 
 using namespace torvan;
 
 constexpr std::size_t kScenarioBytes = 1 << 20;
-
-Bytes scenarioBytes() {
-  Bytes out;
-  for (int block = 0;; ++block) {
-    std::string n = std::to_string(block);
-    std::string utf8 = "　春の終わり、町外れの坂道を上っていた。[?V001]\n!V001=V001+1;F010=1\n";
-    utf8 += "*if (V001<0) NOWHERE\n";
-    if (block % 8 == 0) utf8 += "*go L" + n + "\n!V002=R100\n:L" + n + "\n";
-    utf8 += "　振り返ると、遠くに海が光って見える。\n\\\n";
-    auto sjis = utf8ToSjis(utf8);
-    if (!sjis || out.size() + sjis->size() > kScenarioBytes) break;
-    for (char c : *sjis) out.push_back(c == '\n' ? 0 : static_cast<std::uint8_t>(c));
-  }
-  return out;
-}
 
 // Keeps what is presented, as a window would.
 struct FrameHost : QuietHost {
@@ -54,30 +40,12 @@ struct FrameHost : QuietHost {
 };
 
 struct Game {
-  std::string dir = std::filesystem::temp_directory_path().string() + "/torvan-fast-skip-" +
-                    std::to_string(::getpid());
-  Bytes scenario = scenarioBytes();
-  FrameHost host;
-  std::unique_ptr<Engine> engine;
+  Bytes scenario = test::storyText(kScenarioBytes, "R100");
+  test::BasicScenarioGame<FrameHost> game{"fast-skip", scenario};
+  FrameHost& host = game.host;
+  std::unique_ptr<Engine>& engine = game.engine;
 
-  Game() {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir + "/game");
-    const std::vector<ArchiveSource> entries = {{"main", scenario}};
-    if (!writeArchive(dir + "/game/qz_data.tvn", entries, ArchiveLayout::Script).ok()) std::abort();
-    EngineOptions o;
-    o.gameDir = dir + "/game";
-    o.saveDir = dir + "/save";
-    o.settingsFile = dir + "/HOLVA.ini";
-    o.seed = 1;
-    engine = std::make_unique<Engine>(host, o);
-    engine->formCreate();
-    engine->run.firstStep = false;
-  }
-  ~Game() {
-    engine.reset();
-    std::filesystem::remove_all(dir);
-  }
+  Game() { engine->run.firstStep = false; }
 
   void start() {
     LoadScenario(*engine, "main", ScenarioTarget::Story);
@@ -98,7 +66,7 @@ struct Game {
     std::int64_t slices = 0;
     for (bool on = true; on;) {
       on = RunFastSkip(e, s, jump);
-      PresentWindow(e);
+      PresentWindow(e.host, e.surfaces);
       ++slices;
     }
     return slices;

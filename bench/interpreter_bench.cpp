@@ -10,28 +10,14 @@
 #include "base/sjis.h"
 #include "scenario_game.h"
 #include "script/interpreter.h"
+#include "story_text.h"
 
 namespace {
 
 using namespace torvan;
 
-Bytes scenarioBytes() {
-  Bytes out;
-  for (int block = 0;; ++block) {
-    std::string n = std::to_string(block);
-    std::string utf8 = "　春の終わり、町外れの坂道を上っていた。[?V001]\n!V001=V001+1;F010=1\n";
-    utf8 += "*if (V001<0) NOWHERE\n";
-    if (block % 8 == 0) utf8 += "*go L" + n + "\n!V002=1\n:L" + n + "\n";
-    utf8 += "　振り返ると、遠くに海が光って見える。\n\\\n";
-    auto sjis = utf8ToSjis(utf8);
-    if (!sjis || out.size() + sjis->size() > 262144) break;
-    for (char c : *sjis) out.push_back(c == '\n' ? 0 : static_cast<std::uint8_t>(c));
-  }
-  return out;
-}
-
 struct Game {
-  Bytes scenario = scenarioBytes();
+  Bytes scenario = test::storyText(262144, "1");
   test::ScenarioGame game{"interpreter-bench", scenario};
 
   // Skips through the whole scenario; returns the idle passes it took.

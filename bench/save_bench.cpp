@@ -25,8 +25,8 @@ void report(benchmark::State& state) {
 // A small game on the disk, started and standing at its first page.
 struct Game : test::ScenarioGame {
   Game()
-      : ScenarioGame("save-bench",
-                     test::scenarioBytes(">A\ntext of the first page\n\\\nmore\n\\\n")) {
+      : test::ScenarioGame("save-bench",
+                           test::scenarioBytes(">A\ntext of the first page\n\\\nmore\n\\\n")) {
     for (int i = 0; i < 40; ++i) engine->idlePass();
     for (std::size_t i = 0; i < engine->surfaces.scene.pixels.size(); ++i)
       engine->surfaces.scene.pixels[i] = std::uint8_t(i * 7 >> 3);

@@ -202,7 +202,7 @@ TEST(SkipToChoice, StopsAtUnreadTextAndAtEachChoiceWhateverTheSettingsSay) {
     // from there to the second choice.
     EXPECT_EQ(c["skipState"].get<int>(), 0);
     EXPECT_EQ(c["choiceState"].get<int>(), 1);
-    EXPECT_EQ(c["val"].toArray()[2].get<int>(), 1);
+    EXPECT_EQ(c["val"][2].get<int>(), 1);
   }
 }
 

@@ -21,8 +21,18 @@ struct FrameState {
   FrameRoom room() { return room(text.host); }
   FrameRoom room(Host& host) {
     TextState& t = text;
-    return FrameRoom{TextRoom{host, t.surfaces, t.overlays, t.page, t.glyphs, t.window, t.log,
-                              t.out, t.backlog, t.style},
+    return FrameRoom{TextRoom{host,
+                              t.surfaces,
+                              t.overlays,
+                              t.page,
+                              t.glyphs,
+                              t.window,
+                              t.log,
+                              t.out,
+                              t.backlog,
+                              t.style,
+                              t.translation,
+                              {}},
                      rng, run, look};
   }
 

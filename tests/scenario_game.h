@@ -28,15 +28,18 @@ inline Bytes scenarioBytes(std::string_view text) {
   return out;
 }
 
-struct ScenarioGame {
+// HostType: what the engine shows its pictures through (a benchmark that looks at the
+// frames brings its own).
+template <class HostType = QuietHost>
+struct BasicScenarioGame {
   std::string dir;
-  QuietHost host;
+  HostType host;
   std::unique_ptr<Engine> engine;
 
   // name: what the folder is called after ("torvan-<name>-<process id>" under root, so
   // that parallel runs keep apart); scenario: the bytes of "main".
-  ScenarioGame(const std::string& name, const Bytes& scenario,
-               const std::string& root = std::filesystem::temp_directory_path().string())
+  BasicScenarioGame(const std::string& name, const Bytes& scenario,
+                    const std::string& root = std::filesystem::temp_directory_path().string())
       : dir(root + "/torvan-" + name + "-" + std::to_string(getpid())) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
@@ -51,13 +54,15 @@ struct ScenarioGame {
     engine = std::make_unique<Engine>(host, o);
     engine->formCreate();
   }
-  ~ScenarioGame() {
+  ~BasicScenarioGame() {
     engine.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
-  ScenarioGame(const ScenarioGame&) = delete;
-  ScenarioGame& operator=(const ScenarioGame&) = delete;
+  BasicScenarioGame(const BasicScenarioGame&) = delete;
+  BasicScenarioGame& operator=(const BasicScenarioGame&) = delete;
 };
+
+using ScenarioGame = BasicScenarioGame<>;
 
 }  // namespace torvan::test

@@ -85,7 +85,7 @@ Result<std::vector<Scenario>> readScenarios(const std::string& game) {
     any = true;
     for (std::int32_t i = 0; i < index->n; ++i) {
       if (!checkEntry(*index, i)) continue;
-      if (!seen.insert(index->names[std::size_t(i)]).second) continue;
+      if (!seen.insert(std::string(index->names[std::size_t(i)])).second) continue;
       auto data = readEntry(*index, i);
       if (!data) return data.error();
       negateBytes(*data);

@@ -1,7 +1,6 @@
 #include "text/glyph_font.h"
 
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "base/log.h"
 #include "base/sjis.h"
 #include "graphics/blend.h"
+#include "text/font_match.h"
 
 namespace torvan {
 
@@ -111,33 +111,8 @@ bool wantsSans(std::string_view name) {
   return contains(name, "ゴシック") || contains(l, "gothic") || contains(l, "sans");
 }
 
-// The file fontconfig matches for a pattern, and whether its family is the one asked
-// for (fontconfig always answers with something, even for unknown names).
 std::string match(const std::string& family, bool requireFamily, const char* generic) {
-  FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return {};
-  if (!family.empty())
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  if (generic) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!found) return {};
-  std::string file;
-  FcChar8* path = nullptr;
-  bool familyMatches = !requireFamily;
-  if (requireFamily) {
-    FcChar8* f = nullptr;
-    for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &f) == FcResultMatch; ++i)
-      if (lower(reinterpret_cast<const char*>(f)) == lower(family)) familyMatches = true;
-  }
-  if (familyMatches && FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch)
-    file = reinterpret_cast<const char*>(path);
-  FcPatternDestroy(found);
-  return file;
+  return FontFileFor(family, generic, "ja", requireFamily);
 }
 
 // Decodes UTF-8 into code points; the converter never hands back broken sequences.

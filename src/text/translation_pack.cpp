@@ -1,8 +1,6 @@
 // Finding, checking and reading a translation pack, and looking lines up in it.
 #include "text/translation_pack.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -16,6 +14,7 @@
 
 #include "base/file_io.h"
 #include "base/sjis.h"
+#include "text/font_match.h"
 
 namespace torvan {
 
@@ -156,24 +155,7 @@ Result<std::string> fileSha256(const std::string& path) {
 
 std::string installedFontFile(const std::string& family) {
   if (family.empty()) return {};
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!found) return {};
-  bool matches = false;
-  FcChar8* f = nullptr;
-  for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &f) == FcResultMatch; ++i)
-    matches = matches || lowerAscii(reinterpret_cast<const char*>(f)) == lowerAscii(family);
-  std::string path;
-  FcChar8* file = nullptr;
-  if (matches && FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
-    path = reinterpret_cast<const char*>(file);
-  FcPatternDestroy(found);
-  return path;
+  return FontFileFor(family, nullptr, nullptr, true);
 }
 
 std::vector<std::string> packFolders(const std::string& gameDir, const std::string& dataDir,
