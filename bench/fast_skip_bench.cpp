@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_writer.h"
 #include "base/sjis.h"
 #include "core/engine.h"
 #include "core/fast_skip.h"
@@ -26,7 +27,22 @@ namespace {
 
 using namespace torvan;
 
-constexpr std::size_t kScenarioBytes = 1 << 20;
+// 1 MiB of story in four scenarios, each near the 256 KiB a scenario may hold, chained.
+constexpr int kScenarios = 4;
+constexpr std::size_t kScenarioBytes = 262144 - 64;
+
+std::vector<ArchiveSource> story() {
+  std::vector<ArchiveSource> out;
+  for (int i = 0; i < kScenarios; ++i) {
+    Bytes text = test::storyText(kScenarioBytes, "R100");
+    if (i + 1 < kScenarios) {
+      const Bytes chain = test::scenarioBytes("*chain PART" + std::to_string(i + 1) + "\n");
+      text.insert(text.end(), chain.begin(), chain.end());
+    }
+    out.push_back({i == 0 ? std::string("main") : "PART" + std::to_string(i), text});
+  }
+  return out;
+}
 
 // Keeps what is presented, as a window would.
 struct FrameHost : QuietHost {
@@ -40,8 +56,8 @@ struct FrameHost : QuietHost {
 };
 
 struct Game {
-  Bytes scenario = test::storyText(kScenarioBytes, "R100");
-  test::BasicScenarioGame<FrameHost> game{"fast-skip", scenario};
+  std::vector<ArchiveSource> scenarios = story();
+  test::BasicScenarioGame<FrameHost> game{"fast-skip", scenarios};
   FrameHost& host = game.host;
   std::unique_ptr<Engine>& engine = game.engine;
 
@@ -91,7 +107,9 @@ void BM_FastSkipOneMegabyte(benchmark::State& state) {
   state.counters["wall_s"] = fast / n;
   state.counters["x_interpreter"] = fast / interpreted;
   state.counters["slices"] = double(slices);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(game.scenario.size()));
+  std::int64_t bytes = 0;
+  for (const ArchiveSource& s : game.scenarios) bytes += static_cast<std::int64_t>(s.data.size());
+  state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(BM_FastSkipOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -40,11 +40,14 @@ struct BasicScenarioGame {
   // that parallel runs keep apart); scenario: the bytes of "main".
   BasicScenarioGame(const std::string& name, const Bytes& scenario,
                     const std::string& root = std::filesystem::temp_directory_path().string())
+      : BasicScenarioGame(name, std::vector<ArchiveSource>{{"main", scenario}}, root) {}
+  // A story of several scenarios (the first one played is "main").
+  BasicScenarioGame(const std::string& name, const std::vector<ArchiveSource>& entries,
+                    const std::string& root = std::filesystem::temp_directory_path().string())
       : dir(root + "/torvan-" + name + "-" + std::to_string(getpid())) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     std::filesystem::create_directories(dir + "/game");
-    const std::vector<ArchiveSource> entries = {{"main", scenario}};
     if (!writeArchive(dir + "/game/qz_data.tvn", entries, ArchiveLayout::Script).ok()) std::abort();
     EngineOptions o;
     o.gameDir = dir + "/game";
