@@ -110,7 +110,8 @@ TEST_P(TouchTest, AMovedPressIsNoTapAndASwipeUpTurnsTheWheelUp) {
   QTest::touchEvent(pb(), touchScreen()).release(0, from + QPoint(5, -90));
   EXPECT_TRUE(engine().run.backlogOpen);
   EXPECT_EQ(pages(), before);
-  EXPECT_EQ(engine().run.gameMode, kStory);
+  // The backlog, not the window put aside that a right click would give.
+  EXPECT_EQ(engine().run.gameMode, kBacklog);
 }
 
 TEST_P(TouchTest, ATwoFingerTapOpensTheMenu) {
