@@ -176,7 +176,7 @@ struct Story {
   int voice = 0;
   int totalPages = 0;
 
-  std::vector<int> marks;  // every read mark the story sets
+  std::vector<int> marks{};  // every read mark the story sets
 
   int nextMark() {
     // Read marks spread over 1..80,000 however many pages there are.
