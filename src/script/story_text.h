@@ -26,8 +26,8 @@ void RestoreWindow(Engine& e);
 // The click-wait icon's next step; none while skipping.
 void DrawClickWaitIcon(Engine& e);
 
-// The scene as the page history keeps it: the picture name, "," and the sprite
-// specification.
+// The scene as the page history keeps it: the picture name, "," and the sprites'
+// string.
 std::string ScenePictureString(const Engine& e);
 // Stores the page in the page history with the scene, S023 and the text style (S150).
 void CommitPage(Engine& e);

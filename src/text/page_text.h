@@ -44,7 +44,7 @@ void NotePageVoice(PageHistory& history, std::string_view name);
 
 // What the page history keeps of a page besides its grid and voices.
 struct CommittedScene {
-  // The scene as it was read over: the picture name, "," and the sprite specification.
+  // The scene as it was read over: the picture name, "," and the sprites' string.
   std::string_view picture;
   std::int32_t value = 0;     // the script's value kept with the page (S023)
   std::int32_t textMode = 0;  // 0 window, 1 full-screen text (S150)
