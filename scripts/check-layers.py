@@ -2,12 +2,12 @@
 """Checks that the source folders include only what their floor allows.
 
 The floors and what each folder may include are in ARCHITECTURE.md; the table below is
-the same rule in a form this check reads. Every folder may include itself. Above the
-foundation, a folder may include the host interface (core/host.h); the folders that still
-hand the whole engine to their procedures (floor 4) may include the engine object
-(core/engine.h) too, while those that own their state (floors 1 to 3) take the state and
-the host instead. No other header of core/ is for the floors below it. Qt belongs to the
-desktop shell alone (and the player that holds it).
+the same rule in a form this check reads. Every folder may include itself and the
+foundation, base/, where the host interface (base/host.h) lives. The folders that own their
+state (floors 1 to 3) include nothing of core/: they take their state and the host. The
+folders that still hand the whole engine to their procedures (floor 4) may include the
+engine object (core/engine.h) and no other header of core/. Qt belongs to the desktop shell
+alone (and the player that holds it).
 
 Usage: check-layers.py [--root DIR]   (DIR holds src/; default: this repository)
 Exit code 0 when every include is allowed, 1 with one line per violation otherwise.
@@ -42,8 +42,8 @@ ALLOWED["platform/headless"] = CORE_LIBRARY
 ALLOWED["platform/gamepad"] = CORE_LIBRARY
 ALLOWED["platform/qt"] = CORE_LIBRARY | {"platform/gamepad"}
 ALLOWED["app"] = CORE_LIBRARY | {"platform/headless", "platform/qt", "platform/gamepad"}
-# Headers of the engine object the floors above the foundation may include.
-ENGINE_HEADERS = {"core/engine.h", "core/host.h"}
+# The one header of core/ that floor 4 may include.
+ENGINE_HEADERS = {"core/engine.h"}
 # Folders whose procedures take their own state and the host, never the engine.
 OWN_STATE = {"archive", "graphics", "sound", "text", "frame"}
 # Where Qt Gui and Qt Widgets may be used, relative to the root.
@@ -89,10 +89,8 @@ def included_folder(name):
 
 def core_header_allowed(folder, name):
     """Whether a folder below core/ may include this header of core/."""
-    if folder == "base":
+    if folder == "base" or folder in OWN_STATE:
         return False
-    if folder in OWN_STATE:
-        return name == "core/host.h"
     return name in ENGINE_HEADERS
 
 
@@ -151,9 +149,9 @@ def check(root):
                         if target not in ALLOWED[folder]:
                             only = ""
                             if target == "core" and folder in OWN_STATE:
-                                only = " (of core/, only core/host.h: it takes its own state)"
+                                only = " (nothing of core/: it takes its own state and the host)"
                             elif target == "core" and folder != "base":
-                                only = " (of core/, only core/engine.h and core/host.h)"
+                                only = " (of core/, only core/engine.h)"
                             problems.append(f'{where}: "{name}" is not allowed in src/{folder}'
                                             f"{only} (see ARCHITECTURE.md)")
     return problems

@@ -2,6 +2,8 @@
 // log, the state and the saves hold the original exactly as without the pack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "interpreter_support.h"
 #include "save/slots.h"
 #include "script/story_translation.h"
@@ -45,7 +47,10 @@ Played playFirstPage(bool english) {
   Played p{std::move(game), test::runGame(g, "until-idle\n"), {}, {}};
   Engine& e = *p.run.engine;
   EXPECT_TRUE(QuickSave(e));
-  p.slot = test::readBytes(SlotPath(e, 99));
+  p.slot = test::readBytes(slotPath(e, 99));
+  // The two runs save on the wall clock: the time ("YYYY/MM/DD hh:mm:ss") at the head of the
+  // description may tick between them.
+  if (p.slot.size() >= 19) std::fill_n(p.slot.begin(), 19, std::uint8_t{0});
   p.state = test::stateOf(p.run);
   return p;
 }
@@ -55,11 +60,11 @@ TEST(TranslationEngine, TheSlotAndTheStateAreTheOriginalsWhileThePageShowsTheTra
   Played original = playFirstPage(false);
   ASSERT_EQ(english.run.stderrText, "");
   const Engine& en = *english.run.engine;
-  ASSERT_TRUE(PageTranslated(en.translation));
+  ASSERT_TRUE(pageIsTranslated(en.translation));
   EXPECT_EQ(en.translation.paragraphs.size(), 2u);
   EXPECT_EQ(en.translation.shown, en.translation.layout.characters) << "the line is all out";
   EXPECT_NE(en.surfaces.screen.pixels, original.run.engine->surfaces.screen.pixels);
-  EXPECT_FALSE(PageTranslated(original.run.engine->translation));
+  EXPECT_FALSE(pageIsTranslated(original.run.engine->translation));
 
   EXPECT_EQ(english.slot, original.slot);
   EXPECT_EQ(english.state, original.state);
@@ -70,11 +75,11 @@ TEST(TranslationEngine, ChangingTheLanguageRedrawsThePageOnScreenAtOnce) {
   Played original = playFirstPage(false);
   Engine& e = *english.run.engine;
   const auto englishPixels = e.surfaces.screen.pixels;
-  EXPECT_TRUE(SetLanguage(e, "ja"));
-  EXPECT_FALSE(PageTranslated(e.translation));
+  EXPECT_TRUE(setLanguage(e, "ja"));
+  EXPECT_FALSE(pageIsTranslated(e.translation));
   EXPECT_EQ(e.surfaces.screen.pixels, original.run.engine->surfaces.screen.pixels);
-  EXPECT_TRUE(SetLanguage(e, "en"));
-  EXPECT_TRUE(PageTranslated(e.translation));
+  EXPECT_TRUE(setLanguage(e, "en"));
+  EXPECT_TRUE(pageIsTranslated(e.translation));
   EXPECT_EQ(e.surfaces.screen.pixels, englishPixels);
 }
 
@@ -97,14 +102,14 @@ TEST(TranslationEngine, ThePopupMenuOffersThePacksAndTheChoiceIsKeptForTheNextRu
   test::Run chosen =
       test::runGame(g, "until-idle\nclick 400 300 right\nmenu 言語 / Language: en\n");
   EXPECT_EQ(chosen.stderrText, "");
-  EXPECT_TRUE(PageTranslated(chosen.engine->translation));
+  EXPECT_TRUE(pageIsTranslated(chosen.engine->translation));
   chosen.engine.reset();
   test::Run next = test::runGame(g, "until-idle\n");
-  EXPECT_TRUE(PageTranslated(next.engine->translation)) << "the language chosen is remembered";
+  EXPECT_TRUE(pageIsTranslated(next.engine->translation)) << "the language chosen is remembered";
   next.engine.reset();
   test::Run back =
       test::runGame(g, "until-idle\nclick 400 300 right\nmenu 言語 / Language: 日本語\n");
-  EXPECT_FALSE(PageTranslated(back.engine->translation));
+  EXPECT_FALSE(pageIsTranslated(back.engine->translation));
 }
 
 }  // namespace

@@ -157,8 +157,11 @@ Result<ArchiveIndex> tryParseArchiveIndex(ByteSpan file, ArchiveLayout layout,
   return index;
 }
 
-ArchiveIndex parseArchiveIndex(ByteSpan file, ArchiveLayout layout, const std::string& path) {
-  auto index = tryParseArchiveIndex(file, layout, path, false);
+namespace {
+
+// The index, after a warning for each entry it refused, or for a damaged archive one
+// warning and an empty index: it stays out of every search, exactly like a missing one.
+ArchiveIndex indexOrEmpty(Result<ArchiveIndex> index, const std::string& path) {
   if (index) {
     warnRefused(*index);
     return std::move(*index);
@@ -167,6 +170,12 @@ ArchiveIndex parseArchiveIndex(ByteSpan file, ArchiveLayout layout, const std::s
   ArchiveIndex empty;
   empty.path = path;
   return empty;
+}
+
+}  // namespace
+
+ArchiveIndex parseArchiveIndex(ByteSpan file, ArchiveLayout layout, const std::string& path) {
+  return indexOrEmpty(tryParseArchiveIndex(file, layout, path, false), path);
 }
 
 Result<ArchiveIndex> loadArchiveIndex(const std::string& path, ArchiveLayout layout,
@@ -200,19 +209,10 @@ Result<ArchiveIndex> loadArchiveIndex(const std::string& path, ArchiveLayout lay
 
 ArchiveIndex readArchiveIndex(const std::string& path, ArchiveLayout layout) {
   if (!fileExists(path)) return ArchiveIndex{};
-  auto index = loadArchiveIndex(path, layout, false);
-  if (index) {
-    warnRefused(*index);
-    return std::move(*index);
-  }
-  warn(index.error());
-  // A damaged archive stays out of every search, exactly like a missing one.
-  ArchiveIndex empty;
-  empty.path = path;
-  return empty;
+  return indexOrEmpty(loadArchiveIndex(path, layout, false), path);
 }
 
-std::int32_t findEntry(const ArchiveIndex& index, std::string_view name) {
+std::int32_t FindEntry(const ArchiveIndex& index, std::string_view name) {
   const std::string upper = upperAscii(name);
   auto it = std::lower_bound(index.byName.begin(), index.byName.end(), upper,
                              [&index](std::int32_t at, std::string_view wanted) {
@@ -230,7 +230,7 @@ Status checkEntry(const ArchiveIndex& index, std::int32_t position) {
   return success();
 }
 
-Result<Bytes> readEntry(const ArchiveIndex& index, std::int32_t position) {
+Result<Bytes> ReadEntry(const ArchiveIndex& index, std::int32_t position) {
   if (Status s = checkEntry(index, position); !s) return s.error();
   const auto at = static_cast<std::size_t>(position);
   const std::string name(index.names[at]);

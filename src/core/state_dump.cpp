@@ -82,7 +82,7 @@ Json scenarioObject(const Engine& e) {
   o["sprites"] = text(fieldString(s.sprites));
   o["lastWasGrb"] = s.lastWasGrb;
   Json record = Json::array();
-  for (int i = 0; i < e.vars.sys[152] && i < int(ScriptState::kRecordBytes); ++i)
+  for (int i = 0; i < e.vars.sys[sys::kRecordedChoices] && i < int(ScriptState::kRecordBytes); ++i)
     record.push_back(s.record[std::size_t(i)]);
   o["choiceRecord"] = record;
   o["recordStart"] = text(fieldString(s.recordStart));
@@ -154,7 +154,7 @@ Json backlogObject(const Engine& e) {
   Json o = Json::object();
   o["open"] = e.run.backlogOpen;
   o["offset"] = v.offset;
-  o["first"] = BacklogFirstLine(e.backlog, e.log);
+  o["first"] = backlogFirstLine(e.backlog, e.log);
   o["hoveredRow"] = v.hoveredRow;
   o["highlight"] = v.highlight;
   o["drag"] = v.drag;
@@ -253,7 +253,7 @@ Json takeStateObject(Engine& e) {
   o["global"] = global;
   Json saveSlots = Json::array();
   for (int slot = 1; slot <= kQuickSaveSlot; ++slot)
-    if (fileExists(SlotPath(e, slot))) saveSlots.push_back(slot);
+    if (fileExists(slotPath(e, slot))) saveSlots.push_back(slot);
   o["saveSlots"] = saveSlots;
   e.sound.started.clear();
   e.messages.clear();

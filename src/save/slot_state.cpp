@@ -120,7 +120,7 @@ std::string description(const Engine& e) {
 // During a choice the game resumes by running the choice's line again.
 std::int32_t resumePosition(const Engine& e) {
   if (e.run.choiceState == 0) return e.script.pc;
-  return e.vars.sys[10] != 0 ? e.vars.sys[10] : e.script.lineStart;
+  return e.vars.sys[sys::kBackTo] != 0 ? e.vars.sys[sys::kBackTo] : e.script.lineStart;
 }
 
 std::string defaultPlayerName() {
@@ -260,25 +260,25 @@ void walkState(typename Walk<W>::Image& s, typename Walk<W>::State& e, bool thum
     v.setString(0, e.settings.playerName);
     v.setString(1, e.settings.playerName2);
     if (e.page.speaker[0] != 0) {
-      if (v.sys[80] == 1) setField(e.page.speaker, v.string(0));
-      if (v.sys[80] == 2) setField(e.page.speaker, v.string(1));
+      if (v.sys[sys::kNamePlate] == 1) setField(e.page.speaker, v.string(0));
+      if (v.sys[sys::kNamePlate] == 2) setField(e.page.speaker, v.string(1));
     }
     const std::string fallback = defaultPlayerName();
-    v.sys[6] = (v.string(0) == fallback && v.string(1) == fallback) ? 0 : 1;
+    v.sys[sys::kNamesChanged] = (v.string(0) == fallback && v.string(1) == fallback) ? 0 : 1;
   }
   if constexpr (capturing)
-    if (thumbnail) MakeThumbnail(e.surfaces.scene, s.thumbnail);
+    if (thumbnail) makeThumbnail(e.surfaces.scene, s.thumbnail);
 }
 
 }  // namespace
 
-std::unique_ptr<SlotImage> CaptureSlot(const Engine& e, bool thumbnail) {
+std::unique_ptr<SlotImage> captureSlot(const Engine& e, bool thumbnail) {
   auto image = std::make_unique<SlotImage>();
   walkState<Way::Capture>(*image, e, thumbnail);
   return image;
 }
 
-void RestoreSlotState(Engine& e, const SlotImage& image) {
+void restoreSlotState(Engine& e, const SlotImage& image) {
   walkState<Way::Restore>(image, e);
 }
 

@@ -145,7 +145,7 @@ void cmdChain(Engine& e, CommandCall& c) {
   if (t.hasLabel) GotoLabel(e, t.label);
 }
 
-void ReturnToOrigin(Engine& e) {
+void returnToOrigin(Engine& e) {
   switch (e.run.origin) {
     case kFromGallery:
       ReturnFromReplay(e);
@@ -158,7 +158,7 @@ void ReturnToOrigin(Engine& e) {
   }
 }
 
-void ReturnFromCall(Engine& e) {
+void returnFromCall(Engine& e) {
   ScriptState& s = e.script;
   --s.depth;
   const CallFrame frame = s.stack[static_cast<std::size_t>(s.depth)];
@@ -177,20 +177,21 @@ void ReturnFromCall(Engine& e) {
 
 void cmdEnd(Engine& e, CommandCall&) {
   if (e.script.depth > 0)
-    ReturnFromCall(e);
+    returnFromCall(e);
   else
-    ReturnToOrigin(e);
+    returnToOrigin(e);
 }
 
 void cmdExit(Engine& e, CommandCall&) {
-  ReturnToOrigin(e);
+  returnToOrigin(e);
 }
 
 void cmdReturn(Engine&, CommandCall&) {}
 
 void cmdCjmp(Engine& e, CommandCall& c) {
   ScriptState& s = e.script;
-  const std::int32_t value = c.argument.empty() ? e.vars.sys[6] : Evaluate(e, c.argument);
+  const std::int32_t value =
+      c.argument.empty() ? e.vars.sys[sys::kNamesChanged] : Evaluate(e, c.argument);
   const std::int32_t close = NextLineStartingWith(s, s.pc, '}');
   const std::int32_t end = close >= s.size ? kNoLine : afterLine(s, close);
   std::int32_t p = s.pc;
@@ -234,7 +235,7 @@ void cmdSwitch(Engine& e, CommandCall& c) {
 }
 
 void cmdBackto(Engine& e, CommandCall&) {
-  e.vars.sys[10] = e.script.pc;
+  e.vars.sys[sys::kBackTo] = e.script.pc;
 }
 
 }  // namespace torvan
