@@ -73,8 +73,9 @@ std::vector<std::string> rowOf(const Engine& e, int slot) {
 std::optional<std::string> commentBytes(Engine& e, const std::string& utf8) {
   auto sjis = utf8ToSjis(utf8);
   if (sjis) return *sjis;
-  e.host.messageBox("コメント", "コメントに使えない文字が含まれています。", MessageIcon::Warning,
-                    MessageButtons::Ok);
+  e.host.messageBox(SystemText(e.translation, "コメント").utf8,
+                    SystemText(e.translation, "コメントに使えない文字が含まれています。").utf8,
+                    MessageIcon::Warning, MessageButtons::Ok);
   return std::nullopt;
 }
 
@@ -126,8 +127,9 @@ struct SaveList {
     auto stored = WriteSlotComment(e, slot, *sjis);
     if (!stored) {
       warn(stored.error());
-      e.host.messageBox("コメント", "コメントを書き込めませんでした。", MessageIcon::Warning,
-                        MessageButtons::Ok);
+      e.host.messageBox(SystemText(e.translation, "コメント").utf8,
+                        SystemText(e.translation, "コメントを書き込めませんでした。").utf8,
+                        MessageIcon::Warning, MessageButtons::Ok);
       return false;
     }
     d.setText(comment, sjisToUtf8(*stored));
@@ -171,12 +173,15 @@ struct SaveList {
     if (slot == 0 || l.value < 0) return;
     if (selectedDate(d) == kEmptySlotText) return;
     // One click would otherwise lose a save for good.
-    if (e.host.messageBox("削除", "削除しますか？", MessageIcon::Question,
+    if (e.host.messageBox(SystemText(e.translation, "削除").utf8,
+                          SystemText(e.translation, "削除しますか？").utf8, MessageIcon::Question,
                           MessageButtons::OkCancel) != MessageAnswer::Ok)
       return;
     if (Status s = DeleteSlot(e, slot); !s) {
       warn(s.error());
-      e.host.messageBox("削除", "削除できませんでした。", MessageIcon::Warning, MessageButtons::Ok);
+      e.host.messageBox(SystemText(e.translation, "削除").utf8,
+                        SystemText(e.translation, "削除できませんでした。").utf8,
+                        MessageIcon::Warning, MessageButtons::Ok);
       return;
     }
     auto rows = l.rows;
