@@ -6,6 +6,7 @@
 
 #include "dialogs/dialog.h"
 #include "interpreter_support.h"
+#include "save/save_list.h"
 #include "save/slots.h"
 #include "script/choices.h"
 #include "script/story_translation.h"
@@ -197,6 +198,26 @@ TEST(TranslationEngine, ALoadedSaveShowsItsPageInThePacksLanguage) {
   EXPECT_EQ(e.translation.paragraphs.size(), 2u);
   EXPECT_EQ(e.translation.shown, e.translation.layout.characters);
   EXPECT_EQ(e.surfaces.screen.pixels, first.run.engine->surfaces.screen.pixels);
+}
+
+TEST(TranslationEngine, TheSaveListNamesTheChapterInThePacksLanguage) {
+  const char* main = "*title 第一章　坂道\n>少女\n　坂を下りた。\n\\\n";
+  for (const bool english : {true, false}) {
+    test::Game g;
+    addPack(g, main);
+    if (english) g.tune = [](EngineOptions& o) { o.language = "en"; };
+    test::Run r = test::runGame(g, "until-idle\n");
+    Engine& e = *r.engine;
+    ASSERT_TRUE(SaveSlot(e, 1, true));
+    const Dialog d = BuildSaveLoadDialog(e, kSaveListLoad);
+    const Control* list = d.find("スロット一覧");
+    ASSERT_NE(list, nullptr);
+    const std::string detail = list->rows.at(0).at(2);
+    if (english)
+      EXPECT_EQ(detail.rfind(" In English: the line at main@", 0), 0u) << detail;
+    else
+      EXPECT_EQ(detail, " 第一章　坂道");
+  }
 }
 
 TEST(TranslationEngine, HoldingOShowsTheOriginalPageInPlace) {

@@ -59,7 +59,14 @@ std::vector<std::string> rowOf(const Engine& e, int slot) {
   if (auto header = ReadSlotHeader(e, slot)) {
     const SlotListRow row = SlotListRowFromHeader(ByteSpan(
         reinterpret_cast<const std::uint8_t*>(header->bytes.data()), header->bytes.size()));
-    return {slotCaption(slot), row.date, row.detail, row.comment};
+    // The chapter title the slot keeps (after the header's space), as the language read
+    // names it.
+    std::string detail = row.detail;
+    const std::string title = detail.substr(std::min(detail.find_first_not_of(' '), detail.size()));
+    if (auto sjis = utf8ToSjis(title))
+      if (ShownText shown = TranslatedTitle(e.translation, *sjis); shown.translated)
+        detail = detail.substr(0, detail.size() - title.size()) + shown.utf8;
+    return {slotCaption(slot), row.date, detail, row.comment};
   }
   if (fileExists(SlotPath(e, slot))) {
     warn(SlotPath(e, slot) + ": shorter than a slot header; listed as damaged");
