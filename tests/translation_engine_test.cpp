@@ -10,6 +10,8 @@
 #include "save/slots.h"
 #include "script/choices.h"
 #include "script/story_translation.h"
+#include "text/message_window.h"
+#include "text/page_text.h"
 #include "text/translation_catalog.h"
 
 namespace torvan {
@@ -218,6 +220,29 @@ TEST(TranslationEngine, TheSaveListNamesTheChapterInThePacksLanguage) {
     else
       EXPECT_EQ(detail, " 第一章　坂道");
   }
+}
+
+TEST(TranslationEngine, InFullScreenTextTheClickWaitIconFollowsTheLastTranslatedLetter) {
+  test::Game g;
+  addPack(g, "*mode 1\n　坂を下りると、港は夕風の中だった。\n\\\n");
+  g.tune = [](EngineOptions& o) { o.language = "en"; };
+  test::Run r = test::runGame(g, "until-idle\n");
+  Engine& e = *r.engine;
+  ASSERT_TRUE(PageTranslated(e.translation));
+  const Rect area = ProportionalTextArea(true);
+  const PageLayout& l = e.translation.layout;
+  const auto at = TranslatedClickWaitPosition(e.text());
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->x, area.x + l.end.x);
+  EXPECT_EQ(at->y, area.y + l.end.y);
+  EXPECT_NE(at->x, TextCellPosition(true, e.page.column, e.page.row).x)
+      << "not where the grid's next cell is";
+  // An opaque white icon lands there.
+  Surface& pic = e.surfaces.system.sysClickw;
+  pic.resize(16 * 24, 48);
+  pic.fill(255, 255, 255);
+  DrawClickWaitIcon(e.text());
+  EXPECT_EQ(e.surfaces.window.row(at->y + 12)[(at->x + 12) * 3], 254);
 }
 
 TEST(TranslationEngine, HoldingOShowsTheOriginalPageInPlace) {
