@@ -67,7 +67,7 @@ Played playFirstPage(bool english) {
   Played p{std::move(game), test::runGame(g, "until-idle\n"), {}, {}};
   Engine& e = *p.run.engine;
   EXPECT_TRUE(QuickSave(e));
-  p.slot = test::readBytes(SlotPath(e, 99));
+  p.slot = test::readBytes(slotPath(e, 99));
   p.state = test::stateOf(p.run);
   return p;
 }
@@ -77,11 +77,11 @@ TEST(TranslationEngine, TheSlotAndTheStateAreTheOriginalsWhileThePageShowsTheTra
   Played original = playFirstPage(false);
   ASSERT_EQ(english.run.stderrText, "");
   const Engine& en = *english.run.engine;
-  ASSERT_TRUE(PageTranslated(en.translation));
+  ASSERT_TRUE(pageIsTranslated(en.translation));
   EXPECT_EQ(en.translation.paragraphs.size(), 2u);
   EXPECT_EQ(en.translation.shown, en.translation.layout.characters) << "the line is all out";
   EXPECT_NE(en.surfaces.screen.pixels, original.run.engine->surfaces.screen.pixels);
-  EXPECT_FALSE(PageTranslated(original.run.engine->translation));
+  EXPECT_FALSE(pageIsTranslated(original.run.engine->translation));
 
   EXPECT_EQ(english.slot, original.slot);
   EXPECT_EQ(english.state, original.state);
@@ -92,11 +92,11 @@ TEST(TranslationEngine, ChangingTheLanguageRedrawsThePageOnScreenAtOnce) {
   Played original = playFirstPage(false);
   Engine& e = *english.run.engine;
   const auto englishPixels = e.surfaces.screen.pixels;
-  EXPECT_TRUE(SetLanguage(e, "ja"));
-  EXPECT_FALSE(PageTranslated(e.translation));
+  EXPECT_TRUE(setLanguage(e, "ja"));
+  EXPECT_FALSE(pageIsTranslated(e.translation));
   EXPECT_EQ(e.surfaces.screen.pixels, original.run.engine->surfaces.screen.pixels);
-  EXPECT_TRUE(SetLanguage(e, "en"));
-  EXPECT_TRUE(PageTranslated(e.translation));
+  EXPECT_TRUE(setLanguage(e, "en"));
+  EXPECT_TRUE(pageIsTranslated(e.translation));
   EXPECT_EQ(e.surfaces.screen.pixels, englishPixels);
 }
 
@@ -119,14 +119,14 @@ TEST(TranslationEngine, ThePopupMenuOffersThePacksAndTheChoiceIsKeptForTheNextRu
   test::Run chosen =
       test::runGame(g, "until-idle\nclick 400 300 right\nmenu 言語 / Language: en\n");
   EXPECT_EQ(chosen.stderrText, "");
-  EXPECT_TRUE(PageTranslated(chosen.engine->translation));
+  EXPECT_TRUE(pageIsTranslated(chosen.engine->translation));
   chosen.engine.reset();
   test::Run next = test::runGame(g, "until-idle\n");
-  EXPECT_TRUE(PageTranslated(next.engine->translation)) << "the language chosen is remembered";
+  EXPECT_TRUE(pageIsTranslated(next.engine->translation)) << "the language chosen is remembered";
   next.engine.reset();
   test::Run back =
       test::runGame(g, "until-idle\nclick 400 300 right\nmenu 言語 / Language: 日本語\n");
-  EXPECT_FALSE(PageTranslated(back.engine->translation));
+  EXPECT_FALSE(pageIsTranslated(back.engine->translation));
 }
 
 TEST(TranslationEngine, TheEnginesOwnTextsShowInThePacksLanguage) {
@@ -158,7 +158,7 @@ TEST(TranslationEngine, TheEnginesOwnTextsShowInThePacksLanguage) {
   EXPECT_EQ(d.find("名前")->caption, "Name");
 
   // Back in the original, the same texts are the original's.
-  EXPECT_TRUE(SetLanguage(e, "ja"));
+  EXPECT_TRUE(setLanguage(e, "ja"));
   EXPECT_EQ(r.host->toolStrip().captions[0], "終了");
   EXPECT_EQ(SystemText(e.translation, "確認").utf8, "確認");
 }
@@ -195,8 +195,8 @@ TEST(TranslationEngine, ALoadedSaveShowsItsPageInThePacksLanguage) {
   test::Run r = test::runGame(*first.game, "until-idle\nclick 400 300\nuntil-idle\n");
   Engine& e = *r.engine;
   ASSERT_EQ(e.translation.paragraphs.size(), 1u) << "the second page";
-  ASSERT_TRUE(QuickLoad(e));
-  ASSERT_TRUE(PageTranslated(e.translation));
+  ASSERT_TRUE(quickLoad(e));
+  ASSERT_TRUE(pageIsTranslated(e.translation));
   EXPECT_EQ(e.translation.paragraphs.size(), 2u);
   EXPECT_EQ(e.translation.shown, e.translation.layout.characters);
   EXPECT_EQ(e.surfaces.screen.pixels, first.run.engine->surfaces.screen.pixels);
@@ -211,7 +211,7 @@ TEST(TranslationEngine, TheSaveListNamesTheChapterInThePacksLanguage) {
     test::Run r = test::runGame(g, "until-idle\n");
     Engine& e = *r.engine;
     ASSERT_TRUE(SaveSlot(e, 1, true));
-    const Dialog d = BuildSaveLoadDialog(e, kSaveListLoad);
+    const Dialog d = buildSaveLoadDialog(e, kSaveListLoad);
     const Control* list = d.find("スロット一覧");
     ASSERT_NE(list, nullptr);
     const std::string detail = list->rows.at(0).at(2);
@@ -228,14 +228,14 @@ TEST(TranslationEngine, InFullScreenTextTheClickWaitIconFollowsTheLastTranslated
   g.tune = [](EngineOptions& o) { o.language = "en"; };
   test::Run r = test::runGame(g, "until-idle\n");
   Engine& e = *r.engine;
-  ASSERT_TRUE(PageTranslated(e.translation));
-  const Rect area = ProportionalTextArea(true);
+  ASSERT_TRUE(pageIsTranslated(e.translation));
+  const Rect area = proportionalTextArea(true);
   const PageLayout& l = e.translation.layout;
   const auto at = TranslatedClickWaitPosition(e.text());
   ASSERT_TRUE(at);
   EXPECT_EQ(at->x, area.x + l.end.x);
   EXPECT_EQ(at->y, area.y + l.end.y);
-  EXPECT_NE(at->x, TextCellPosition(true, e.page.column, e.page.row).x)
+  EXPECT_NE(at->x, textCellPosition(true, e.page.column, e.page.row).x)
       << "not where the grid's next cell is";
   // An opaque white icon lands there.
   Surface& pic = e.surfaces.system.sysClickw;
@@ -251,10 +251,10 @@ TEST(TranslationEngine, HoldingOShowsTheOriginalPageInPlace) {
   Engine& e = *english.run.engine;
   const auto englishPixels = e.surfaces.screen.pixels;
   e.keyDown({Key::Letter, 'O'});
-  EXPECT_FALSE(PageTranslated(e.translation));
+  EXPECT_FALSE(pageIsTranslated(e.translation));
   EXPECT_EQ(e.surfaces.screen.pixels, original.run.engine->surfaces.screen.pixels);
   e.keyUp({Key::Letter, 'O'});
-  EXPECT_TRUE(PageTranslated(e.translation));
+  EXPECT_TRUE(pageIsTranslated(e.translation));
   EXPECT_EQ(e.surfaces.screen.pixels, englishPixels);
 }
 

@@ -39,7 +39,7 @@ void hold(Engine& e, int ms) {
 
 }  // namespace
 
-void MakeNoticePlate(Engine& e, const Surface& backing, std::string_view text, Surface& plate) {
+void makeNoticePlate(Engine& e, const Surface& backing, std::string_view text, Surface& plate) {
   plate = backing;
   Surface tint;
   tint.resize(backing.width, backing.height);
@@ -65,7 +65,7 @@ void ShowNotice(Engine& e, std::string_view text, int ms) {
   Surface backing, plate, blend;
   backing.resize(Surfaces::kWidth, kNoticeRows);
   copyRect(backing, 0, 0, e.surfaces.window, 0, kNoticeTop, Surfaces::kWidth, kNoticeRows);
-  MakeNoticePlate(e, backing, text, plate);
+  makeNoticePlate(e, backing, text, plate);
   blend = backing;
 
   FrameClock clock;

@@ -49,7 +49,7 @@ ShownText shownChoice(Engine& e, int i) {
   while (start > 0 && bytes[start - 1] != '\0') --start;
   const std::string_view line(bytes + start, std::size_t(end - start));
   if (line.empty() || line[0] != '{') return {sjisToUtf8(text), false};
-  const std::string original = ChoiceDisplayText(line.substr(1));
+  const std::string original = choiceDisplayText(line.substr(1));
   if (std::string_view(original).substr(0, text.size()) != text) return {sjisToUtf8(text), false};
   std::string translated = TranslatedChoice(e.translation, s.currentName(), start, original);
   if (translated.empty()) return {sjisToUtf8(text), false};
@@ -119,7 +119,7 @@ void drawWindow(Engine& e) {
         DrawShownText(e.glyphs, e.translation, *target, x0 + 1, top + 9, shown, kChoiceFace,
                       Rgb{0, 0, 0});
         DrawShownText(e.glyphs, e.translation, *target, x0, top + 8, shown, kChoiceFace,
-                      TextColour(colour));
+                      textColour(colour));
       }
       continue;
     }
@@ -241,12 +241,12 @@ void showWholeFrame(Engine& e) {
 
 }  // namespace
 
-int ChoiceWindowWidth(const Engine& e) {
+int choiceWindowWidth(const Engine& e) {
   const Surface& picture = e.surfaces.system.sysSw;
   return picture.empty() || picture.width < 2 ? kFallbackWidth : picture.width / 2;
 }
 
-void DrawChoices(Engine& e) {
+void drawChoices(Engine& e) {
   switch (e.run.choiceState) {
     case kChoiceWindow:
       drawWindow(e);
@@ -264,7 +264,7 @@ void DrawChoices(Engine& e) {
   }
 }
 
-void RedrawChoiceHover(Engine& e, int previous) {
+void redrawChoiceHover(Engine& e, int previous) {
   const ChoiceList& list = e.script.choices;
   if (list.hovered == previous) return;
   switch (e.run.choiceState) {
@@ -288,7 +288,7 @@ void RedrawChoiceHover(Engine& e, int previous) {
   }
 }
 
-void ShowTakenArea(Engine& e, int index) {
+void showTakenArea(Engine& e, int index) {
   const ChoiceList& list = e.script.choices;
   if (!validArea(list, index)) return;
   if (e.vars.sys[15] == 0) {
@@ -305,7 +305,7 @@ void ShowTakenArea(Engine& e, int index) {
   if (shown.w > 0) e.host.present(e.surfaces.window, shown);
 }
 
-void BlinkChoice(Engine& e, int index, int times) {
+void blinkChoice(Engine& e, int index, int times) {
   const ChoiceList& list = e.script.choices;
   if (index < 1 || index > list.count) return;
   // Input waits while the row blinks: a move would repaint it, a click take it again.

@@ -6,15 +6,15 @@
 
 namespace torvan {
 
-bool SetLanguage(Engine& e, std::string_view language) {
-  const bool used = LoadLanguage(e.translation, e.options.gameDir, e.options.saveDir, language);
-  RebuildTranslatedPage(e.text());
+bool setLanguage(Engine& e, std::string_view language) {
+  const bool used = loadLanguage(e.translation, e.options.gameDir, e.options.saveDir, language);
+  rebuildTranslatedPage(e.text());
   e.applyToolStrip();
   return used;
 }
 
-std::vector<std::pair<std::string, std::string>> AvailableLanguages(const Engine& e) {
-  return AvailableLanguages(e.options.gameDir, e.options.saveDir);
+std::vector<std::pair<std::string, std::string>> availableLanguages(const Engine& e) {
+  return availableLanguages(e.options.gameDir, e.options.saveDir);
 }
 
 void RestoreTranslatedPage(Engine& e) {
@@ -23,7 +23,7 @@ void RestoreTranslatedPage(Engine& e) {
   const ScriptState& s = e.script;
   if (!e.page.empty && s.pc > 0 && s.pc <= s.size && std::size_t(s.size) <= s.scenario.size()) {
     const std::vector<VisibleLine> lines =
-        VisibleLines(ByteSpan(s.scenario.data(), std::size_t(s.size)));
+        visibleLines(ByteSpan(s.scenario.data(), std::size_t(s.size)));
     const VisibleLine* last = nullptr;
     for (const VisibleLine& line : lines)
       if (line.kind == VisibleKind::Text && line.offset < s.pc) last = &line;
@@ -34,12 +34,12 @@ void RestoreTranslatedPage(Engine& e) {
   }
   // Without a pack the grid's page is already the one shown; the lines wait for a change
   // of language.
-  if (t.pack) RebuildTranslatedPage(e.text());
+  if (t.pack) rebuildTranslatedPage(e.text());
 }
 
-void BeginTextLine(Engine& e) {
+void beginTextLine(Engine& e) {
   const ScriptState& s = e.script;
-  BeginTranslatedLine(e.text(), s.currentName(), s.lineStart, std::string_view(s.line.data()));
+  beginTranslatedLine(e.text(), s.currentName(), s.lineStart, std::string_view(s.line.data()));
 }
 
 }  // namespace torvan

@@ -21,11 +21,11 @@ void emit(TextOut& t, std::string utf8) {
 
 }  // namespace
 
-void TextOutChar(TextOut& t, std::string_view sjis) {
+void textOutChar(TextOut& t, std::string_view sjis) {
   t.line.append(sjis);
 }
 
-void TextOutEndLine(TextOut& t) {
+void textOutEndLine(TextOut& t) {
   if (t.line.empty()) return;
   std::string utf8 = sjisToUtf8(t.line);
   t.line.clear();
@@ -40,29 +40,29 @@ void TextOutEndLine(TextOut& t) {
 }
 
 void TextOutShownLine(TextOut& t, std::string utf8) {
-  TextOutEndLine(t);
+  textOutEndLine(t);
   t.shownLine = std::move(utf8);
   t.shownLinePending = !t.shownLine.empty();
 }
 
-void TextOutSpeaker(TextOut& t, std::string_view sjis, std::string_view shownUtf8) {
-  TextOutEndLine(t);
+void textOutSpeaker(TextOut& t, std::string_view sjis, std::string_view shownUtf8) {
+  textOutEndLine(t);
   t.shownLine.clear();
   const std::string_view name = sjis.substr(0, std::min(sjis.find('\0'), sjis.size()));
   if (name.empty()) return;
   emit(t, "【" + (shownUtf8.empty() ? sjisToUtf8(name) : std::string(shownUtf8)) + "】");
 }
 
-void TextOutPageWait(TextOut& t) {
-  TextOutEndLine(t);
+void textOutPageWait(TextOut& t) {
+  textOutEndLine(t);
   if (t.pageDone || t.page.empty()) return;
   t.pageDone = true;
   for (TextListener* l : t.listeners) l->pageFinished(t.page);
 }
 
-void TextOutNewPage(TextOut& t) {
+void textOutNewPage(TextOut& t) {
   // A line cut short by the clear still counts as read.
-  TextOutEndLine(t);
+  textOutEndLine(t);
   const bool hadText = !t.page.empty();
   t.page.clear();
   t.pageDone = false;

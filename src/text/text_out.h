@@ -46,16 +46,16 @@ struct TextOut {
 };
 
 // A character typed onto the page (one or two Shift-JIS bytes).
-void TextOutChar(TextOut& t, std::string_view sjis);
+void textOutChar(TextOut& t, std::string_view sjis);
 // The end of a text line; nothing happens when no character came since the last.
-void TextOutEndLine(TextOut& t);
+void textOutEndLine(TextOut& t);
 // A speaker line's name, a line of its own; `shownUtf8` is its translation, if any.
-void TextOutSpeaker(TextOut& t, std::string_view sjis, std::string_view shownUtf8 = {});
+void textOutSpeaker(TextOut& t, std::string_view sjis, std::string_view shownUtf8 = {});
 // The text line just begun shows as `utf8` (a translation) rather than as typed.
 void TextOutShownLine(TextOut& t, std::string utf8);
 // The page waits for the player.
-void TextOutPageWait(TextOut& t);
+void textOutPageWait(TextOut& t);
 // The page is cleared.
-void TextOutNewPage(TextOut& t);
+void textOutNewPage(TextOut& t);
 
 }  // namespace torvan
