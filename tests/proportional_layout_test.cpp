@@ -91,6 +91,26 @@ TEST_F(ProportionalLayoutTest, BreaksOnlyBetweenWordsAndStaysInsideTheArea) {
   EXPECT_EQ(joined, codePoints(text)) << "every character is placed once, in order";
 }
 
+TEST_F(ProportionalLayoutTest, ThePenEndsRightAfterTheLastLetterWhereTheClickWaitIconGoes) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"A short line."},
+      {"The first paragraph.", "And a second one that runs on over the narrow area."},
+      {"Trailing spaces hang past the edge.   "},
+  };
+  for (const auto& paragraphs : cases) {
+    LaidOut l = layOut(*font, paragraphs, 200, 1000, 20);
+    const PageLayout& p = l.layout;
+    ASSERT_GT(p.lines, 0);
+    EXPECT_EQ(p.end.y, (p.lines - 1) * p.lineHeight) << paragraphs.back();
+    // The last line set alone, without the spaces that hang past it, is as wide as the
+    // pen's way to the icon.
+    std::string last;
+    for (char32_t c : l.lines.back()) last += char(c);
+    while (!last.empty() && last.back() == ' ') last.pop_back();
+    EXPECT_EQ(p.end.x, font->lineWidth(last, 20)) << paragraphs.back();
+  }
+}
+
 TEST_F(ProportionalLayoutTest, ForcedBreaksParagraphsAndNonBreakingSpaces) {
   LaidOut l = layOut(*font, {"one\ntwo", "three"}, 600, 400, 20);
   ASSERT_EQ(l.lines.size(), 3u);

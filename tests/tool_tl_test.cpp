@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "test_support.h"
+#include "text/system_texts.h"
 #include "text/translation_catalog.h"
 
 namespace torvan {
@@ -179,13 +180,31 @@ TEST(ToolTl, ExtractAgainKeepsTranslationsFollowsMovedLinesAndMarksChangedOnesFu
   EXPECT_EQ(again.entries[3].original, "　三行目。");
   EXPECT_EQ(again.entries[3].translation, "EN 　二行目。");
   EXPECT_TRUE(again.entries[3].fuzzy);
-  EXPECT_EQ(catalogAt(dir.file("tl/en/system.po")).entries.at(0).original, "少女");
+  const Catalog system = catalogAt(dir.file("tl/en/system.po"));
+  EXPECT_EQ(system.entries.at(0).original, "少女");
+  // After the names, every text of the player's own, once.
+  for (std::string_view text : SystemTexts())
+    EXPECT_EQ(std::count_if(system.entries.begin(), system.entries.end(),
+                            [&](const CatalogEntry& e) { return e.original == text; }),
+              1)
+        << text;
 
   ProgramRun stats = tool(dir, "stats tl/en");
   ASSERT_EQ(stats.status, 0);
   EXPECT_NE(stats.out.find("main.po                         4          3      1"),
             std::string::npos)
       << stats.out;
+}
+
+TEST(ToolTl, ExtractTakesBothKindsOfChapterTitle) {
+  TempDir dir;
+  compileGame(dir, "*subtitle 第一章,坂道\n*title 第一章　坂道\n　一行目。\n\\\n");
+  ASSERT_EQ(tool(dir, "extract . tl/en").status, 0);
+  const Catalog main = catalogAt(dir.file("tl/en/main.po"));
+  ASSERT_EQ(main.entries.size(), 3u);
+  EXPECT_EQ(main.entries[0].original, "第一章,坂道") << "the card's two lines";
+  EXPECT_EQ(main.entries[0].comment, "title");
+  EXPECT_EQ(main.entries[1].original, "第一章　坂道");
 }
 
 TEST(ToolTl, LintReportsEachFaultAndSaysSoInItsExitStatus) {
@@ -222,6 +241,21 @@ TEST(ToolTl, LintReportsEachFaultAndSaysSoInItsExitStatus) {
       EXPECT_NE(lint.out.find(c.reported), std::string::npos) << c.what << ": " << lint.out;
       EXPECT_NE(lint.out.find(main.entries[0].context), std::string::npos) << c.what;
     }
+  }
+
+  // A text of the player's own the face cannot draw.
+  {
+    TempDir dir;
+    compileGame(dir, kFirst);
+    ASSERT_EQ(tool(dir, "extract . tl/en").status, 0);
+    Catalog system = catalogAt(dir.file("tl/en/system.po"));
+    for (CatalogEntry& e : system.entries)
+      if (e.original == "はい") e.translation = "Yes 港";
+    writeCatalogAt(dir.file("tl/en/system.po"), system);
+    ProgramRun lint = tool(dir, "lint . tl/en");
+    EXPECT_EQ(lint.status, 1);
+    EXPECT_NE(lint.out.find("system 'はい': the font has no glyph for 港"), std::string::npos)
+        << lint.out;
   }
 
   // The game changes under the pack: a stale entry and another archive hash.

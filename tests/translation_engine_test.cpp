@@ -4,9 +4,16 @@
 
 #include <algorithm>
 
+#include <map>
+
+#include "dialogs/dialog.h"
 #include "interpreter_support.h"
+#include "save/save_list.h"
 #include "save/slots.h"
+#include "script/choices.h"
 #include "script/story_translation.h"
+#include "text/message_window.h"
+#include "text/page_text.h"
 #include "text/translation_catalog.h"
 
 namespace torvan {
@@ -16,9 +23,20 @@ const char* kMain =
     ">少女\n　坂を下りると、港は夕風の中だった。\n　灯台と倉庫が見えた。\n\\\n"
     "　次の頁。\n\\\n";
 
+// The engine's own texts the tests look for, in the pack's language.
+const std::map<std::string, std::string> kSystemEnglish = {
+    {"少女", "Girl"},
+    {"バックログ", "Backlog"},
+    {"終了", "Quit"},
+    {"確認", "Confirm"},
+    {"ゲームを終了しますか？", "Quit the game?"},
+    {"名前", "Name"},
+    {"はい", "Yes"},
+};
+
 // The game with an English pack extracted by the tool and translated.
-void addPack(test::Game& g) {
-  g.addScripts({{"main", kMain}});
+void addPack(test::Game& g, const char* main = kMain) {
+  g.addScripts({{"main", main}});
   const std::string pack = g.gameDir() + "/tl/en";
   const test::ProgramRun x =
       test::runProgram(g.dir, "'" TORVAN_TOOL "' tl extract '" + g.gameDir() + "' '" + pack + "'");
@@ -26,8 +44,12 @@ void addPack(test::Game& g) {
   for (const char* file : {"/main.po", "/system.po"}) {
     auto c = readCatalogFile(pack + file);
     ASSERT_TRUE(c);
-    for (CatalogEntry& e : c->entries) e.translation = "In English: the line at " + e.context;
-    if (std::string(file) == "/system.po") c->entries.at(0).translation = "Girl";
+    for (CatalogEntry& e : c->entries) {
+      e.translation = "In English: the line at " + e.context;
+      if (auto it = kSystemEnglish.find(e.original);
+          e.context.empty() && it != kSystemEnglish.end())
+        e.translation = it->second;
+    }
     test::writeText(pack + file, *writeCatalog(*c));
   }
 }
@@ -110,6 +132,146 @@ TEST(TranslationEngine, ThePopupMenuOffersThePacksAndTheChoiceIsKeptForTheNextRu
   test::Run back =
       test::runGame(g, "until-idle\nclick 400 300 right\nmenu 言語 / Language: 日本語\n");
   EXPECT_FALSE(pageIsTranslated(back.engine->translation));
+}
+
+TEST(TranslationEngine, TheEnginesOwnTextsShowInThePacksLanguage) {
+  test::Game g;
+  addPack(g);
+  g.tune = [](EngineOptions& o) { o.language = "en"; };
+  // The menu's item is found by the caption it shows.
+  test::Run r = test::runGame(g, "until-idle\nclick 400 300 right\nmenu Backlog\n");
+  EXPECT_EQ(r.stderrText, "");
+  Engine& e = *r.engine;
+  const std::vector<MenuItem>& items = r.host->menusShown().back().items;
+  EXPECT_TRUE(std::none_of(items.begin(), items.end(),
+                           [](const MenuItem& i) { return i.caption == "バックログ"; }));
+  EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const MenuItem& i) {
+    return i.caption == "言語 / Language: 日本語";
+  })) << "the language items read the same in every language";
+  EXPECT_EQ(r.host->toolStrip().captions[0], "Quit");
+  e.showMessage("確認", "ゲームを終了しますか？", MessageIcon::Question);
+  EXPECT_EQ(e.messages.back().caption, "Confirm");
+  EXPECT_EQ(e.messages.back().text, "Quit the game?");
+
+  // A dialog's captions are shown translated while its controls keep their names.
+  Dialog d("test", "確認");
+  const int box = d.addBox(-1, 0, 0);
+  d.add(ControlKind::Edit, "名前", box);
+  d.translateTexts([&e](std::string_view t) { return SystemText(e.translation, t).utf8; });
+  EXPECT_EQ(d.caption(), "Confirm");
+  ASSERT_NE(d.find("名前"), nullptr);
+  EXPECT_EQ(d.find("名前")->caption, "Name");
+
+  // Back in the original, the same texts are the original's.
+  EXPECT_TRUE(setLanguage(e, "ja"));
+  EXPECT_EQ(r.host->toolStrip().captions[0], "終了");
+  EXPECT_EQ(SystemText(e.translation, "確認").utf8, "確認");
+}
+
+TEST(TranslationEngine, ChoicesShowTheirTranslationWhileTheListKeepsTheOriginal) {
+  const char* main = ">少女\n　どこへ行こう。\n*select\n{はい\n{港へ\n}\n　着いた。\n\\\n";
+  auto play = [&](bool english) {
+    auto g = std::make_unique<test::Game>();
+    addPack(*g, main);
+    if (english) g->tune = [](EngineOptions& o) { o.language = "en"; };
+    test::Run r = test::runGame(*g, "until-idle\n");
+    return std::pair{std::move(g), std::move(r)};
+  };
+  auto [enGame, en] = play(true);
+  auto [jaGame, ja] = play(false);
+  ASSERT_EQ(en.stderrText, "");
+  const ChoiceList& list = en.engine->script.choices;
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(std::string(list.texts[1].data()), test::sjis("港へ"));
+  EXPECT_EQ(list.texts, ja.engine->script.choices.texts);
+  // The rows of the choices differ on screen: the translation is drawn, not the original.
+  const Surface& a = en.engine->surfaces.window;
+  const Surface& b = ja.engine->surfaces.window;
+  const int top = list.top, bottom = list.top + 45 * list.count;
+  bool differs = false;
+  for (int y = top; y < bottom && !differs; ++y)
+    differs = std::memcmp(a.row(y), b.row(y), std::size_t(a.width) * 3) != 0;
+  EXPECT_TRUE(differs);
+}
+
+TEST(TranslationEngine, ALoadedSaveShowsItsPageInThePacksLanguage) {
+  // A quick save on the first page, then a second run on to the second page loads it.
+  Played first = playFirstPage(true);
+  test::Run r = test::runGame(*first.game, "until-idle\nclick 400 300\nuntil-idle\n");
+  Engine& e = *r.engine;
+  ASSERT_EQ(e.translation.paragraphs.size(), 1u) << "the second page";
+  ASSERT_TRUE(quickLoad(e));
+  ASSERT_TRUE(pageIsTranslated(e.translation));
+  EXPECT_EQ(e.translation.paragraphs.size(), 2u);
+  EXPECT_EQ(e.translation.shown, e.translation.layout.characters);
+  EXPECT_EQ(e.surfaces.screen.pixels, first.run.engine->surfaces.screen.pixels);
+}
+
+TEST(TranslationEngine, TheSaveListNamesTheChapterInThePacksLanguage) {
+  const char* main = "*title 第一章　坂道\n>少女\n　坂を下りた。\n\\\n";
+  for (const bool english : {true, false}) {
+    test::Game g;
+    addPack(g, main);
+    if (english) g.tune = [](EngineOptions& o) { o.language = "en"; };
+    test::Run r = test::runGame(g, "until-idle\n");
+    Engine& e = *r.engine;
+    ASSERT_TRUE(SaveSlot(e, 1, true));
+    const Dialog d = buildSaveLoadDialog(e, kSaveListLoad);
+    const Control* list = d.find("スロット一覧");
+    ASSERT_NE(list, nullptr);
+    const std::string detail = list->rows.at(0).at(2);
+    if (english)
+      EXPECT_EQ(detail.rfind(" In English: the line at main@", 0), 0u) << detail;
+    else
+      EXPECT_EQ(detail, " 第一章　坂道");
+  }
+}
+
+TEST(TranslationEngine, InFullScreenTextTheClickWaitIconFollowsTheLastTranslatedLetter) {
+  test::Game g;
+  addPack(g, "*mode 1\n　坂を下りると、港は夕風の中だった。\n\\\n");
+  g.tune = [](EngineOptions& o) { o.language = "en"; };
+  test::Run r = test::runGame(g, "until-idle\n");
+  Engine& e = *r.engine;
+  ASSERT_TRUE(pageIsTranslated(e.translation));
+  const Rect area = proportionalTextArea(true);
+  const PageLayout& l = e.translation.layout;
+  const auto at = TranslatedClickWaitPosition(e.text());
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->x, area.x + l.end.x);
+  EXPECT_EQ(at->y, area.y + l.end.y);
+  EXPECT_NE(at->x, textCellPosition(true, e.page.column, e.page.row).x)
+      << "not where the grid's next cell is";
+  // An opaque white icon lands there.
+  Surface& pic = e.surfaces.system.sysClickw;
+  pic.resize(16 * 24, 48);
+  pic.fill(255, 255, 255);
+  DrawClickWaitIcon(e.text());
+  EXPECT_EQ(e.surfaces.window.row(at->y + 12)[(at->x + 12) * 3], 254);
+}
+
+TEST(TranslationEngine, HoldingOShowsTheOriginalPageInPlace) {
+  Played english = playFirstPage(true);
+  Played original = playFirstPage(false);
+  Engine& e = *english.run.engine;
+  const auto englishPixels = e.surfaces.screen.pixels;
+  e.keyDown({Key::Letter, 'O'});
+  EXPECT_FALSE(pageIsTranslated(e.translation));
+  EXPECT_EQ(e.surfaces.screen.pixels, original.run.engine->surfaces.screen.pixels);
+  e.keyUp({Key::Letter, 'O'});
+  EXPECT_TRUE(pageIsTranslated(e.translation));
+  EXPECT_EQ(e.surfaces.screen.pixels, englishPixels);
+}
+
+TEST(TranslationEngine, TextOutHearsTheLanguageShown) {
+  Played english = playFirstPage(true);
+  const Engine& e = *english.run.engine;
+  ASSERT_EQ(e.textOut.page.size(), 3u);
+  EXPECT_EQ(e.textOut.page[0], "【Girl】");
+  EXPECT_EQ(e.textOut.page[1].rfind("In English: the line at main@", 0), 0u) << e.textOut.page[1];
+  EXPECT_EQ(e.textOut.page[2].rfind("In English: the line at main@", 0), 0u) << e.textOut.page[2];
+  Played original = playFirstPage(false);
+  EXPECT_EQ(original.run.engine->textOut.page[1], "　坂を下りると、港は夕風の中だった。");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "base/sjis.h"
 #include "commands.h"
 #include "text/proportional_layout.h"
+#include "text/system_texts.h"
 #include "text/translation_catalog.h"
 #include "text/translation_lines.h"
 #include "text/translation_markup.h"
@@ -273,7 +274,17 @@ int extractInto(const std::string& game, const std::string& dir, std::string lan
       return kExitFailure;
     }
   }
-  // System texts that were there and are not names stay.
+  // The engine's own texts after the names; a name that is also one of them has its entry.
+  for (std::string_view text : SystemTexts()) {
+    const std::string original(text);
+    if (!names.insert(original).second) continue;
+    CatalogEntry entry{"", original, "", "system", false};
+    if (auto it = existing.system.find(original); it != existing.system.end())
+      entry.translation = it->second.translation, entry.fuzzy = it->second.fuzzy;
+    if (translate) entry.translation = translate(original), entry.fuzzy = false;
+    system.entries.push_back(entry);
+  }
+  // System texts that were there and are neither stay.
   for (const auto& [original, entry] : existing.system)
     if (!names.count(original)) system.entries.push_back(entry);
   auto text = writeCatalog(system);
@@ -529,6 +540,10 @@ int lint(Args rest) {
   }
   for (const auto& [key, entry] : pack.lines)
     if (!inGame.count(key)) report(entry.context, "stale: the game has no such line");
+  // The engine's own texts show in the pack's face as well.
+  for (std::string_view text : SystemTexts())
+    if (auto t = translatedSystemText(pack, text))
+      checkText("system '" + std::string(text) + "'", *t);
   return faults == 0 ? kExitOk : kExitFailure;
 }
 

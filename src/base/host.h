@@ -3,6 +3,7 @@
 // runs the same way in both and is testable without a display.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ struct ToolStripState {
   bool settings = true;
   bool saveEdit = true;
   bool saveEditVisible = false;
+  // The captions (UTF-8) in ToolButton order, in the language read.
+  std::array<std::string, 5> captions{"終了", "ロード", "セーブ", "設定", "セーブ編集"};
 };
 
 // One item of a popup menu. Captions are UTF-8 (converted at the edge).

@@ -69,8 +69,10 @@ std::string Engine::gamePath(std::string_view name) const {
 
 MessageAnswer Engine::showMessage(std::string_view caption, std::string_view text, MessageIcon icon,
                                   MessageButtons buttons) {
-  messages.push_back({std::string(caption), std::string(text)});
-  return host.messageBox(caption, text, icon, buttons);
+  const std::string shownCaption = SystemText(translation, caption).utf8;
+  const std::string shownText = SystemText(translation, text).utf8;
+  messages.push_back({shownCaption, shownText});
+  return host.messageBox(shownCaption, shownText, icon, buttons);
 }
 
 void Engine::formCreate() {
@@ -246,6 +248,7 @@ void Engine::applyToolStrip() {
   s.saveEdit = false;
   // A prompt or a notice across the scene locks the whole strip until it is gone.
   if (run.barLock) s.quit = s.settings = s.load = s.save = false;
+  for (std::string& caption : s.captions) caption = SystemText(translation, caption).utf8;
   host.setToolStrip(s);
 }
 

@@ -97,6 +97,19 @@ void Dialog::finish() {
   }
 }
 
+void Dialog::translateTexts(const std::function<std::string(std::string_view)>& shown) {
+  finish();
+  caption_ = shown(caption_);
+  for (std::string& page : pages_) page = shown(page);
+  for (DialogBox& box : boxes_) box.caption = shown(box.caption);
+  for (Control& c : controls_) {
+    c.caption = shown(c.caption);
+    c.tip = shown(c.tip);
+    for (std::string& item : c.items) item = shown(item);
+    if (c.kind == ControlKind::Label) c.text = shown(c.text);
+  }
+}
+
 Control* Dialog::find(std::string_view name) {
   for (Control& c : controls_)
     if (c.name == name) return &c;

@@ -127,6 +127,10 @@ class Dialog {
   // Names every control left without one, and brings each value into its control's
   // range. Call once the controls are all added.
   void finish();
+  // Puts every caption, item, tip and label the player reads through `shown` (the
+  // language read). Names are settled first and stay, so the events file, the state dump
+  // and the handlers find each control by its original name.
+  void translateTexts(const std::function<std::string(std::string_view)>& shown);
 
   // How it behaves as a window.
   bool escapeCloses = true;   // Esc (and the title bar's close button) closes it

@@ -19,6 +19,9 @@ void runDialog(Engine& e, Dialog& dialog) {
   } restore{e, e.dialogs.open, e.run.busy};
   e.run.busy = std::max<std::int32_t>(e.run.busy, 1);
   e.dialogs.open = &dialog;
+  if (e.translation.pack)
+    dialog.translateTexts(
+        [&e](std::string_view original) { return SystemText(e.translation, original).utf8; });
   e.host.showDialog(dialog);
 }
 

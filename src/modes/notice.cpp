@@ -50,11 +50,10 @@ void makeNoticePlate(Engine& e, const Surface& backing, std::string_view text, S
     const int a = fromEdge < kEdgeRows ? 20 * fromEdge : kInnerAlpha;
     BlendLevel(tint.row(r), plate.row(r), plate.row(r), a, groups);
   }
-  const auto sjis = utf8ToSjis(text);
-  const std::string line = sjis ? *sjis : std::string();
-  const int x = (plate.width - measurePlainText(e.glyphs, line, kTextPx)) / 2;
-  drawPlainText(e.glyphs, plate, x + 3, 6, line, kTextPx, Rgb{0, 0, 0});
-  drawPlainText(e.glyphs, plate, x, 3, line, kTextPx, Rgb{255, 255, 255});
+  const ShownText line = SystemText(e.translation, text);
+  const int x = (plate.width - MeasureShownText(e.glyphs, e.translation, line, kTextPx)) / 2;
+  DrawShownText(e.glyphs, e.translation, plate, x + 3, 6, line, kTextPx, Rgb{0, 0, 0});
+  DrawShownText(e.glyphs, e.translation, plate, x, 3, line, kTextPx, Rgb{255, 255, 255});
 }
 
 void ShowNotice(Engine& e, std::string_view text, int ms) {

@@ -26,17 +26,14 @@ constexpr Rgb kWhite{255, 255, 255};
 constexpr int kEdgeRows = 16;
 constexpr int kInnerLevel = 63;
 
-std::string sjis(std::string_view utf8) {
-  auto s = utf8ToSjis(utf8);
-  return s ? *s : std::string();
-}
-
 void drawAnswers(Engine& e) {
   PromptState& p = e.prompt;
   p.band = p.plain;
   const bool yes = p.answer == 1;
-  drawPlainText(e.glyphs, p.band, kYes.x, kYes.y, sjis("はい"), kTextPx, yes ? kLit : kUnlit);
-  drawPlainText(e.glyphs, p.band, kNo.x, kNo.y, sjis("いいえ"), kTextPx, yes ? kUnlit : kLit);
+  DrawShownText(e.glyphs, e.translation, p.band, kYes.x, kYes.y, SystemText(e.translation, "はい"),
+                kTextPx, yes ? kLit : kUnlit);
+  DrawShownText(e.glyphs, e.translation, p.band, kNo.x, kNo.y, SystemText(e.translation, "いいえ"),
+                kTextPx, yes ? kUnlit : kLit);
 }
 
 void drawBand(Engine& e, Surface& back) {
@@ -72,10 +69,10 @@ void ShowPrompt(Engine& e, std::string_view question, std::int32_t code) {
   p.plain = p.saved;
   lockToolStrip(e, true);
   darkenPromptBand(p.plain);
-  const std::string text = sjis(question);
-  const int width = measurePlainText(e.glyphs, text, kTextPx);
-  drawPlainText(e.glyphs, p.plain, (Surfaces::kWidth - width) / 2, kQuestionTop, text, kTextPx,
-                kWhite);
+  const ShownText text = SystemText(e.translation, question);
+  const int width = MeasureShownText(e.glyphs, e.translation, text, kTextPx);
+  DrawShownText(e.glyphs, e.translation, p.plain, (Surfaces::kWidth - width) / 2, kQuestionTop,
+                text, kTextPx, kWhite);
   p.answer = 0;
   e.run.promptCode = code;
   e.screens.push(e, promptScreen());

@@ -59,7 +59,14 @@ std::vector<std::string> rowOf(const Engine& e, int slot) {
   if (auto header = ReadSlotHeader(e, slot)) {
     const SlotListRow row = slotListRowFromHeader(ByteSpan(
         reinterpret_cast<const std::uint8_t*>(header->bytes.data()), header->bytes.size()));
-    return {slotCaption(slot), row.date, row.detail, row.comment};
+    // The chapter title the slot keeps (after the header's space), as the language read
+    // names it.
+    std::string detail = row.detail;
+    const std::string title = detail.substr(std::min(detail.find_first_not_of(' '), detail.size()));
+    if (auto sjis = utf8ToSjis(title))
+      if (ShownText shown = TranslatedTitle(e.translation, *sjis); shown.translated)
+        detail = detail.substr(0, detail.size() - title.size()) + shown.utf8;
+    return {slotCaption(slot), row.date, detail, row.comment};
   }
   if (fileExists(slotPath(e, slot))) {
     warn(slotPath(e, slot) + ": shorter than a slot header; listed as damaged");
@@ -73,8 +80,9 @@ std::vector<std::string> rowOf(const Engine& e, int slot) {
 std::optional<std::string> commentBytes(Engine& e, const std::string& utf8) {
   auto sjis = utf8ToSjis(utf8);
   if (sjis) return *sjis;
-  e.host.messageBox("コメント", "コメントに使えない文字が含まれています。", MessageIcon::Warning,
-                    MessageButtons::Ok);
+  e.host.messageBox(SystemText(e.translation, "コメント").utf8,
+                    SystemText(e.translation, "コメントに使えない文字が含まれています。").utf8,
+                    MessageIcon::Warning, MessageButtons::Ok);
   return std::nullopt;
 }
 
@@ -126,8 +134,9 @@ struct SaveList {
     auto stored = WriteSlotComment(e, slot, *sjis);
     if (!stored) {
       warn(stored.error());
-      e.host.messageBox("コメント", "コメントを書き込めませんでした。", MessageIcon::Warning,
-                        MessageButtons::Ok);
+      e.host.messageBox(SystemText(e.translation, "コメント").utf8,
+                        SystemText(e.translation, "コメントを書き込めませんでした。").utf8,
+                        MessageIcon::Warning, MessageButtons::Ok);
       return false;
     }
     d.setText(comment, sjisToUtf8(*stored));
@@ -171,12 +180,15 @@ struct SaveList {
     if (slot == 0 || l.value < 0) return;
     if (selectedDate(d) == kEmptySlotText) return;
     // One click would otherwise lose a save for good.
-    if (e.host.messageBox("削除", "削除しますか？", MessageIcon::Question,
+    if (e.host.messageBox(SystemText(e.translation, "削除").utf8,
+                          SystemText(e.translation, "削除しますか？").utf8, MessageIcon::Question,
                           MessageButtons::OkCancel) != MessageAnswer::Ok)
       return;
     if (Status s = DeleteSlot(e, slot); !s) {
       warn(s.error());
-      e.host.messageBox("削除", "削除できませんでした。", MessageIcon::Warning, MessageButtons::Ok);
+      e.host.messageBox(SystemText(e.translation, "削除").utf8,
+                        SystemText(e.translation, "削除できませんでした。").utf8,
+                        MessageIcon::Warning, MessageButtons::Ok);
       return;
     }
     auto rows = l.rows;

@@ -17,6 +17,7 @@
 #include "script/interpreter.h"
 #include "script/scene_changes.h"
 #include "script/story_frame.h"
+#include "script/story_translation.h"
 #include "sound/sound_system.h"
 
 namespace torvan {
@@ -43,7 +44,9 @@ std::int64_t scenarioSize(const Engine& e, std::string_view name) {
 
 void refuse(Engine& e, const Error& error) {
   warn(error.text() + "; not loaded");
-  e.showMessage("Error!", "ロードできませんでした。\n" + error.text(), MessageIcon::Stop);
+  e.showMessage("Error!",
+                SystemText(e.translation, "ロードできませんでした。").utf8 + "\n" + error.text(),
+                MessageIcon::Stop);
 }
 
 // The scene of the save, shown with transition 7 (or as a cut).
@@ -69,7 +72,10 @@ bool writeSlot(Engine& e, int slot, std::string_view comment) {
   const std::string path = slotPath(e, slot);
   if (Status s = writeFileAtomic(path, slotBytes(*image)); !s) {
     warn(s.error().text() + "; the slot keeps what it had");
-    e.showMessage("Error!", "セーブできませんでした。\n" + s.error().text(), MessageIcon::Stop);
+    e.showMessage(
+        "Error!",
+        SystemText(e.translation, "セーブできませんでした。").utf8 + "\n" + s.error().text(),
+        MessageIcon::Stop);
     return false;
   }
   UpdateGlobalData(e);
@@ -217,6 +223,7 @@ void putSlotBack(Engine& e, const SlotImage& s, bool cue, bool quiet, bool cut) 
   e.script.nextLine = s.resume[kNextLine] != 0;
   e.run.interpreterEnabled = s.resume[kInterpreterEnabled] != 0 ? 1 : 0;
   e.script.pc = s.resume[kResumeAt];
+  RestoreTranslatedPage(e);
 
   // The read state the page had when it was saved, not the one of the page left.
   const std::int32_t mark = e.vars.sys[sys::kPageReadMark];

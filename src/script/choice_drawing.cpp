@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sjis.h"
 #include "core/engine.h"
 #include "graphics/blend.h"
 #include "script/choices.h"
 #include "text/glyph_draw.h"
 #include "text/glyph_font.h"
+#include "text/translation_lines.h"
 
 namespace torvan {
 
@@ -22,10 +24,36 @@ constexpr int kRowPitch = 45;
 constexpr int kButtonRows = 40;
 constexpr int kFallbackWidth = 560;
 constexpr int kLineFont = 24;
+// The cell height a translated choice in the window is set at (the grid's rows are 32).
+constexpr int kChoiceFace = 28;
 
 std::string_view choiceText(const ChoiceList& list, int i) {
   const auto& t = list.texts[static_cast<std::size_t>(i)];
   return std::string_view(t.data(), strnlen(t.data(), t.size()));
+}
+
+// A choice as the player reads it. The list keeps the original (saves hold it); its
+// translation is found again from the "{" line the choice came from, the line before
+// its target, so a loaded save or a change of language shows it too. A choice the
+// story filled from a string variable is not the line's to translate.
+ShownText shownChoice(Engine& e, int i) {
+  const ChoiceList& list = e.script.choices;
+  const std::string_view text = choiceText(list, i);
+  if (!e.translation.pack) return {sjisToUtf8(text), false};
+  const ScriptState& s = e.script;
+  const std::int32_t end = list.targets[static_cast<std::size_t>(i)] - 1;
+  if (end <= 0 || end > s.size || end > std::int32_t(s.scenario.size()))
+    return {sjisToUtf8(text), false};
+  const auto* bytes = reinterpret_cast<const char*>(s.scenario.data());
+  std::int32_t start = end;
+  while (start > 0 && bytes[start - 1] != '\0') --start;
+  const std::string_view line(bytes + start, std::size_t(end - start));
+  if (line.empty() || line[0] != '{') return {sjisToUtf8(text), false};
+  const std::string original = choiceDisplayText(line.substr(1));
+  if (std::string_view(original).substr(0, text.size()) != text) return {sjisToUtf8(text), false};
+  std::string translated = TranslatedChoice(e.translation, s.currentName(), start, original);
+  if (translated.empty()) return {sjisToUtf8(text), false};
+  return {std::move(translated), true};
 }
 
 // Copies a rectangle of `from` onto the window and presents it.
@@ -83,6 +111,18 @@ void drawWindow(Engine& e) {
       blendButton(picture, list.width, s.screen, list.left, top);
       blendButton(picture, list.width, s.spare, list.left, top);
     }
+    const ShownText shown = shownChoice(e, i);
+    if (shown.translated) {
+      const int w = MeasureShownText(e.glyphs, e.translation, shown, kChoiceFace);
+      const int x0 = list.left + (list.width - w) / 2;
+      for (auto [target, colour] : {std::pair{&s.screen, 0}, std::pair{&s.spare, 2}}) {
+        DrawShownText(e.glyphs, e.translation, *target, x0 + 1, top + 9, shown, kChoiceFace,
+                      Rgb{0, 0, 0});
+        DrawShownText(e.glyphs, e.translation, *target, x0, top + 8, shown, kChoiceFace,
+                      textColour(colour));
+      }
+      continue;
+    }
     const std::string_view text = choiceText(list, i);
     const int x0 = list.left + list.width / 2 - 8 * int(text.size()) - 14;
     DrawTextRun(e.glyphs, text, x0, s.screen, 0, top + 4);
@@ -111,10 +151,10 @@ void drawLines(Engine& e) {
                 std::size_t(std::max(0, std::min(w, back.width - x))) * 3);
   for (int i = 0; i < list.count; ++i) {
     const auto& r = list.rects[static_cast<std::size_t>(i)];
-    const std::string_view text = choiceText(list, i);
-    drawPlainText(e.glyphs, win, r[0] + 2, r[1] + 2, text, kLineFont, Rgb{0, 0, 0});
+    const ShownText text = shownChoice(e, i);
+    DrawShownText(e.glyphs, e.translation, win, r[0] + 2, r[1] + 2, text, kLineFont, Rgb{0, 0, 0});
     const Rgb colour = i + 1 == list.hovered ? Rgb{255, 255, 255} : Rgb{192, 192, 192};
-    drawPlainText(e.glyphs, win, r[0], r[1], text, kLineFont, colour);
+    DrawShownText(e.glyphs, e.translation, win, r[0], r[1], text, kLineFont, colour);
   }
   e.host.present(win, Rect{x, y, w, h});
 }

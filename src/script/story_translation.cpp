@@ -1,6 +1,7 @@
 #include "script/story_translation.h"
 
 #include "core/engine.h"
+#include "text/translation_lines.h"
 #include "text/translation_state.h"
 
 namespace torvan {
@@ -8,11 +9,32 @@ namespace torvan {
 bool setLanguage(Engine& e, std::string_view language) {
   const bool used = loadLanguage(e.translation, e.options.gameDir, e.options.saveDir, language);
   rebuildTranslatedPage(e.text());
+  e.applyToolStrip();
   return used;
 }
 
 std::vector<std::pair<std::string, std::string>> availableLanguages(const Engine& e) {
   return availableLanguages(e.options.gameDir, e.options.saveDir);
+}
+
+void RestoreTranslatedPage(Engine& e) {
+  TranslationState& t = e.translation;
+  t.lines.clear();
+  const ScriptState& s = e.script;
+  if (!e.page.empty && s.pc > 0 && s.pc <= s.size && std::size_t(s.size) <= s.scenario.size()) {
+    const std::vector<VisibleLine> lines =
+        visibleLines(ByteSpan(s.scenario.data(), std::size_t(s.size)));
+    const VisibleLine* last = nullptr;
+    for (const VisibleLine& line : lines)
+      if (line.kind == VisibleKind::Text && line.offset < s.pc) last = &line;
+    if (last)
+      for (const VisibleLine& line : lines)
+        if (line.kind == VisibleKind::Text && line.page == last->page && line.offset < s.pc)
+          t.lines.push_back({s.currentName(), line.offset, line.text});
+  }
+  // Without a pack the grid's page is already the one shown; the lines wait for a change
+  // of language.
+  if (t.pack) rebuildTranslatedPage(e.text());
 }
 
 void beginTextLine(Engine& e) {

@@ -19,5 +19,9 @@ bool setLanguage(Engine& e, std::string_view language);
 std::vector<std::pair<std::string, std::string>> availableLanguages(const Engine& e);
 // The interpreter starts a text line (its line buffer and line start hold it).
 void beginTextLine(Engine& e);
+// A save was put back: the page on screen holds the text lines of the scenario's page
+// before the resume point, which the translation lays out again. Saves keep only the
+// grid, so the lines are found again in the scenario.
+void RestoreTranslatedPage(Engine& e);
 
 }  // namespace torvan

@@ -186,6 +186,7 @@ PageLayout ProportionalFont::layOut(std::span<const MarkedText> paragraphs, int 
         if (!isSpace(c)) visible = x;
       }
       out.widest = std::max(out.widest, int((visible + 63) >> 6));
+      out.end = {int((visible + 63) >> 6), out.lines * out.lineHeight};
       ++out.lines;
     };
 
@@ -232,6 +233,11 @@ PageLayout ProportionalFont::fit(std::span<const MarkedText> paragraphs, int wid
 
 void ProportionalFont::draw(const PageLayout& layout, std::size_t shown, Surface& target,
                             Point origin, std::size_t before) {
+  drawGlyphs(layout, shown, target, origin, before, nullptr);
+}
+
+void ProportionalFont::drawGlyphs(const PageLayout& layout, std::size_t shown, Surface& target,
+                                  Point origin, std::size_t before, const Rgb* plain) {
   setSize(layout.pixelSize);
   Impl& im = *impl_;
   for (const PlacedGlyph& g : layout.glyphs) {
@@ -261,6 +267,10 @@ void ProportionalFont::draw(const PageLayout& layout, std::size_t shown, Surface
     }
     const int x = origin.x + g.x + it->second.left;
     const int y = origin.y + g.baseline - it->second.top;
+    if (plain) {
+      blend(target, it->second, x, y, *plain);
+      continue;
+    }
     blend(target, it->second, x + 1, y + 1, Rgb{0, 0, 0});
     blend(target, it->second, x, y, textColour(g.colour));
   }
@@ -272,6 +282,18 @@ int ProportionalFont::drawLine(std::string_view utf8, int pixels, Surface& targe
   const PageLayout layout = layOut(std::span(&text, 1), 1 << 20, 1 << 20, pixels);
   draw(layout, layout.characters, target, at);
   return layout.widest;
+}
+
+int ProportionalFont::lineWidth(std::string_view utf8, int pixels) {
+  const MarkedText text = parseMarkup(utf8, 0);
+  return layOut(std::span(&text, 1), 1 << 20, 1 << 20, pixels).widest;
+}
+
+void ProportionalFont::drawPlain(std::string_view utf8, int pixels, Surface& target, Point at,
+                                 Rgb colour) {
+  const MarkedText text = parseMarkup(utf8, 0);
+  const PageLayout layout = layOut(std::span(&text, 1), 1 << 20, 1 << 20, pixels);
+  drawGlyphs(layout, layout.characters, target, at, 0, &colour);
 }
 
 }  // namespace torvan

@@ -13,6 +13,7 @@
 
 #include "base/geometry.h"
 #include "base/surface.h"
+#include "text/glyph_font.h"
 #include "text/translation_markup.h"
 
 namespace torvan {
@@ -40,6 +41,10 @@ struct PageLayout {
   int widest = 0;              // the widest line, pixels
   std::size_t characters = 0;  // of every paragraph together
   bool fits = true;
+  // Where the pen stands after the last glyph, from the area's top-left: the x past its
+  // advance and the top of its line. The click-wait icon goes there, as after the grid's
+  // last character.
+  Point end;
   std::u32string missing;  // characters the face has no glyph for, each once
 };
 
@@ -65,10 +70,16 @@ class ProportionalFont {
             std::size_t before = 0);
   // A single line of text (a speaker's name) with its top at `at`; returns its width.
   int drawLine(std::string_view utf8, int pixels, Surface& target, Point at, int colour);
+  // The engine's own texts and choices, drawn where the grid's plain text would go: one
+  // line in one colour without a shadow, its top at `at`. The width is in pixels.
+  int lineWidth(std::string_view utf8, int pixels);
+  void drawPlain(std::string_view utf8, int pixels, Surface& target, Point at, Rgb colour);
 
  private:
   ProportionalFont() = default;
   void setSize(int pixels);
+  void drawGlyphs(const PageLayout& layout, std::size_t shown, Surface& target, Point origin,
+                  std::size_t before, const Rgb* plain);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -29,14 +29,28 @@ void textOutEndLine(TextOut& t) {
   if (t.line.empty()) return;
   std::string utf8 = sjisToUtf8(t.line);
   t.line.clear();
+  // A translated line goes out whole at its first end; the rest of the original's
+  // pieces (a line broken by its inline waits) are already in it.
+  if (!t.shownLine.empty()) {
+    if (!t.shownLinePending) return;
+    t.shownLinePending = false;
+    utf8 = t.shownLine;
+  }
   emit(t, std::move(utf8));
 }
 
-void textOutSpeaker(TextOut& t, std::string_view sjis) {
+void TextOutShownLine(TextOut& t, std::string utf8) {
   textOutEndLine(t);
+  t.shownLine = std::move(utf8);
+  t.shownLinePending = !t.shownLine.empty();
+}
+
+void textOutSpeaker(TextOut& t, std::string_view sjis, std::string_view shownUtf8) {
+  textOutEndLine(t);
+  t.shownLine.clear();
   const std::string_view name = sjis.substr(0, std::min(sjis.find('\0'), sjis.size()));
   if (name.empty()) return;
-  emit(t, "【" + sjisToUtf8(name) + "】");
+  emit(t, "【" + (shownUtf8.empty() ? sjisToUtf8(name) : std::string(shownUtf8)) + "】");
 }
 
 void textOutPageWait(TextOut& t) {

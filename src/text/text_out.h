@@ -36,7 +36,11 @@ struct TextOut {
   std::vector<TextListener*> listeners;  // the reader, when there is one, is among them
   PageReader* reader = nullptr;
   bool readAloud = false;
-  std::string line;               // the line being typed out, Shift-JIS
+  std::string line;  // the line being typed out, Shift-JIS
+  // The line in the language shown when a translation stands for it (UTF-8, plain text):
+  // it goes out in place of the original's characters, once, at the line's first end.
+  std::string shownLine;
+  bool shownLinePending = false;
   std::vector<std::string> page;  // the page's finished lines, UTF-8
   bool pageDone = false;          // pageFinished has gone out for this page
 };
@@ -45,8 +49,10 @@ struct TextOut {
 void textOutChar(TextOut& t, std::string_view sjis);
 // The end of a text line; nothing happens when no character came since the last.
 void textOutEndLine(TextOut& t);
-// A speaker line's name, a line of its own.
-void textOutSpeaker(TextOut& t, std::string_view sjis);
+// A speaker line's name, a line of its own; `shownUtf8` is its translation, if any.
+void textOutSpeaker(TextOut& t, std::string_view sjis, std::string_view shownUtf8 = {});
+// The text line just begun shows as `utf8` (a translation) rather than as typed.
+void TextOutShownLine(TextOut& t, std::string utf8);
 // The page waits for the player.
 void textOutPageWait(TextOut& t);
 // The page is cleared.

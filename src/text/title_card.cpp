@@ -18,6 +18,7 @@ constexpr int kHoldMs = 1500;
 
 struct CardLine {
   std::u32string text;
+  std::string translated;  // UTF-8, drawn in the translation's face when not empty
   int height = 0;
   int x = 0;
   int y = 0;
@@ -39,7 +40,11 @@ void fadeIn(const TextRoom& t, const std::function<bool()>& quitting, GlyphFont&
   for (int grey = 0; !quitting();) {
     const auto level = std::uint8_t(std::min(grey, 255));
     win = under;
-    font.drawPlain(win, line.x, line.y, line.text, line.height, Rgb{level, level, level});
+    if (!line.translated.empty() && t.translation.font)
+      t.translation.font->drawPlain(line.translated, line.height, win, {line.x, line.y},
+                                    Rgb{level, level, level});
+    else
+      font.drawPlain(win, line.x, line.y, line.text, line.height, Rgb{level, level, level});
     showSurface(t.host, t.surfaces, win);
     if (grey >= 256) break;
     grey += 4 * FrameWait(t.host, clock, kFramePeriodMs);
@@ -61,6 +66,14 @@ void showTitleCard(const TextRoom& t, std::string_view argument,
   const std::string_view first = argument.substr(0, comma);
   const std::string_view second =
       comma == std::string_view::npos ? std::string_view{} : argument.substr(comma + 1);
+  // A translated card keeps the two lines at the comma the translation writes.
+  const ShownText shown = TranslatedTitle(t.translation, argument);
+  std::string translated[2];
+  if (shown.translated) {
+    const std::size_t at = shown.utf8.find(',');
+    translated[0] = shown.utf8.substr(0, at);
+    if (at != std::string::npos) translated[1] = shown.utf8.substr(at + 1);
+  }
 
   // The card always uses the serif face, whatever the message font is.
   GlyphFont font;
@@ -68,12 +81,21 @@ void showTitleCard(const TextRoom& t, std::string_view argument,
   hold(t.host, quitting, kLeadInMs);
   const std::pair<std::string_view, std::pair<int, int>> parts[] = {{first, {640, 120}},
                                                                     {second, {800, 260}}};
-  for (const auto& [text, place] : parts) {
-    if (text.empty()) continue;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& [text, place] = parts[i];
     CardLine line;
-    line.text = sjisCodePoints(text);
-    line.height = titleCardHeight(text.size());
-    line.x = (place.first - font.measurePlain(line.text, line.height)) / 2;
+    if (shown.translated) {
+      if (translated[i].empty()) continue;
+      line.translated = translated[i];
+      // A Latin line runs about twice the bytes of the Japanese it stands for.
+      line.height = titleCardHeight(line.translated.size() / 2);
+      line.x = (place.first - t.translation.font->lineWidth(line.translated, line.height)) / 2;
+    } else {
+      if (text.empty()) continue;
+      line.text = sjisCodePoints(text);
+      line.height = titleCardHeight(text.size());
+      line.x = (place.first - font.measurePlain(line.text, line.height)) / 2;
+    }
     line.y = place.second;
     fadeIn(t, quitting, font, line);
   }

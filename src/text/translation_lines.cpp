@@ -95,6 +95,9 @@ std::vector<VisibleLine> visibleLines(ByteSpan scenario) {
           ++page;
         } else if (startsWithNoCase(body, "title ") && body.size() > 6) {
           out.push_back({VisibleKind::Title, offset, std::string(body.substr(6)), page});
+        } else if (startsWithNoCase(body, "subtitle") && body.size() > 9) {
+          // The card's two lines, split at the comma the translation keeps.
+          out.push_back({VisibleKind::Title, offset, std::string(body.substr(9)), page});
         } else if (isCommand(body, "win_close")) {
           ++page;
         }

@@ -1,6 +1,7 @@
 // The lines of a scenario a reader sees, found by reading the scenario as the
 // interpreter classifies its lines: text lines, speaker lines, the items of a "select"
-// and chapter titles. The translation tools extract and check them by this list.
+// and chapter titles (of "title" and of the title card). The translation tools extract and check
+// them by this list.
 #pragma once
 
 #include <cstdint>

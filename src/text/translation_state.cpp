@@ -156,6 +156,7 @@ void beginTranslatedLine(const TextRoom& r, const std::string& scenario, std::in
                          std::string_view line) {
   TranslationState& t = r.translation;
   t.lines.push_back({scenario, offset, std::string(line)});
+  TextOutShownLine(r.out, {});
   if (!t.pack || !t.font) return;
   finishTranslatedLine(r);
   auto translated = translatedLine(*t.pack, t.warned, scenario, offset, line);
@@ -164,6 +165,13 @@ void beginTranslatedLine(const TextRoom& r, const std::string& scenario, std::in
   if (!t.pageTranslated) return;
   t.paragraphs.push_back(
       parseMarkup(translated ? *translated : sjisToUtf8(line), r.page.colour, r.names));
+  // Text out, the clipboard and speech hear the language shown.
+  if (translated) {
+    std::string plain;
+    for (const TextRun& run : t.paragraphs.back().runs) plain += run.text;
+    std::replace(plain.begin(), plain.end(), '\n', ' ');
+    TextOutShownLine(r.out, std::move(plain));
+  }
   t.contexts.push_back(lineContext(sjisToUtf8(scenario), offset));
   layOutPage(r);
   t.lineStart = t.shown;
@@ -173,7 +181,16 @@ void beginTranslatedLine(const TextRoom& r, const std::string& scenario, std::in
 }
 
 bool pageIsTranslated(const TranslationState& t) {
-  return t.pageTranslated;
+  return t.pageTranslated && !t.originalHeld;
+}
+
+void HoldOriginalPage(const TextRoom& r, bool held) {
+  TranslationState& t = r.translation;
+  if (t.originalHeld == held) return;
+  t.originalHeld = held;
+  if (!t.pageTranslated || r.page.empty) return;
+  drawNewPage(r);
+  RedrawPage(r);
 }
 
 void revealTranslation(const TextRoom& r) {
@@ -183,6 +200,11 @@ void revealTranslation(const TextRoom& r) {
   const std::size_t target =
       t.lineStart + (t.lineLength * t.originalPut + t.originalLength - 1) / t.originalLength;
   if (target <= t.shown) return;
+  if (t.originalHeld) {
+    // The original is on screen; the translation shows as far once the key is let go.
+    t.shown = target;
+    return;
+  }
   t.font->draw(t.layout, target, r.surfaces.screen, areaOrigin(r), t.shown);
   t.shown = target;
   presentWindowArea(r);
@@ -206,22 +228,80 @@ void clearTranslatedPage(TranslationState& t) {
 
 bool redrawTranslatedPage(const TextRoom& r, bool present) {
   TranslationState& t = r.translation;
-  if (!t.pageTranslated || !t.font) return false;
+  if (!pageIsTranslated(t) || !t.font) return false;
   if (!r.style.fullScreen) drawTranslatedSpeaker(r, std::string_view(r.page.speaker.data()));
   t.font->draw(t.layout, t.shown, r.surfaces.screen, areaOrigin(r));
   if (present) presentWindowArea(r);
   return true;
 }
 
+std::optional<Point> TranslatedClickWaitPosition(const TextRoom& r) {
+  const TranslationState& t = r.translation;
+  if (!t.pageTranslated || !t.font || !r.style.fullScreen) return std::nullopt;
+  const Point origin = areaOrigin(r);
+  return Point{origin.x + t.layout.end.x, origin.y + t.layout.end.y};
+}
+
 bool drawTranslatedSpeaker(const TextRoom& r, std::string_view sjisName) {
   TranslationState& t = r.translation;
-  if (!t.pack || !t.font || sjisName.empty()) return false;
+  if (!t.pack || !t.font || t.originalHeld || sjisName.empty()) return false;
   auto name = translatedSystemText(*t.pack, sjisToUtf8(sjisName));
   if (!name) return false;
   t.font->drawLine(*name, t.pack->manifest.fontSize, r.surfaces.screen, {kPlate.x, kPlate.y + 2},
                    0);
   presentArea(r.host, r.surfaces, kPlate.x, kPlate.y, kPlateWidth, kPlateHeight);
   return true;
+}
+
+ShownText SystemText(const TranslationState& t, std::string_view original) {
+  if (t.pack && t.font)
+    if (auto translated = translatedSystemText(*t.pack, original)) return {*translated, true};
+  return {std::string(original), false};
+}
+
+namespace {
+
+// The pack's face is set a little smaller than the grid's cell height: a Latin face's
+// em holds its ascenders and descenders, a cell leaves room around its glyphs.
+int faceSize(int cellHeight) {
+  return std::max(1, cellHeight * 5 / 6);
+}
+
+std::string gridText(const ShownText& text) {
+  auto sjis = utf8ToSjis(text.utf8);
+  return sjis ? *sjis : std::string();
+}
+
+}  // namespace
+
+int DrawShownText(GlyphRenderer& glyphs, TranslationState& t, Surface& target, int x, int y,
+                  const ShownText& text, int pixelHeight, Rgb colour) {
+  if (!text.translated || !t.font)
+    return drawPlainText(glyphs, target, x, y, gridText(text), pixelHeight, colour);
+  t.font->drawPlain(text.utf8, faceSize(pixelHeight), target, {x, y}, colour);
+  return t.font->lineWidth(text.utf8, faceSize(pixelHeight));
+}
+
+int MeasureShownText(GlyphRenderer& glyphs, TranslationState& t, const ShownText& text,
+                     int pixelHeight) {
+  if (!text.translated || !t.font) return measurePlainText(glyphs, gridText(text), pixelHeight);
+  return t.font->lineWidth(text.utf8, faceSize(pixelHeight));
+}
+
+std::string TranslatedChoice(TranslationState& t, const std::string& scenario, std::int32_t offset,
+                             std::string_view originalSjis) {
+  if (!t.pack || !t.font) return {};
+  auto translated = translatedLine(*t.pack, t.warned, scenario, offset, originalSjis);
+  return translated ? *translated : std::string();
+}
+
+ShownText TranslatedTitle(const TranslationState& t, std::string_view sjisTitle) {
+  const std::string original = sjisToUtf8(sjisTitle);
+  if (t.pack && t.font)
+    for (const auto& [key, entry] : t.pack->lines)
+      if (entry.original == original && !entry.fuzzy && !entry.translation.empty())
+        return {entry.translation, true};
+  return {original, false};
 }
 
 }  // namespace torvan

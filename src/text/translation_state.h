@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "text/glyph_font.h"
 #include "text/proportional_layout.h"
 #include "text/translation_markup.h"
 #include "text/translation_pack.h"
@@ -47,7 +48,37 @@ struct TranslationState {
   std::size_t lineLength = 0;
   std::size_t originalLength = 0;
   std::size_t originalPut = 0;
+
+  // The player holds the key that shows the original page in place of the translation.
+  bool originalHeld = false;
 };
+
+// A line the engine shows: its UTF-8 text and whether it is the pack's translation (drawn
+// in the pack's face) or the original (drawn in the grid's glyphs).
+struct ShownText {
+  std::string utf8;
+  bool translated = false;
+};
+
+// One of the engine's own texts (a menu item, a message, a notice, a prompt, a dialog's
+// caption, the tool strip) in the language read. The key is the original Japanese text as
+// the engine holds it, UTF-8; without a pack or an entry the original comes back.
+ShownText SystemText(const TranslationState& t, std::string_view original);
+
+// A line where the grid's plain text would go (a notice, a prompt, a choice), its top at
+// (x, y): a translation in the pack's face, the original in the grid's glyphs. Returns
+// the width drawn; the measure is the width it would take.
+int DrawShownText(GlyphRenderer& glyphs, TranslationState& t, Surface& target, int x, int y,
+                  const ShownText& text, int pixelHeight, Rgb colour);
+int MeasureShownText(GlyphRenderer& glyphs, TranslationState& t, const ShownText& text,
+                     int pixelHeight);
+
+// The translation of a choice of `scenario` whose "{" line starts at `offset`, or "".
+std::string TranslatedChoice(TranslationState& t, const std::string& scenario, std::int32_t offset,
+                             std::string_view originalSjis);
+// A chapter title the story set, or a title card's text (Shift-JIS), in the language read:
+// any scenario entry of that text translates it.
+ShownText TranslatedTitle(const TranslationState& t, std::string_view sjisTitle);
 
 // Reads the pack of `language` ("" or "ja" for the original) into the state, from
 // `tl/<language>/` of the game folder or of the save folder. A pack that cannot be used
@@ -69,6 +100,9 @@ void beginTranslatedLine(const TextRoom& r, const std::string& scenario, std::in
                          std::string_view line);
 // True while the page is drawn in the translation: the grid's glyphs are then not drawn.
 bool pageIsTranslated(const TranslationState& t);
+// The key that shows the original page went down (held) or up: the page on screen is
+// drawn again in the grid's glyphs or in the translation. The reveal goes on meanwhile.
+void HoldOriginalPage(const TextRoom& r, bool held);
 // One character of the original was put: the translation reveals as far along its line.
 void revealTranslation(const TextRoom& r);
 // The line is done (a wait): all of it shows.
@@ -78,6 +112,10 @@ void clearTranslatedPage(TranslationState& t);
 // Draws the translated page again (the scene behind it was repainted); false when the
 // page is not translated.
 bool redrawTranslatedPage(const TextRoom& r, bool present);
+// Where the click-wait icon goes on a translated page in full-screen text: right after the
+// last glyph, as the grid puts it in the cell after the last character. Nothing when the
+// page is not translated or the text is in the window (whose icon has its own corner).
+std::optional<Point> TranslatedClickWaitPosition(const TextRoom& r);
 // Draws the speaker's name in the translation on the plate; false when there is none.
 bool drawTranslatedSpeaker(const TextRoom& r, std::string_view sjisName);
 

@@ -417,6 +417,8 @@ void MainWindow::setToolStrip(const ToolStripState& state) {
   toolButton(ToolButton::Settings)->setEnabled(state.settings);
   toolButton(ToolButton::SaveEdit)->setEnabled(state.saveEdit);
   toolButton(ToolButton::SaveEdit)->setVisible(state.saveEditVisible);
+  for (std::size_t i = 0; i < state.captions.size(); ++i)
+    toolButton(ToolButton(i))->setText(QString::fromUtf8(state.captions[i]));
 }
 
 void MainWindow::setSceneScale(double scale) {

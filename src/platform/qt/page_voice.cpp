@@ -50,17 +50,28 @@ bool SpeechReader::start() {
   if (QTextToSpeech::availableEngines().isEmpty()) return false;
   auto tts = std::make_unique<QTextToSpeech>();
   if (tts->state() == QTextToSpeech::Error) return false;
-  for (const QLocale& l : tts->availableLocales()) {
-    if (l.language() == QLocale::Japanese) {
-      tts->setLocale(l);
-      break;
-    }
-  }
   tts_ = std::move(tts);
+  followLanguage();
   return true;
 #else
   tried_ = true;
   return false;
+#endif
+}
+
+void SpeechReader::followLanguage() {
+#ifdef TORVAN_HAVE_SPEECH
+  // The pages come in the language shown: a translation pack's, or Japanese.
+  const std::string& pack = engine_.translation.language;
+  const QLocale wanted =
+      pack.empty() ? QLocale(QLocale::Japanese) : QLocale(QString::fromStdString(pack));
+  if (!tts_ || tts_->locale().language() == wanted.language()) return;
+  for (const QLocale& l : tts_->availableLocales()) {
+    if (l.language() == wanted.language()) {
+      tts_->setLocale(l);
+      return;
+    }
+  }
 #endif
 }
 
@@ -100,6 +111,7 @@ void SpeechReader::speakWhenFree() {
   }
   voiceWait_.stop();
 #ifdef TORVAN_HAVE_SPEECH
+  followLanguage();
   if (tts_) tts_->say(pending_);
 #endif
   pending_.clear();

@@ -37,6 +37,8 @@ class SpeechReader : public QObject, public PageReader {
  private:
   // The speech engine is started on first use: connecting to it may take a moment.
   bool start();
+  // Sets the voice to the language the page is shown in, when the engine has one.
+  void followLanguage();
   void speakWhenFree();
 
   Engine& engine_;
