@@ -91,6 +91,70 @@ TEST(TranslationEngine, TheTranslationAppearsAsTheOriginalIsTypedOut) {
   EXPECT_LT(t.shown, t.layout.characters);
 }
 
+// The reader's own size and line spacing replace the pack's; a page too full at the
+// size chosen steps one size down as it does at the pack's size.
+TEST(TranslationEngine, TheReadersTextSizeAndLineSpacingLayThePageOut) {
+  struct Laid {
+    PageLayout layout;
+    int packSize = 0;
+    std::string warnings;
+  };
+  auto layOut = [](const std::string& ini) {
+    test::Game g;
+    addPack(g);
+    // A first line long enough to take three lines of the window at most sizes.
+    const std::string po = g.gameDir() + "/tl/en/main.po";
+    auto c = readCatalogFile(po);
+    EXPECT_TRUE(c);
+    if (c) {
+      c->entries.at(0).translation =
+          "Going down the slope, the harbour lay in the evening wind, with the lighthouse, "
+          "the warehouse and one small fishing boat.";
+      test::writeText(po, *writeCatalog(*c));
+    }
+    g.tune = [](EngineOptions& o) { o.language = "en"; };
+    g.setSettings("[torvan]\n" + ini);
+    test::Run r = test::runGame(g, "until-idle\n");
+    const TranslationState& t = r.engine->translation;
+    EXPECT_TRUE(t.pageTranslated) << ini;
+    return Laid{t.layout, t.pack ? t.pack->manifest.fontSize : 0, r.stderrText};
+  };
+  const Laid own = layOut("");
+  ASSERT_GT(own.packSize, 0);
+  EXPECT_EQ(own.layout.pixelSize, own.packSize);
+  EXPECT_EQ(own.warnings, "");
+
+  struct Case {
+    const char* ini;
+    int pixels;   // the size laid out at
+    int spacing;  // percent of the face's line height at that size
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"TranslationTextSize=26\n", 26, 100, ""},
+      {"TranslationLineSpacing=150\n", own.packSize, 150, ""},
+      {"TranslationTextSize=26\nTranslationLineSpacing=80\n", 26, 80, ""},
+      // Too full at 40: one size down, and still too full there (said once).
+      {"TranslationTextSize=40\n", OneSizeSmaller(40), 100, "does not fit"},
+      // Beyond what the window can hold sensibly: read as the largest size.
+      {"TranslationTextSize=99\n", OneSizeSmaller(40), 100, "TranslationTextSize: 99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    const Laid l = layOut(c.ini);
+    EXPECT_EQ(l.layout.pixelSize, c.pixels);
+    if (c.spacing != 100) {
+      const Laid plain = layOut("TranslationTextSize=" + std::to_string(c.pixels) + "\n");
+      EXPECT_TRUE(plain.layout.fits);
+      EXPECT_EQ(l.layout.lineHeight, plain.layout.lineHeight * c.spacing / 100);
+    }
+    if (*c.warning)
+      EXPECT_NE(l.warnings.find(c.warning), std::string::npos) << l.warnings;
+    else
+      EXPECT_EQ(l.warnings, "");
+  }
+}
+
 TEST(TranslationEngine, ThePopupMenuOffersThePacksAndTheChoiceIsKeptForTheNextRun) {
   test::Game g;
   addPack(g);

@@ -65,7 +65,8 @@ void layOutPage(const TextRoom& r) {
   TranslationState& t = r.translation;
   const Rect area = ProportionalTextArea(r.style.fullScreen);
   const int before = t.layout.pixelSize;
-  t.layout = t.font->fit(t.paragraphs, area.w, area.h, t.pack->manifest.fontSize);
+  const int pixels = t.textSize > 0 ? t.textSize : t.pack->manifest.fontSize;
+  t.layout = t.font->fit(t.paragraphs, area.w, area.h, pixels, t.lineSpacing);
   if (!t.layout.fits && !t.contexts.empty())
     t.warned.warn("overflow " + t.contexts.front(),
                   "translation '" + t.language + "': the page of entry " + t.contexts.front() +

@@ -25,6 +25,10 @@ struct TranslationState {
   std::optional<TranslationPack> pack;
   std::unique_ptr<ProportionalFont> font;
   OnceWarnings warned;
+  // The reader's own size (pixels; 0 takes the pack's) and line spacing (percent of the
+  // face's line height) for the translated text; an overfull page still steps down.
+  int textSize = 0;
+  int lineSpacing = 100;
 
   // The text lines of the page on screen as the scenario holds them (whatever the
   // language), so that a change of language can lay the page out again.
