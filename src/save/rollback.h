@@ -4,14 +4,22 @@
 // and its wait) and plays that voice; stepping forward again goes to the newer pages
 // kept, up to the one the reader had reached. Going on in the story from an earlier
 // page drops the newer ones. The page history (the read-only rewind) is apart from it.
+//
+// Memory: one page to the next changes little of a slot (a line of the log, the grid, a
+// page of the history, a few values), so only the newest page is kept whole (144978
+// bytes) and each older one as the 1 KiB blocks in which it differs from the page after
+// it, zlib-compressed. The ring holds at most the whole image plus 100 such differences,
+// each at most zlib's bound for one image, so never more than the 14.5 MB whole images
+// took; in the demo about 2 kB a page (docs/performance.md).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "save/slot_file.h"
+#include "base/bytes.h"
 
 namespace torvan {
 
@@ -20,11 +28,19 @@ class Engine;
 struct RollbackRing {
   static constexpr std::size_t kPages = 100;
   struct Page {
-    std::unique_ptr<SlotImage> image;
+    // The blocks in which this page differs from the next newer one, and their bytes as
+    // this page has them, zlib-compressed; both empty for the newest page, which is
+    // `newest` itself.
+    std::vector<std::uint16_t> blocks;
+    Bytes packed;
     std::string voice;  // the page's first voice; empty without one
   };
   std::deque<Page> pages;  // oldest first
+  Bytes newest;            // the newest page's slot bytes, whole
   std::size_t shown = 0;   // the page on the screen, when pages is not empty
+
+  // What the ring holds of the heap for its pages (images, differences, voices).
+  std::size_t heldBytes() const;
 };
 
 // Keeps the page the story has just stopped at (a page wait), dropping any newer pages
