@@ -126,7 +126,29 @@ TEST(Rollback, AHundredPagesTakeLittleMemoryAndEachComesBackWhole) {
     EXPECT_EQ(o["val"][10].get<int>(), c.page);
   }
   EXPECT_EQ(r.engine->rollback->pages.size(), 53u);
+  for (const RollbackRing::Page& p : r.engine->rollback->pages)
+    EXPECT_TRUE(p.packed || p.bytes.empty());
   EXPECT_EQ(r.engine->surfaces.layers.backgroundName, "A001");  // page 60's
+}
+
+// Pages a skip went through are kept as they are until the reader reads again; stepping
+// back through them gives each page whole all the same.
+TEST(Rollback, PagesASkipWentThroughComeBackWhole) {
+  test::Game g;
+  const std::string back = g.dir.file("back.json");
+  std::string events = "until-idle\nkey ctrl down\nwait 5000\nkey ctrl up\nwait 200\n";
+  for (int i = 0; i < 3; ++i) events += "key pageup\nwait 60\n";
+  events += "state " + back + "\n";
+  auto r = test::play(g, {{"main", pages(30)}}, events, "Seen=0\n");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const RollbackRing& ring = *r.engine->rollback;
+  ASSERT_EQ(ring.pages.size(), 30u);
+  EXPECT_FALSE(ring.pages.front().packed) << "kept as they are while skipping";
+  // The skip ran past the last page to the story's end: the first step back shows that
+  // page, the next two the ones before it.
+  const Json o = test::parseJson(test::readText(back));
+  EXPECT_NE(test::pageRow(o, 1).find("第28頁"), std::string::npos) << test::pageRow(o, 1);
+  EXPECT_EQ(o["val"][10].get<int>(), 28);
 }
 
 }  // namespace
