@@ -101,13 +101,13 @@ struct HandRun {
     host.start(*engine);
   }
   void untilIdle() {
-    do RunNextDue(*engine, schedule, jump);
+    do runNextDue(*engine, schedule, jump);
     while (engine->run.busy || !(engine->waitingForPlayer() || engine->storyStandsStill()));
   }
   void wait(std::int64_t ms) {
     const std::int64_t end = host.tickCount() + ms;
     while (std::min(schedule.nextPass, schedule.nextTick) < end)
-      RunNextDue(*engine, schedule, jump);
+      runNextDue(*engine, schedule, jump);
     host.sleep(static_cast<int>(end - host.tickCount()));
   }
 };
@@ -131,7 +131,7 @@ TEST(DemoReader, FastAndPacedSkipFromADemoSaveEndAlike) {
     useDemo(g);
     auto made = test::runGame(g, c.toTheSave + "key q\nwait 2000\n");
     ASSERT_EQ(made.exitCode, 0) << made.stderrText;
-    ASSERT_TRUE(std::filesystem::exists(SlotPath(*made.engine, kQuickSaveSlot)));
+    ASSERT_TRUE(std::filesystem::exists(slotPath(*made.engine, kQuickSaveSlot)));
 
     std::vector<Json> ends;
     for (bool fast : {false, true}) {
@@ -143,8 +143,8 @@ TEST(DemoReader, FastAndPacedSkipFromADemoSaveEndAlike) {
       const std::int64_t keyAt = r.host.tickCount();
       r.engine->keyDown(KeyCode{Key::Ctrl});
       if (fast) {
-        EXPECT_TRUE(FastSkipping(*r.engine));
-        while (RunFastSkip(*r.engine, r.schedule, r.jump)) {
+        EXPECT_TRUE(fastSkipping(*r.engine));
+        while (runFastSkip(*r.engine, r.schedule, r.jump)) {
         }
       }
       r.wait(60000 - (r.host.tickCount() - keyAt));

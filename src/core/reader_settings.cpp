@@ -39,7 +39,7 @@ int readRanged(const SettingsStore& store, const char* name, int fallback, int m
 
 }  // namespace
 
-void ReadReaderSettings(Engine& e) {
+void readReaderSettings(Engine& e) {
   const SettingsStore store(e.options.settingsFile, kPlayerSettingsSection);
   for (const ReaderSetting& s : kReaderSettings)
     e.settings.*s.field = store.readInt(s.name, 0) != 0 ? 1 : 0;
@@ -61,7 +61,7 @@ void ReadReaderSettings(Engine& e) {
          sjisToUtf8(e.settings.fontName));
 }
 
-bool WriteReaderSetting(Engine& e, std::string_view name, int value) {
+bool writeReaderSetting(Engine& e, std::string_view name, int value) {
   for (const ReaderSetting& s : kReaderSettings) {
     if (name != s.name) continue;
     e.settings.*s.field = value != 0 ? 1 : 0;

@@ -18,9 +18,9 @@ inline constexpr int kTranslationSizeMin = 12, kTranslationSizeMax = 40;
 inline constexpr int kTranslationSpacingMin = 80, kTranslationSpacingMax = 200;
 
 // Reads them into the engine's settings (the translation's two into its state).
-void ReadReaderSettings(Engine& e);
+void readReaderSettings(Engine& e);
 // Stores one of them by name and takes it into the settings; false when the name is
 // not one of them or the file cannot be written.
-bool WriteReaderSetting(Engine& e, std::string_view name, int value);
+bool writeReaderSetting(Engine& e, std::string_view name, int value);
 
 }  // namespace torvan

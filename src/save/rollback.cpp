@@ -42,7 +42,7 @@ bool storyFree(const Engine& e) {
 // The image is compared in blocks of this size: a page changes a handful (a line of the
 // log, the grid, a page of the history, a few values), and finding them is a memcmp. The
 // image is compared as the object it is in memory (it holds arrays of plain values alone,
-// and CaptureSlot makes it zero-filled, padding included), so that keeping a page costs
+// and captureSlot makes it zero-filled, padding included), so that keeping a page costs
 // no more than capturing it.
 static_assert(std::is_trivially_copyable_v<SlotImage>);
 constexpr std::size_t kImageBytes = sizeof(SlotImage);
@@ -127,7 +127,7 @@ bool showPage(Engine& e, std::size_t index) {
   ring.shown = index;
   const RollbackRing::Page& page = ring.pages[index];
   // At once: the reader steps through pages as fast as the keys go.
-  PutSlotBack(e, **image, /*cue=*/false, /*quiet=*/true, /*cut=*/true);
+  putSlotBack(e, **image, /*cue=*/false, /*quiet=*/true, /*cut=*/true);
   if (!page.voice.empty()) PlaySoundCue(e.soundSystem(), page.voice);
   return true;
 }
@@ -142,7 +142,7 @@ std::size_t RollbackRing::heldBytes() const {
   return total;
 }
 
-void NoteRollbackPage(Engine& e) {
+void noteRollbackPage(Engine& e) {
   if (!isPageWait(e.run.waitMode) || e.run.origin != 0 || e.run.gameMode != kStory) return;
   if (!e.rollback) e.rollback = std::make_shared<RollbackRing>();
   RollbackRing& ring = *e.rollback;
@@ -157,7 +157,7 @@ void NoteRollbackPage(Engine& e) {
       ring.pages.resize(ring.shown + 1);
     }
   }
-  std::unique_ptr<SlotImage> page = CaptureSlot(e, /*thumbnail=*/false);
+  std::unique_ptr<SlotImage> page = captureSlot(e, /*thumbnail=*/false);
   std::string voice = pageVoice(e);
   if (!ring.pages.empty())
     ring.pages.back() = difference(*ring.newest, *page, std::move(ring.pages.back().voice));
@@ -172,7 +172,7 @@ void NoteRollbackPage(Engine& e) {
     for (RollbackRing::Page& p : ring.pages) pack(p);
 }
 
-bool RollBack(Engine& e) {
+bool rollBack(Engine& e) {
   if (!e.rollback || !storyFree(e)) return false;
   RollbackRing& ring = *e.rollback;
   if (ring.pages.empty()) return false;
@@ -183,7 +183,7 @@ bool RollBack(Engine& e) {
   return showPage(e, atShown ? ring.shown - 1 : ring.shown);
 }
 
-bool RollForward(Engine& e) {
+bool rollForward(Engine& e) {
   if (!e.rollback || !storyFree(e)) return false;
   RollbackRing& ring = *e.rollback;
   if (ring.pages.empty() || ring.shown + 1 >= ring.pages.size()) return false;
