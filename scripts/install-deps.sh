@@ -7,7 +7,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
   # libraries
-  qt6-base-dev qt6-qpa-plugins libopenal-dev libasound2-dev libjpeg62-turbo-dev libpng-dev
+  qt6-base-dev qt6-qpa-plugins libopenal-dev libasound2-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libvorbis-dev libsndfile1-dev libfreetype-dev libfontconfig-dev
   # the state dumps and the tool's JSON
   nlohmann-json3-dev

@@ -154,6 +154,38 @@ TEST(ConfigDialog, EachControlWritesItsSetting) {
   }
 }
 
+// The player's own settings, kept apart from the game's: each check box writes its line
+// of "[torvan]" and the engine uses it at once; opened again, the dialog shows it.
+TEST(ConfigDialog, ThePlayersOwnSettingsGoToTheirSectionAndTakeEffectAtOnce) {
+  struct Own {
+    const char* page;
+    const char* caption;
+    const char* setting;
+    std::int32_t Settings::*field;
+  };
+  const Own cases[] = {
+      {"システム設定", "ホイールでロールバック", "RollbackWheel", &Settings::rollbackWheel},
+      {"テキスト設定", "高コントラスト", "HighContrast", &Settings::highContrast},
+      {"テキスト設定", "不透明にする", "OpaqueWindow", &Settings::opaqueWindow},
+  };
+  for (const Own& c : cases) {
+    SCOPED_TRACE(c.setting);
+    Game g;
+    const std::string open = std::string("menu 設定\ndialog page ") + c.page + "\n";
+    auto p = playStory(g, kPage,
+                       "until-idle\n" + open + "dialog check " + c.caption +
+                           " on\nstate on\ndialog press 閉じる\n" + open + "state again\n" +
+                           "dialog press 閉じる\n");
+    EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
+    const Engine& e = *p.run.engine;
+    EXPECT_EQ(e.settings.*c.field, 1);
+    EXPECT_EQ(SettingsStore(g.settingsFile(), kPlayerSettingsSection).readInt(c.setting, 0), 1);
+    EXPECT_FALSE(test::stored(g, c.setting)) << "not among the game's settings";
+    EXPECT_TRUE(controlOf(p["again"], c.caption)["value"].get<bool>());
+    if (c.field == &Settings::highContrast) EXPECT_TRUE(e.glyphs.highContrast);
+  }
+}
+
 TEST(ConfigDialog, TextSpeedGraphicsAndScreenModeWaitForTheClose) {
   Game g;
   auto p = playStory(g, kPage,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interpreter_support.h"
+#include "save/rollback.h"
 
 namespace torvan {
 namespace {
@@ -88,6 +89,66 @@ TEST(Rollback, BackAcrossAChoiceThenTheOtherItemIsTheSaveAtTheChoice) {
     EXPECT_EQ(test::scenarioOf(x)[key], test::scenarioOf(y)[key]) << key;
   EXPECT_EQ(rolled.engine->surfaces.layers.backgroundName,
             loaded.engine->surfaces.layers.backgroundName);
+}
+
+TEST(Rollback, AHundredPagesTakeLittleMemoryAndEachComesBackWhole) {
+  test::Game g;
+  std::string toTheEnd = "until-idle\n";
+  for (int i = 1; i < 110; ++i) toTheEnd += "click 400 300\nuntil-idle\n";
+  auto full = test::play(g, {{"main", pages(110)}}, toTheEnd);
+  ASSERT_EQ(full.exitCode, 0) << full.stderrText;
+  ASSERT_TRUE(full.engine->rollback);
+  EXPECT_EQ(full.engine->rollback->pages.size(), RollbackRing::kPages);
+  // Whole images took 100 x 145 kB; these pages differ by a line and a value or two.
+  EXPECT_LT(full.engine->rollback->heldBytes(), 1024u * 1024u);
+
+  // The oldest page kept, then halfway forward, then on in the story from there (the
+  // newer pages go) and back again across the place where they went.
+  const std::string oldest = g.dir.file("oldest.json"), middle = g.dir.file("middle.json"),
+                    again = g.dir.file("again.json");
+  std::string events = toTheEnd;
+  for (int i = 0; i < 100; ++i) events += "key pageup\nwait 60\n";
+  events += "state " + oldest + "\n";
+  for (int i = 0; i < 50; ++i) events += "key pagedown\nwait 60\n";
+  events += "state " + middle + "\nclick 400 300\nuntil-idle\nclick 400 300\nuntil-idle\n";
+  for (int i = 0; i < 3; ++i) events += "key pageup\nwait 60\n";
+  events += "state " + again + "\n";
+  auto r = test::runGame(g, events);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  struct Case {
+    const std::string& dump;
+    int page;
+  };
+  for (const Case& c : {Case{oldest, 11}, Case{middle, 61}, Case{again, 60}}) {
+    const Json o = test::parseJson(test::readText(c.dump));
+    const std::string n = std::to_string(c.page);
+    EXPECT_NE(test::pageRow(o, 1).find("第" + n + "頁"), std::string::npos) << test::pageRow(o, 1);
+    EXPECT_EQ(o["val"][10].get<int>(), c.page);
+  }
+  EXPECT_EQ(r.engine->rollback->pages.size(), 53u);
+  for (const RollbackRing::Page& p : r.engine->rollback->pages)
+    EXPECT_TRUE(p.packed || p.bytes.empty());
+  EXPECT_EQ(r.engine->surfaces.layers.backgroundName, "A001");  // page 60's
+}
+
+// Pages a skip went through are kept as they are until the reader reads again; stepping
+// back through them gives each page whole all the same.
+TEST(Rollback, PagesASkipWentThroughComeBackWhole) {
+  test::Game g;
+  const std::string back = g.dir.file("back.json");
+  std::string events = "until-idle\nkey ctrl down\nwait 5000\nkey ctrl up\nwait 200\n";
+  for (int i = 0; i < 3; ++i) events += "key pageup\nwait 60\n";
+  events += "state " + back + "\n";
+  auto r = test::play(g, {{"main", pages(30)}}, events, "Seen=0\n");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const RollbackRing& ring = *r.engine->rollback;
+  ASSERT_EQ(ring.pages.size(), 30u);
+  EXPECT_FALSE(ring.pages.front().packed) << "kept as they are while skipping";
+  // The skip ran past the last page to the story's end: the first step back shows that
+  // page, the next two the ones before it.
+  const Json o = test::parseJson(test::readText(back));
+  EXPECT_NE(test::pageRow(o, 1).find("第28頁"), std::string::npos) << test::pageRow(o, 1);
+  EXPECT_EQ(o["val"][10].get<int>(), 28);
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST(ToolTl, ExtractAgainKeepsTranslationsFollowsMovedLinesAndMarksChangedOnesFu
   const Catalog system = catalogAt(dir.file("tl/en/system.po"));
   EXPECT_EQ(system.entries.at(0).original, "少女");
   // After the names, every text of the player's own, once.
-  for (std::string_view text : SystemTexts())
+  for (std::string_view text : systemTexts())
     EXPECT_EQ(std::count_if(system.entries.begin(), system.entries.end(),
                             [&](const CatalogEntry& e) { return e.original == text; }),
               1)

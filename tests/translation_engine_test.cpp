@@ -118,6 +118,70 @@ TEST(TranslationEngine, TheTranslationAppearsAsTheOriginalIsTypedOut) {
   EXPECT_LT(t.shown, t.layout.characters);
 }
 
+// The reader's own size and line spacing replace the pack's; a page too full at the
+// size chosen steps one size down as it does at the pack's size.
+TEST(TranslationEngine, TheReadersTextSizeAndLineSpacingLayThePageOut) {
+  struct Laid {
+    PageLayout layout;
+    int packSize = 0;
+    std::string warnings;
+  };
+  auto layOut = [](const std::string& ini) {
+    test::Game g;
+    addPack(g);
+    // A first line long enough to take three lines of the window at most sizes.
+    const std::string po = g.gameDir() + "/tl/en/main.po";
+    auto c = readCatalogFile(po);
+    EXPECT_TRUE(c);
+    if (c) {
+      c->entries.at(0).translation =
+          "Going down the slope, the harbour lay in the evening wind, with the lighthouse, "
+          "the warehouse and one small fishing boat.";
+      test::writeText(po, *writeCatalog(*c));
+    }
+    g.tune = [](EngineOptions& o) { o.language = "en"; };
+    g.setSettings("[torvan]\n" + ini);
+    test::Run r = test::runGame(g, "until-idle\n");
+    const TranslationState& t = r.engine->translation;
+    EXPECT_TRUE(t.pageTranslated) << ini;
+    return Laid{t.layout, t.pack ? t.pack->manifest.fontSize : 0, r.stderrText};
+  };
+  const Laid own = layOut("");
+  ASSERT_GT(own.packSize, 0);
+  EXPECT_EQ(own.layout.pixelSize, own.packSize);
+  EXPECT_EQ(own.warnings, "");
+
+  struct Case {
+    const char* ini;
+    int pixels;   // the size laid out at
+    int spacing;  // percent of the face's line height at that size
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"TranslationTextSize=26\n", 26, 100, ""},
+      {"TranslationLineSpacing=150\n", own.packSize, 150, ""},
+      {"TranslationTextSize=26\nTranslationLineSpacing=80\n", 26, 80, ""},
+      // Too full at 40: one size down, and still too full there (said once).
+      {"TranslationTextSize=40\n", oneSizeSmaller(40), 100, "does not fit"},
+      // Beyond what the window can hold sensibly: read as the largest size.
+      {"TranslationTextSize=99\n", oneSizeSmaller(40), 100, "TranslationTextSize: 99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    const Laid l = layOut(c.ini);
+    EXPECT_EQ(l.layout.pixelSize, c.pixels);
+    if (c.spacing != 100) {
+      const Laid plain = layOut("TranslationTextSize=" + std::to_string(c.pixels) + "\n");
+      EXPECT_TRUE(plain.layout.fits);
+      EXPECT_EQ(l.layout.lineHeight, plain.layout.lineHeight * c.spacing / 100);
+    }
+    if (*c.warning)
+      EXPECT_NE(l.warnings.find(c.warning), std::string::npos) << l.warnings;
+    else
+      EXPECT_EQ(l.warnings, "");
+  }
+}
+
 TEST(TranslationEngine, ThePopupMenuOffersThePacksAndTheChoiceIsKeptForTheNextRun) {
   test::Game g;
   addPack(g);
@@ -157,7 +221,7 @@ TEST(TranslationEngine, TheEnginesOwnTextsShowInThePacksLanguage) {
   Dialog d("test", "確認");
   const int box = d.addBox(-1, 0, 0);
   d.add(ControlKind::Edit, "名前", box);
-  d.translateTexts([&e](std::string_view t) { return SystemText(e.translation, t).utf8; });
+  d.translateTexts([&e](std::string_view t) { return systemText(e.translation, t).utf8; });
   EXPECT_EQ(d.caption(), "Confirm");
   ASSERT_NE(d.find("名前"), nullptr);
   EXPECT_EQ(d.find("名前")->caption, "Name");
@@ -165,7 +229,7 @@ TEST(TranslationEngine, TheEnginesOwnTextsShowInThePacksLanguage) {
   // Back in the original, the same texts are the original's.
   EXPECT_TRUE(setLanguage(e, "ja"));
   EXPECT_EQ(r.host->toolStrip().captions[0], "終了");
-  EXPECT_EQ(SystemText(e.translation, "確認").utf8, "確認");
+  EXPECT_EQ(systemText(e.translation, "確認").utf8, "確認");
 }
 
 TEST(TranslationEngine, ChoicesShowTheirTranslationWhileTheListKeepsTheOriginal) {
@@ -236,7 +300,7 @@ TEST(TranslationEngine, InFullScreenTextTheClickWaitIconFollowsTheLastTranslated
   ASSERT_TRUE(pageIsTranslated(e.translation));
   const Rect area = proportionalTextArea(true);
   const PageLayout& l = e.translation.layout;
-  const auto at = TranslatedClickWaitPosition(e.text());
+  const auto at = translatedClickWaitPosition(e.text());
   ASSERT_TRUE(at);
   EXPECT_EQ(at->x, area.x + l.end.x);
   EXPECT_EQ(at->y, area.y + l.end.y);

@@ -275,7 +275,7 @@ int extractInto(const std::string& game, const std::string& dir, std::string lan
     }
   }
   // The engine's own texts after the names; a name that is also one of them has its entry.
-  for (std::string_view text : SystemTexts()) {
+  for (std::string_view text : systemTexts()) {
     const std::string original(text);
     if (!names.insert(original).second) continue;
     CatalogEntry entry{"", original, "", "system", false};
@@ -541,7 +541,7 @@ int lint(Args rest) {
   for (const auto& [key, entry] : pack.lines)
     if (!inGame.count(key)) report(entry.context, "stale: the game has no such line");
   // The engine's own texts show in the pack's face as well.
-  for (std::string_view text : SystemTexts())
+  for (std::string_view text : systemTexts())
     if (auto t = translatedSystemText(pack, text))
       checkText("system '" + std::string(text) + "'", *t);
   return faults == 0 ? kExitOk : kExitFailure;

@@ -27,6 +27,7 @@
 #include "base/sjis.h"
 #include "core/engine.h"
 #include "core/quiet_host.h"
+#include "save/rollback.h"
 #include "save/slots.h"
 #include "script/choices.h"
 #include "script/interpreter.h"
@@ -239,6 +240,9 @@ int main(int argc, char** argv) {
   }
   lastKb = residentKb();
   peakKb = std::max(peakKb, lastKb);
+  if (e.rollback)
+    std::printf("soak: the rollback keeps %zu pages in %.1f kB\n", e.rollback->pages.size(),
+                double(e.rollback->heldBytes()) / 1024);
   e.formDestroy();
   engine.reset();
   fs::remove_all(dir);

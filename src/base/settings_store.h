@@ -13,6 +13,10 @@
 
 namespace torvan {
 
+// The section of the settings file for the player's own settings (this player's, not the
+// game's: rollback, reading aids, the window), apart from the game's.
+inline constexpr const char* kPlayerSettingsSection = "torvan";
+
 class SettingsStore {
  public:
   // file: the ini file; section: the group inside it ("KANOVELLA", "lumo").

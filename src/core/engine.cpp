@@ -69,8 +69,8 @@ std::string Engine::gamePath(std::string_view name) const {
 
 MessageAnswer Engine::showMessage(std::string_view caption, std::string_view text, MessageIcon icon,
                                   MessageButtons buttons) {
-  const std::string shownCaption = SystemText(translation, caption).utf8;
-  const std::string shownText = SystemText(translation, text).utf8;
+  const std::string shownCaption = systemText(translation, caption).utf8;
+  const std::string shownText = systemText(translation, text).utf8;
   messages.push_back({shownCaption, shownText});
   return host.messageBox(shownCaption, shownText, icon, buttons);
 }
@@ -248,7 +248,7 @@ void Engine::applyToolStrip() {
   s.saveEdit = false;
   // A prompt or a notice across the scene locks the whole strip until it is gone.
   if (run.barLock) s.quit = s.settings = s.load = s.save = false;
-  for (std::string& caption : s.captions) caption = SystemText(translation, caption).utf8;
+  for (std::string& caption : s.captions) caption = systemText(translation, caption).utf8;
   host.setToolStrip(s);
 }
 

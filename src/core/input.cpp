@@ -177,7 +177,7 @@ void Engine::keyDown(KeyCode key) {
   switch (key.key) {
     case Key::Letter:
       // Held, O shows the original page in place of the translation.
-      if (key.letter == 'O') HoldOriginalPage(text(), true);
+      if (key.letter == 'O') holdOriginalPage(text(), true);
       break;
     case Key::Up:
     case Key::Down:
@@ -221,7 +221,7 @@ void Engine::keyDown(KeyCode key) {
 
 void Engine::keyUp(KeyCode key) {
   key = swapCtrlShift(key);
-  if (key.key == Key::Letter && key.letter == 'O') HoldOriginalPage(text(), false);
+  if (key.key == Key::Letter && key.letter == 'O') holdOriginalPage(text(), false);
   if (key.key != Key::Ctrl) return;
   run.skipState = 0;
   if (run.gameMode == kStory) vars.sys[sys::kSkipButton] = 0;
@@ -407,7 +407,7 @@ void Engine::openRightClickMenu() {
       {kQuit, "ゲーム終了"},
       {kScreenshot, "スクリーンショット"},
   };
-  for (MenuItem& item : items) item.caption = SystemText(translation, item.caption).utf8;
+  for (MenuItem& item : items) item.caption = systemText(translation, item.caption).utf8;
   // The original and each translation pack the game has, the one read checked; these
   // items say "Language" in both, whatever is read.
   constexpr int kLanguageBase = 1000;
@@ -521,7 +521,7 @@ void Engine::openQuitMenu() {
       {kSceneSkip, "シーンスキップ", true, false, extras.menu.sceneSkip},
       {kEndReplay, "回想モード終了", true, false, extras.menu.endReplay},
   };
-  for (MenuItem& item : items) item.caption = SystemText(translation, item.caption).utf8;
+  for (MenuItem& item : items) item.caption = systemText(translation, item.caption).utf8;
   // Just under the strip's "終了" button: above the scene while the strip sits over it,
   // inside the scene's top-left corner when the strip floats over a full-screen scene.
   const bool stripAbove = display.mode == 0 && display.fullScreen == 0;

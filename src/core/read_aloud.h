@@ -2,12 +2,11 @@
 // T key and kept in the player's own section of the settings file.
 #pragma once
 
+#include "base/settings_store.h"  // kPlayerSettingsSection, which the callers store under
+
 namespace torvan {
 
 class Engine;
-
-// The section of the settings file for the player's own settings, apart from the game's.
-inline constexpr const char* kPlayerSettingsSection = "torvan";
 
 // Hands the stored "ReadAloud" setting to the reader (at start-up, once it is attached).
 void applyReadAloudSetting(Engine& e);

@@ -1,5 +1,8 @@
 #include "core/reader_settings.h"
 
+#include <algorithm>
+#include <string>
+
 #include "base/log.h"
 #include "base/settings_store.h"
 #include "base/sjis.h"
@@ -21,6 +24,19 @@ constexpr ReaderSetting kReaderSettings[] = {
     {"HighContrast", &Settings::highContrast},
 };
 
+// A number of the section, out of range read as the nearest end with one warning.
+int readRanged(const SettingsStore& store, const char* name, int fallback, int minimum,
+               int maximum) {
+  const int value = store.readInt(name, fallback);
+  const int held = std::clamp(value, minimum, maximum);
+  if (held != value)
+    warnOnce(Error{store.file(), "",
+                   std::string(kPlayerSettingsSection) + "/" + name + ": " + std::to_string(value) +
+                       " is outside " + std::to_string(minimum) + " to " + std::to_string(maximum) +
+                       "; using " + std::to_string(held)});
+  return held;
+}
+
 }  // namespace
 
 void readReaderSettings(Engine& e) {
@@ -28,6 +44,14 @@ void readReaderSettings(Engine& e) {
   for (const ReaderSetting& s : kReaderSettings)
     e.settings.*s.field = store.readInt(s.name, 0) != 0 ? 1 : 0;
   e.glyphs.highContrast = e.settings.highContrast != 0;
+  // Translated text: 0 keeps the pack's own size. A size of 0 is read as it stands;
+  // anything else outside what fits the window sensibly is brought into range.
+  const int size = store.readInt("TranslationTextSize", 0);
+  e.translation.textSize = size == 0 ? 0
+                                     : readRanged(store, "TranslationTextSize", 0,
+                                                  kTranslationSizeMin, kTranslationSizeMax);
+  e.translation.lineSpacing = readRanged(store, "TranslationLineSpacing", 100,
+                                         kTranslationSpacingMin, kTranslationSpacingMax);
   if (e.options.fontFace.empty()) return;
   // The engine keeps face names as the settings file does, in Shift-JIS.
   if (auto sjis = utf8ToSjis(e.options.fontFace))

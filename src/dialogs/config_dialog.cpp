@@ -120,6 +120,21 @@ class Builder {
     return c;
   }
 
+  // A check box of this player's own settings ("[torvan]", apart from the game's), which
+  // take effect at once; then runs `also`.
+  Control& playerCheck(int box, int row, int column, std::string caption, const char* setting,
+                       std::int32_t Settings::*field, std::function<void()> also = {}) {
+    const SettingsStore own(e_.options.settingsFile, kPlayerSettingsSection);
+    Control& c =
+        check(box, row, column, std::move(caption), own.readInt(setting, e_.settings.*field) != 0);
+    c.onChange = [&e = e_, setting, field, also](Dialog&, Control& s) {
+      SettingsStore(e.options.settingsFile, kPlayerSettingsSection).writeInt(setting, s.value);
+      e.settings.*field = s.value;
+      if (also) also();
+    };
+    return c;
+  }
+
   const SettingsStore& store() const { return store_; }
 
  private:
@@ -146,6 +161,9 @@ void addSystemPage(Builder& b) {
       .itemColumns = 2;
   b.radioSetting(input, 2, 0, "Ctrl Shift",
                  {"Ctrl-スキップ Shift-オート", "Ctrl-オート Shift-スキップ"}, "CS_SWAP", true);
+  // Ours, under the original's: the wheel steps through the pages kept for rollback
+  // instead of opening what "ホイール割り当て" gives it.
+  b.playerCheck(input, 3, 0, "ホイールでロールバック", "RollbackWheel", &Settings::rollbackWheel);
 
   const int skipping = b.box(kSystemPage, 1, 0, {}, 1, 2);
   b.checkSetting(skipping, 0, 0, "未読でスキップ等を止める", "Seen");
@@ -238,6 +256,13 @@ void addTextPage(Engine& e, Builder& b, Dialog& d) {
     write(e, "FONTBOLD", c.value, true);
     textChanged(true);
   };
+  // Ours, beside the weight: the script's dark text colours lightened, readable on a dark
+  // window.
+  b.playerCheck(font, 2, 1, "高コントラスト", "HighContrast", &Settings::highContrast,
+                [&e, textChanged] {
+                  e.glyphs.highContrast = e.settings.highContrast != 0;
+                  textChanged(true);
+                });
   Control& method = b.radioSetting(font, 3, 0, "フォント描画方法",
                                    {"アンチ処理あり（※）", "アンチ処理なし"}, "FONTAA", true);
   method.itemColumns = 2;
@@ -281,6 +306,11 @@ void addTextPage(Engine& e, Builder& b, Dialog& d) {
   }
   Control& names = b.label(backdrop, 1, 0, "R       G       B        透過");
   names.columnSpan = 4;
+  // Ours: the window hides the scene behind it, whatever "透過" says (kept for when it
+  // goes off again).
+  Control& opaque = b.playerCheck(backdrop, 2, 0, "不透明にする", "OpaqueWindow",
+                                  &Settings::opaqueWindow, [textChanged] { textChanged(false); });
+  opaque.columnSpan = 4;
   Control& swatch = d.add(ControlKind::Swatch, "", backdrop, 0, 4);
   swatch.name = "プレビュー";
   swatch.width = 73;

@@ -21,7 +21,7 @@ void runDialog(Engine& e, Dialog& dialog) {
   e.dialogs.open = &dialog;
   if (e.translation.pack)
     dialog.translateTexts(
-        [&e](std::string_view original) { return SystemText(e.translation, original).utf8; });
+        [&e](std::string_view original) { return systemText(e.translation, original).utf8; });
   e.host.showDialog(dialog);
 }
 

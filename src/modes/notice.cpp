@@ -50,10 +50,10 @@ void makeNoticePlate(Engine& e, const Surface& backing, std::string_view text, S
     const int a = fromEdge < kEdgeRows ? 20 * fromEdge : kInnerAlpha;
     BlendLevel(tint.row(r), plate.row(r), plate.row(r), a, groups);
   }
-  const ShownText line = SystemText(e.translation, text);
-  const int x = (plate.width - MeasureShownText(e.glyphs, e.translation, line, kTextPx)) / 2;
-  DrawShownText(e.glyphs, e.translation, plate, x + 3, 6, line, kTextPx, Rgb{0, 0, 0});
-  DrawShownText(e.glyphs, e.translation, plate, x, 3, line, kTextPx, Rgb{255, 255, 255});
+  const ShownText line = systemText(e.translation, text);
+  const int x = (plate.width - measureShownText(e.glyphs, e.translation, line, kTextPx)) / 2;
+  drawShownText(e.glyphs, e.translation, plate, x + 3, 6, line, kTextPx, Rgb{0, 0, 0});
+  drawShownText(e.glyphs, e.translation, plate, x, 3, line, kTextPx, Rgb{255, 255, 255});
 }
 
 void ShowNotice(Engine& e, std::string_view text, int ms) {

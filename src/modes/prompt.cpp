@@ -30,9 +30,9 @@ void drawAnswers(Engine& e) {
   PromptState& p = e.prompt;
   p.band = p.plain;
   const bool yes = p.answer == 1;
-  DrawShownText(e.glyphs, e.translation, p.band, kYes.x, kYes.y, SystemText(e.translation, "はい"),
+  drawShownText(e.glyphs, e.translation, p.band, kYes.x, kYes.y, systemText(e.translation, "はい"),
                 kTextPx, yes ? kLit : kUnlit);
-  DrawShownText(e.glyphs, e.translation, p.band, kNo.x, kNo.y, SystemText(e.translation, "いいえ"),
+  drawShownText(e.glyphs, e.translation, p.band, kNo.x, kNo.y, systemText(e.translation, "いいえ"),
                 kTextPx, yes ? kUnlit : kLit);
 }
 
@@ -69,9 +69,9 @@ void ShowPrompt(Engine& e, std::string_view question, std::int32_t code) {
   p.plain = p.saved;
   lockToolStrip(e, true);
   darkenPromptBand(p.plain);
-  const ShownText text = SystemText(e.translation, question);
-  const int width = MeasureShownText(e.glyphs, e.translation, text, kTextPx);
-  DrawShownText(e.glyphs, e.translation, p.plain, (Surfaces::kWidth - width) / 2, kQuestionTop,
+  const ShownText text = systemText(e.translation, question);
+  const int width = measureShownText(e.glyphs, e.translation, text, kTextPx);
+  drawShownText(e.glyphs, e.translation, p.plain, (Surfaces::kWidth - width) / 2, kQuestionTop,
                 text, kTextPx, kWhite);
   p.answer = 0;
   e.run.promptCode = code;

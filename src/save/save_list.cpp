@@ -64,7 +64,7 @@ std::vector<std::string> rowOf(const Engine& e, int slot) {
     std::string detail = row.detail;
     const std::string title = detail.substr(std::min(detail.find_first_not_of(' '), detail.size()));
     if (auto sjis = utf8ToSjis(title))
-      if (ShownText shown = TranslatedTitle(e.translation, *sjis); shown.translated)
+      if (ShownText shown = translatedTitle(e.translation, *sjis); shown.translated)
         detail = detail.substr(0, detail.size() - title.size()) + shown.utf8;
     return {slotCaption(slot), row.date, detail, row.comment};
   }
@@ -80,8 +80,8 @@ std::vector<std::string> rowOf(const Engine& e, int slot) {
 std::optional<std::string> commentBytes(Engine& e, const std::string& utf8) {
   auto sjis = utf8ToSjis(utf8);
   if (sjis) return *sjis;
-  e.host.messageBox(SystemText(e.translation, "コメント").utf8,
-                    SystemText(e.translation, "コメントに使えない文字が含まれています。").utf8,
+  e.host.messageBox(systemText(e.translation, "コメント").utf8,
+                    systemText(e.translation, "コメントに使えない文字が含まれています。").utf8,
                     MessageIcon::Warning, MessageButtons::Ok);
   return std::nullopt;
 }
@@ -134,8 +134,8 @@ struct SaveList {
     auto stored = WriteSlotComment(e, slot, *sjis);
     if (!stored) {
       warn(stored.error());
-      e.host.messageBox(SystemText(e.translation, "コメント").utf8,
-                        SystemText(e.translation, "コメントを書き込めませんでした。").utf8,
+      e.host.messageBox(systemText(e.translation, "コメント").utf8,
+                        systemText(e.translation, "コメントを書き込めませんでした。").utf8,
                         MessageIcon::Warning, MessageButtons::Ok);
       return false;
     }
@@ -180,14 +180,14 @@ struct SaveList {
     if (slot == 0 || l.value < 0) return;
     if (selectedDate(d) == kEmptySlotText) return;
     // One click would otherwise lose a save for good.
-    if (e.host.messageBox(SystemText(e.translation, "削除").utf8,
-                          SystemText(e.translation, "削除しますか？").utf8, MessageIcon::Question,
+    if (e.host.messageBox(systemText(e.translation, "削除").utf8,
+                          systemText(e.translation, "削除しますか？").utf8, MessageIcon::Question,
                           MessageButtons::OkCancel) != MessageAnswer::Ok)
       return;
     if (Status s = DeleteSlot(e, slot); !s) {
       warn(s.error());
-      e.host.messageBox(SystemText(e.translation, "削除").utf8,
-                        SystemText(e.translation, "削除できませんでした。").utf8,
+      e.host.messageBox(systemText(e.translation, "削除").utf8,
+                        systemText(e.translation, "削除できませんでした。").utf8,
                         MessageIcon::Warning, MessageButtons::Ok);
       return;
     }

@@ -45,7 +45,7 @@ std::int64_t scenarioSize(const Engine& e, std::string_view name) {
 void refuse(Engine& e, const Error& error) {
   warn(error.text() + "; not loaded");
   e.showMessage("Error!",
-                SystemText(e.translation, "ロードできませんでした。").utf8 + "\n" + error.text(),
+                systemText(e.translation, "ロードできませんでした。").utf8 + "\n" + error.text(),
                 MessageIcon::Stop);
 }
 
@@ -74,7 +74,7 @@ bool writeSlot(Engine& e, int slot, std::string_view comment) {
     warn(s.error().text() + "; the slot keeps what it had");
     e.showMessage(
         "Error!",
-        SystemText(e.translation, "セーブできませんでした。").utf8 + "\n" + s.error().text(),
+        systemText(e.translation, "セーブできませんでした。").utf8 + "\n" + s.error().text(),
         MessageIcon::Stop);
     return false;
   }
@@ -223,7 +223,7 @@ void putSlotBack(Engine& e, const SlotImage& s, bool cue, bool quiet, bool cut) 
   e.script.nextLine = s.resume[kNextLine] != 0;
   e.run.interpreterEnabled = s.resume[kInterpreterEnabled] != 0 ? 1 : 0;
   e.script.pc = s.resume[kResumeAt];
-  RestoreTranslatedPage(e);
+  restoreTranslatedPage(e);
 
   // The read state the page had when it was saved, not the one of the page left.
   const std::int32_t mark = e.vars.sys[sys::kPageReadMark];

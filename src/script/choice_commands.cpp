@@ -116,7 +116,8 @@ void replayRecordedChoice(Engine& e) {
   if (sys[sys::kChoiceRecording] != 2) return;
   const std::int32_t pos = sys[sys::kReplayPosition];
   int index = 0;
-  if (pos >= 0 && pos < sys[sys::kRecordedChoices] && pos < static_cast<std::int32_t>(ScriptState::kRecordBytes))
+  if (pos >= 0 && pos < sys[sys::kRecordedChoices] &&
+      pos < static_cast<std::int32_t>(ScriptState::kRecordBytes))
     index = e.script.record[static_cast<std::size_t>(pos)];
   if (index < 1 || index > e.script.choices.count) {
     // The record does not fit this list: the player chooses from here on.
@@ -139,8 +140,11 @@ void replayRecordedChoice(Engine& e) {
 void recordChoice(Engine& e, int index) {
   auto& sys = e.vars.sys;
   if (sys[sys::kChoiceRecording] != 1) return;
-  if (sys[sys::kRecordedChoices] < 0 || sys[sys::kRecordedChoices] >= static_cast<std::int32_t>(ScriptState::kRecordBytes)) return;
-  e.script.record[static_cast<std::size_t>(sys[sys::kRecordedChoices])] = static_cast<std::uint8_t>(index);
+  if (sys[sys::kRecordedChoices] < 0 ||
+      sys[sys::kRecordedChoices] >= static_cast<std::int32_t>(ScriptState::kRecordBytes))
+    return;
+  e.script.record[static_cast<std::size_t>(sys[sys::kRecordedChoices])] =
+      static_cast<std::uint8_t>(index);
   ++sys[sys::kRecordedChoices];
 }
 

@@ -51,7 +51,7 @@ ShownText shownChoice(Engine& e, int i) {
   if (line.empty() || line[0] != '{') return {sjisToUtf8(text), false};
   const std::string original = choiceDisplayText(line.substr(1));
   if (std::string_view(original).substr(0, text.size()) != text) return {sjisToUtf8(text), false};
-  std::string translated = TranslatedChoice(e.translation, s.currentName(), start, original);
+  std::string translated = translatedChoice(e.translation, s.currentName(), start, original);
   if (translated.empty()) return {sjisToUtf8(text), false};
   return {std::move(translated), true};
 }
@@ -113,12 +113,12 @@ void drawWindow(Engine& e) {
     }
     const ShownText shown = shownChoice(e, i);
     if (shown.translated) {
-      const int w = MeasureShownText(e.glyphs, e.translation, shown, kChoiceFace);
+      const int w = measureShownText(e.glyphs, e.translation, shown, kChoiceFace);
       const int x0 = list.left + (list.width - w) / 2;
       for (auto [target, colour] : {std::pair{&s.screen, 0}, std::pair{&s.spare, 2}}) {
-        DrawShownText(e.glyphs, e.translation, *target, x0 + 1, top + 9, shown, kChoiceFace,
+        drawShownText(e.glyphs, e.translation, *target, x0 + 1, top + 9, shown, kChoiceFace,
                       Rgb{0, 0, 0});
-        DrawShownText(e.glyphs, e.translation, *target, x0, top + 8, shown, kChoiceFace,
+        drawShownText(e.glyphs, e.translation, *target, x0, top + 8, shown, kChoiceFace,
                       textColour(colour));
       }
       continue;
@@ -152,9 +152,9 @@ void drawLines(Engine& e) {
   for (int i = 0; i < list.count; ++i) {
     const auto& r = list.rects[static_cast<std::size_t>(i)];
     const ShownText text = shownChoice(e, i);
-    DrawShownText(e.glyphs, e.translation, win, r[0] + 2, r[1] + 2, text, kLineFont, Rgb{0, 0, 0});
+    drawShownText(e.glyphs, e.translation, win, r[0] + 2, r[1] + 2, text, kLineFont, Rgb{0, 0, 0});
     const Rgb colour = i + 1 == list.hovered ? Rgb{255, 255, 255} : Rgb{192, 192, 192};
-    DrawShownText(e.glyphs, e.translation, win, r[0], r[1], text, kLineFont, colour);
+    drawShownText(e.glyphs, e.translation, win, r[0], r[1], text, kLineFont, colour);
   }
   e.host.present(win, Rect{x, y, w, h});
 }

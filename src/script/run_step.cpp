@@ -52,7 +52,7 @@ void speakerLine(Engine& e) {
   LogChar(e.log, chosen);
   e.log.endLine();
   recordSpeaker(e.page, e.vars.sys[sys::kFullScreenText] != 0, chosen);
-  const ShownText shownName = SystemText(e.translation, sjisToUtf8(chosen));
+  const ShownText shownName = systemText(e.translation, sjisToUtf8(chosen));
   textOutSpeaker(e.textOut, chosen, shownName.translated ? shownName.utf8 : std::string());
   if (!drawTranslatedSpeaker(e.text(), chosen)) DrawSpeakerName(e.text(), chosen, 0);
 }

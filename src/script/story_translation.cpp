@@ -17,7 +17,7 @@ std::vector<std::pair<std::string, std::string>> availableLanguages(const Engine
   return availableLanguages(e.options.gameDir, e.options.saveDir);
 }
 
-void RestoreTranslatedPage(Engine& e) {
+void restoreTranslatedPage(Engine& e) {
   TranslationState& t = e.translation;
   t.lines.clear();
   const ScriptState& s = e.script;

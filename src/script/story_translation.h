@@ -22,6 +22,6 @@ void beginTextLine(Engine& e);
 // A save was put back: the page on screen holds the text lines of the scenario's page
 // before the resume point, which the translation lays out again. Saves keep only the
 // grid, so the lines are found again in the scenario.
-void RestoreTranslatedPage(Engine& e);
+void restoreTranslatedPage(Engine& e);
 
 }  // namespace torvan

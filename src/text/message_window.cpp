@@ -189,7 +189,7 @@ void DrawClickWaitIcon(const TextRoom& t) {
   const int frame = (counter / 2) & 15;
   Point at{760, 560};
   if (t.style.fullScreen) at = textCellPosition(true, t.page.column, t.page.row);
-  if (auto translated = TranslatedClickWaitPosition(t)) at = *translated;
+  if (auto translated = translatedClickWaitPosition(t)) at = *translated;
   if (pic.height < 2 * kIconSize || pic.width < (frame + 1) * kIconSize) return;
   const Surface& back = t.surfaces.screen;
   Surface& icon = t.surfaces.clickIcon;

@@ -125,12 +125,12 @@ void ProportionalFont::setSize(int pixels) {
 }
 
 PageLayout ProportionalFont::layOut(std::span<const MarkedText> paragraphs, int width, int height,
-                                    int pixels) {
+                                    int pixels, int spacing) {
   setSize(pixels);
   Impl& im = *impl_;
   PageLayout out;
   out.pixelSize = pixels;
-  out.lineHeight = int(im.face->size->metrics.height >> 6);
+  out.lineHeight = std::max(1, int(im.face->size->metrics.height >> 6) * spacing / 100);
   const int ascent = int(im.face->size->metrics.ascender >> 6);
   const hb_position_t maxWidth = hb_position_t(width) * 64;
   bool brokeWord = false;
@@ -225,10 +225,10 @@ PageLayout ProportionalFont::layOut(std::span<const MarkedText> paragraphs, int 
 }
 
 PageLayout ProportionalFont::fit(std::span<const MarkedText> paragraphs, int width, int height,
-                                 int pixels) {
-  PageLayout at = layOut(paragraphs, width, height, pixels);
+                                 int pixels, int spacing) {
+  PageLayout at = layOut(paragraphs, width, height, pixels, spacing);
   if (at.fits) return at;
-  return layOut(paragraphs, width, height, oneSizeSmaller(pixels));
+  return layOut(paragraphs, width, height, oneSizeSmaller(pixels), spacing);
 }
 
 void ProportionalFont::draw(const PageLayout& layout, std::size_t shown, Surface& target,

@@ -58,11 +58,14 @@ class ProportionalFont {
   ProportionalFont& operator=(const ProportionalFont&) = delete;
 
   // Lays the paragraphs (each starting on a new line) out in a `width` x `height` area
-  // at `pixels`; `fits` says whether every line is inside it.
-  PageLayout layOut(std::span<const MarkedText> paragraphs, int width, int height, int pixels);
+  // at `pixels`, the lines `spacing` percent of the face's line height apart; `fits`
+  // says whether every line is inside it.
+  PageLayout layOut(std::span<const MarkedText> paragraphs, int width, int height, int pixels,
+                    int spacing = 100);
   // At `pixels` and, when that overflows, one size smaller (whose layout is returned
   // whether it fits or not).
-  PageLayout fit(std::span<const MarkedText> paragraphs, int width, int height, int pixels);
+  PageLayout fit(std::span<const MarkedText> paragraphs, int width, int height, int pixels,
+                 int spacing = 100);
 
   // Draws the glyphs of the layout that `shown` characters reveal and `before` did not,
   // with their shadow, into target with the area's top-left at `origin`.

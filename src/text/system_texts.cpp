@@ -125,7 +125,7 @@ constexpr std::string_view kTexts[] = {
 
 }  // namespace
 
-std::span<const std::string_view> SystemTexts() {
+std::span<const std::string_view> systemTexts() {
   return kTexts;
 }
 

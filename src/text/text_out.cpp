@@ -39,7 +39,7 @@ void textOutEndLine(TextOut& t) {
   emit(t, std::move(utf8));
 }
 
-void TextOutShownLine(TextOut& t, std::string utf8) {
+void textOutShownLine(TextOut& t, std::string utf8) {
   textOutEndLine(t);
   t.shownLine = std::move(utf8);
   t.shownLinePending = !t.shownLine.empty();

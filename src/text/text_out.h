@@ -52,7 +52,7 @@ void textOutEndLine(TextOut& t);
 // A speaker line's name, a line of its own; `shownUtf8` is its translation, if any.
 void textOutSpeaker(TextOut& t, std::string_view sjis, std::string_view shownUtf8 = {});
 // The text line just begun shows as `utf8` (a translation) rather than as typed.
-void TextOutShownLine(TextOut& t, std::string utf8);
+void textOutShownLine(TextOut& t, std::string utf8);
 // The page waits for the player.
 void textOutPageWait(TextOut& t);
 // The page is cleared.

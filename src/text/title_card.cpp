@@ -67,7 +67,7 @@ void showTitleCard(const TextRoom& t, std::string_view argument,
   const std::string_view second =
       comma == std::string_view::npos ? std::string_view{} : argument.substr(comma + 1);
   // A translated card keeps the two lines at the comma the translation writes.
-  const ShownText shown = TranslatedTitle(t.translation, argument);
+  const ShownText shown = translatedTitle(t.translation, argument);
   std::string translated[2];
   if (shown.translated) {
     const std::size_t at = shown.utf8.find(',');

@@ -65,7 +65,8 @@ void layOutPage(const TextRoom& r) {
   TranslationState& t = r.translation;
   const Rect area = proportionalTextArea(r.style.fullScreen);
   const int before = t.layout.pixelSize;
-  t.layout = t.font->fit(t.paragraphs, area.w, area.h, t.pack->manifest.fontSize);
+  const int pixels = t.textSize > 0 ? t.textSize : t.pack->manifest.fontSize;
+  t.layout = t.font->fit(t.paragraphs, area.w, area.h, pixels, t.lineSpacing);
   if (!t.layout.fits && !t.contexts.empty())
     t.warned.warn("overflow " + t.contexts.front(),
                   "translation '" + t.language + "': the page of entry " + t.contexts.front() +
@@ -156,7 +157,7 @@ void beginTranslatedLine(const TextRoom& r, const std::string& scenario, std::in
                          std::string_view line) {
   TranslationState& t = r.translation;
   t.lines.push_back({scenario, offset, std::string(line)});
-  TextOutShownLine(r.out, {});
+  textOutShownLine(r.out, {});
   if (!t.pack || !t.font) return;
   finishTranslatedLine(r);
   auto translated = translatedLine(*t.pack, t.warned, scenario, offset, line);
@@ -170,7 +171,7 @@ void beginTranslatedLine(const TextRoom& r, const std::string& scenario, std::in
     std::string plain;
     for (const TextRun& run : t.paragraphs.back().runs) plain += run.text;
     std::replace(plain.begin(), plain.end(), '\n', ' ');
-    TextOutShownLine(r.out, std::move(plain));
+    textOutShownLine(r.out, std::move(plain));
   }
   t.contexts.push_back(lineContext(sjisToUtf8(scenario), offset));
   layOutPage(r);
@@ -184,7 +185,7 @@ bool pageIsTranslated(const TranslationState& t) {
   return t.pageTranslated && !t.originalHeld;
 }
 
-void HoldOriginalPage(const TextRoom& r, bool held) {
+void holdOriginalPage(const TextRoom& r, bool held) {
   TranslationState& t = r.translation;
   if (t.originalHeld == held) return;
   t.originalHeld = held;
@@ -235,7 +236,7 @@ bool redrawTranslatedPage(const TextRoom& r, bool present) {
   return true;
 }
 
-std::optional<Point> TranslatedClickWaitPosition(const TextRoom& r) {
+std::optional<Point> translatedClickWaitPosition(const TextRoom& r) {
   const TranslationState& t = r.translation;
   if (!t.pageTranslated || !t.font || !r.style.fullScreen) return std::nullopt;
   const Point origin = areaOrigin(r);
@@ -253,7 +254,7 @@ bool drawTranslatedSpeaker(const TextRoom& r, std::string_view sjisName) {
   return true;
 }
 
-ShownText SystemText(const TranslationState& t, std::string_view original) {
+ShownText systemText(const TranslationState& t, std::string_view original) {
   if (t.pack && t.font)
     if (auto translated = translatedSystemText(*t.pack, original)) return {*translated, true};
   return {std::string(original), false};
@@ -274,7 +275,7 @@ std::string gridText(const ShownText& text) {
 
 }  // namespace
 
-int DrawShownText(GlyphRenderer& glyphs, TranslationState& t, Surface& target, int x, int y,
+int drawShownText(GlyphRenderer& glyphs, TranslationState& t, Surface& target, int x, int y,
                   const ShownText& text, int pixelHeight, Rgb colour) {
   if (!text.translated || !t.font)
     return drawPlainText(glyphs, target, x, y, gridText(text), pixelHeight, colour);
@@ -282,20 +283,20 @@ int DrawShownText(GlyphRenderer& glyphs, TranslationState& t, Surface& target, i
   return t.font->lineWidth(text.utf8, faceSize(pixelHeight));
 }
 
-int MeasureShownText(GlyphRenderer& glyphs, TranslationState& t, const ShownText& text,
+int measureShownText(GlyphRenderer& glyphs, TranslationState& t, const ShownText& text,
                      int pixelHeight) {
   if (!text.translated || !t.font) return measurePlainText(glyphs, gridText(text), pixelHeight);
   return t.font->lineWidth(text.utf8, faceSize(pixelHeight));
 }
 
-std::string TranslatedChoice(TranslationState& t, const std::string& scenario, std::int32_t offset,
+std::string translatedChoice(TranslationState& t, const std::string& scenario, std::int32_t offset,
                              std::string_view originalSjis) {
   if (!t.pack || !t.font) return {};
   auto translated = translatedLine(*t.pack, t.warned, scenario, offset, originalSjis);
   return translated ? *translated : std::string();
 }
 
-ShownText TranslatedTitle(const TranslationState& t, std::string_view sjisTitle) {
+ShownText translatedTitle(const TranslationState& t, std::string_view sjisTitle) {
   const std::string original = sjisToUtf8(sjisTitle);
   if (t.pack && t.font)
     for (const auto& [key, entry] : t.pack->lines)

@@ -26,6 +26,10 @@ struct TranslationState {
   std::optional<TranslationPack> pack;
   std::unique_ptr<ProportionalFont> font;
   OnceWarnings warned;
+  // The reader's own size (pixels; 0 takes the pack's) and line spacing (percent of the
+  // face's line height) for the translated text; an overfull page still steps down.
+  int textSize = 0;
+  int lineSpacing = 100;
 
   // The text lines of the page on screen as the scenario holds them (whatever the
   // language), so that a change of language can lay the page out again.
@@ -63,22 +67,22 @@ struct ShownText {
 // One of the engine's own texts (a menu item, a message, a notice, a prompt, a dialog's
 // caption, the tool strip) in the language read. The key is the original Japanese text as
 // the engine holds it, UTF-8; without a pack or an entry the original comes back.
-ShownText SystemText(const TranslationState& t, std::string_view original);
+ShownText systemText(const TranslationState& t, std::string_view original);
 
 // A line where the grid's plain text would go (a notice, a prompt, a choice), its top at
 // (x, y): a translation in the pack's face, the original in the grid's glyphs. Returns
 // the width drawn; the measure is the width it would take.
-int DrawShownText(GlyphRenderer& glyphs, TranslationState& t, Surface& target, int x, int y,
+int drawShownText(GlyphRenderer& glyphs, TranslationState& t, Surface& target, int x, int y,
                   const ShownText& text, int pixelHeight, Rgb colour);
-int MeasureShownText(GlyphRenderer& glyphs, TranslationState& t, const ShownText& text,
+int measureShownText(GlyphRenderer& glyphs, TranslationState& t, const ShownText& text,
                      int pixelHeight);
 
 // The translation of a choice of `scenario` whose "{" line starts at `offset`, or "".
-std::string TranslatedChoice(TranslationState& t, const std::string& scenario, std::int32_t offset,
+std::string translatedChoice(TranslationState& t, const std::string& scenario, std::int32_t offset,
                              std::string_view originalSjis);
 // A chapter title the story set, or a title card's text (Shift-JIS), in the language read:
 // any scenario entry of that text translates it.
-ShownText TranslatedTitle(const TranslationState& t, std::string_view sjisTitle);
+ShownText translatedTitle(const TranslationState& t, std::string_view sjisTitle);
 
 // Reads the pack of `language` ("" or "ja" for the original) into the state, from
 // `tl/<language>/` of the game folder or of the save folder. A pack that cannot be used
@@ -102,7 +106,7 @@ void beginTranslatedLine(const TextRoom& r, const std::string& scenario, std::in
 bool pageIsTranslated(const TranslationState& t);
 // The key that shows the original page went down (held) or up: the page on screen is
 // drawn again in the grid's glyphs or in the translation. The reveal goes on meanwhile.
-void HoldOriginalPage(const TextRoom& r, bool held);
+void holdOriginalPage(const TextRoom& r, bool held);
 // One character of the original was put: the translation reveals as far along its line.
 void revealTranslation(const TextRoom& r);
 // The line is done (a wait): all of it shows.
@@ -115,7 +119,7 @@ bool redrawTranslatedPage(const TextRoom& r, bool present);
 // Where the click-wait icon goes on a translated page in full-screen text: right after the
 // last glyph, as the grid puts it in the cell after the last character. Nothing when the
 // page is not translated or the text is in the window (whose icon has its own corner).
-std::optional<Point> TranslatedClickWaitPosition(const TextRoom& r);
+std::optional<Point> translatedClickWaitPosition(const TextRoom& r);
 // Draws the speaker's name in the translation on the plate; false when there is none.
 bool drawTranslatedSpeaker(const TextRoom& r, std::string_view sjisName);
 
