@@ -1,5 +1,5 @@
 # Thin wrapper over CMake: `make run` plays the demo, `make test` runs every test.
-.PHONY: all deps configure build demo fullsize run test install fuzz-smoke fuzz bench format clean
+.PHONY: all deps configure build demo fullsize run test install fuzz-smoke fuzz bench format clean web web-test
 
 WERROR := $(if $(CI),ON,OFF)
 PREFIX ?= /usr/local
@@ -51,8 +51,19 @@ bench: demo fullsize
 	else echo "bench: no start-up benchmark in a build without the window"; fi
 	@python3 scripts/fullsize-bench.py build
 
+# The player compiled to WebAssembly in build-web/: the libraries it links are built once
+# from Debian's sources into a cache outside the clone (scripts/web-deps.sh).
+web: deps
+	@bash scripts/web-deps.sh
+	@TORVAN_WEB_PREFIX=$$(bash scripts/web-deps.sh --prefix) cmake --preset web >/dev/null
+	@TORVAN_WEB_PREFIX=$$(bash scripts/web-deps.sh --prefix) cmake --build --preset web -j2
+
+# The demo's playthroughs under node against the native player: the same pictures and dumps.
+web-test: demo web
+	@bash scripts/web-headless-identical.sh
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-fuzz
+	rm -rf build build-fuzz build-web

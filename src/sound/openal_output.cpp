@@ -3,7 +3,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#if TORVAN_HAVE_ALSA
 #include <alsa/asoundlib.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -21,15 +23,19 @@ namespace {
 // not count as a wave output device.
 constexpr std::string_view kNullDeviceName = "No Output";
 
+#if TORVAN_HAVE_ALSA
 // ALSA reports every failed probe (no card, no "default" device) through its own error
 // hook, a dozen lines per probe whatever OpenAL's log level says.
 void silentAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 // The libraries' own error lines stay off unless the user asked for OpenAL's; a missing
 // device is told once, by the device object.
 void quietLibrary() {
   setenv("ALSOFT_LOGLEVEL", "0", 0);
+#if TORVAN_HAVE_ALSA
   snd_lib_error_set_handler(silentAlsa);
+#endif
 }
 
 ALsizei byteCount(std::size_t samples) {
