@@ -1,5 +1,5 @@
 # Thin wrapper over CMake: `make run` plays the demo, `make test` runs every test.
-.PHONY: all deps configure build demo fullsize run test install fuzz-smoke fuzz bench format clean web web-test
+.PHONY: all deps configure build demo fullsize run test install fuzz-smoke fuzz bench format clean web web-test serve-web web-browser-test
 
 WERROR := $(if $(CI),ON,OFF)
 PREFIX ?= /usr/local
@@ -61,6 +61,15 @@ web: deps
 # The demo's playthroughs under node against the native player: the same pictures and dumps.
 web-test: demo web
 	@bash scripts/web-headless-identical.sh
+
+# The page on loopback, for a browser on this machine.
+serve-web:
+	@python3 -m http.server -d build-web/page 8000 --bind 127.0.0.1
+
+# The page in headless Chromium: clicks, a save, a reload and a load; the exported saves
+# against the desktop player's; start-up and memory into docs/performance.md.
+web-browser-test: demo web
+	@bash scripts/web-browser-test.sh
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -35,6 +35,8 @@ packages=(
   # the web build: the WebAssembly compiler, node for the headless runner, Chromium for the
   # page's test, and dpkg-dev so `apt-get source` can unpack the libraries' Debian sources
   emscripten nodejs chromium chromium-driver dpkg-dev
+  # the browser test: both players save at one fixed moment, so their slot files compare
+  faketime
 )
 
 # The web build compiles the libraries from Debian's own source packages (scripts/web-deps.sh),

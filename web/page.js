@@ -181,9 +181,9 @@
     }
   }
 
-  // Puts the game's files under /game: read on demand where the browser can read a
-  // Blob's range synchronously, else copied in whole before the engine starts.
-  async function mountGame(FS, files) {
+  // Puts files under a folder of the engine's file system: read on demand where the
+  // browser can read a Blob's range synchronously, else copied in whole first.
+  async function mountFiles(FS, root, files) {
     const read = blobReader();
     let onDemand = true;
     try {
@@ -192,10 +192,10 @@
     } catch (e) {
       onDemand = false;
     }
-    makeDirs(FS, GAME);
+    makeDirs(FS, root);
     for (const [path, blob] of files) {
       const parts = path.split('/');
-      const dir = [GAME, ...parts.slice(0, -1)].join('/');
+      const dir = [root, ...parts.slice(0, -1)].join('/');
       makeDirs(FS, dir);
       const name = parts[parts.length - 1];
       if (!onDemand) {
@@ -216,7 +216,18 @@
       };
       node.stream_ops = ops;
     }
-    page.readOnDemand = onDemand;
+    return onDemand;
+  }
+
+  // The fonts the page ships, where the engine looks for installed fonts.
+  async function fontFiles() {
+    const list = await fetch('fonts/files.json').then((r) => (r.ok ? r.json() : []), () => []);
+    const files = new Map();
+    await Promise.all(list.map(async (path) => {
+      const r = await fetch('fonts/' + path);
+      if (r.ok) files.set(path, await r.blob());
+    }));
+    return files;
   }
 
   // ---------------------------------------------------------------------------------
@@ -411,6 +422,7 @@
   let frameWaiters = [];
   let firstPixel = null;
   let dumpWaiters = [];
+  let dumpAsked = false;
 
   function frame() {
     draw();
@@ -626,7 +638,9 @@
       $('ended').hidden = false;
       syncSaves(Module.FS);
     },
+    dumpWanted() { return dumpWaiters.length > 0 && !dumpAsked ? (dumpAsked = true, 1) : 0; },
     dumpReady({ dump }) {
+      dumpAsked = false;
       const waiting = dumpWaiters;
       dumpWaiters = [];
       for (const w of waiting) w(dump);
@@ -991,6 +1005,7 @@
     };
     const params = new URLSearchParams(location.search);
     if (params.has('seed')) page.options.seed = Number(params.get('seed')) >>> 0;
+    const fonts = await fontFiles();
     $('start').hidden = true;
     $('player').hidden = false;
     showFilter();
@@ -1008,8 +1023,10 @@
         FS.syncfs(true, (err) => {
           if (err) console.warn('torvan: the stored saves could not be read:', err);
           watchSaves(FS);
-          mountGame(FS, files).then(() => Module.removeRunDependency('torvan-saves'),
-                                    (e) => fail(e));
+          mountFiles(FS, GAME, files)
+            .then((onDemand) => { page.readOnDemand = onDemand; return fonts; })
+            .then((f) => mountFiles(FS, '/usr/share/fonts', f))
+            .then(() => Module.removeRunDependency('torvan-saves'), (e) => fail(e));
         });
       }],
       onRuntimeInitialized: () => {
@@ -1146,14 +1163,13 @@
     running: false,
     page,
     dump() {
-      return new Promise((resolve) => {
-        dumpWaiters.push(resolve);
-        events.push({ type: 'dump' });
-      });
+      return new Promise((resolve) => dumpWaiters.push(resolve));
     },
     synced() { return syncing || Promise.resolve(); },
     exportSaves,
     importSaves,
+    // What the reader gained is kept now, as when the tab is hidden.
+    keep() { events.push({ type: 'hidden' }); },
     open,
     memoryBytes() { return window.Module && Module.HEAPU8 ? Module.HEAPU8.length : 0; },
   };

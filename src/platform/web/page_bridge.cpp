@@ -157,6 +157,10 @@ void ended(const std::string& failure) {
   call("ended", {{"failure", failure}});
 }
 
+bool dumpWanted() {
+  return integer("dumpWanted") != 0;
+}
+
 void dumpReady(const std::string& json) {
   call("dumpReady", {{"dump", json}});
 }

@@ -54,6 +54,8 @@ void touchRing(bool shown, double x, double y, double progress);
 
 // The game ended: normally, or with the reason it could not go on.
 void ended(const std::string& failure);
+// Whether the page asked for a state dump, and the answer.
+bool dumpWanted();
 void dumpReady(const std::string& json);
 
 }  // namespace torvan::page

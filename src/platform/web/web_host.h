@@ -63,6 +63,8 @@ class WebHost : public Host {
   void afterCallWhileResting();
   void serveTimer();
   void serveTouch();
+  // Answers the page's request for a state dump (the test's hook), if it made one.
+  void serveDump();
   // Hands every queued input event to the engine.
   void drainEvents();
   void handleEvent(const Json& e);

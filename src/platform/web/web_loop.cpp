@@ -90,6 +90,7 @@ void WebHost::loopOnce() {
   drainEvents();
   serveTouch();
   serveTimer();
+  serveDump();
   if (closeRequested_) closeQuery();
   if (!running_ || engine_->closed()) return;
   if (fastSkip_ || FastSkipping(*engine_)) {
@@ -175,6 +176,20 @@ void WebHost::modalWait() {
   page::awaitFrame();
   lastYield_ = page::now();
   serveTimer();
+  serveDump();
+}
+
+void WebHost::serveDump() {
+  if (!engine_ || !page::dumpWanted()) return;
+  // The state dump, and whether the story waits for the reader (the moment a test
+  // clicks, as the headless runner's until-idle waits for it). A dialog or box that is
+  // open shows in the dump; the story is not waiting for a click then.
+  Json answer = Json::object();
+  call([&] {
+    answer["waitingForPlayer"] = depth_ == 1 && engine_->waitingForPlayer() && !engine_->run.busy;
+    answer["state"] = takeStateObject(*engine_);
+  });
+  page::dumpReady(jsonText(answer));
 }
 
 void WebHost::closeQuery() {
@@ -246,10 +261,6 @@ void WebHost::handleEvent(const Json& e) {
     if (depth_ == 0) call([&] { engine_->storeGlobalData(); });
   } else if (type == "close") {
     closeRequested_ = true;
-  } else if (type == "dump") {
-    std::string dump;
-    call([&] { dump = takeStateDump(*engine_); });
-    page::dumpReady(dump);
   }
 }
 
