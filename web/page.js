@@ -703,8 +703,13 @@
     win.addEventListener('keydown', (e) => {
       e.stopPropagation();
       const inList = e.target.closest && e.target.closest('.list');
+      if (e.isComposing) return;
       if (e.key === 'Escape') act({ do: 'key', key: 'Esc' });
-      else if (e.key === 'Enter' && e.target.tagName !== 'BUTTON') act({ do: 'key', key: 'Enter' });
+      else if (e.key === 'Enter' && e.target.tagName !== 'BUTTON') {
+        // What was typed reaches the dialog before the key that may close it.
+        if (e.target.type === 'text') act({ do: 'edit', control: Number(e.target.dataset.control), text: e.target.value });
+        act({ do: 'key', key: 'Enter' });
+      }
       else if (inList && e.key === 'ArrowUp') act({ do: 'key', key: 'Up' });
       else if (inList && e.key === 'ArrowDown') act({ do: 'key', key: 'Down' });
       else return;
@@ -798,7 +803,9 @@
         el = document.createElement('input');
         el.type = 'text';
         el.value = c.text;
-        el.oninput = () => act({ do: 'edit', control: i, text: el.value });
+        // On change, not on every key: the dialog is rebuilt after each action, which
+        // would end an input method's composition halfway through a word.
+        el.onchange = () => act({ do: 'edit', control: i, text: el.value });
         break;
       case 'label':
         el = document.createElement('span');

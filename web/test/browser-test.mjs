@@ -15,6 +15,8 @@ import { chromium } from 'playwright-core';
 import * as fflate from 'fflate';
 
 const [pageDir, nativePlayer, demoDir, ...rest] = process.argv.slice(2);
+// --problems-only: only the start page's messages (no engine needed for the first two).
+const problemsOnly = rest.includes('--problems-only');
 const perfIndex = rest.indexOf('--performance');
 const perfFile = perfIndex >= 0 ? rest[perfIndex + 1] : null;
 if (!pageDir || !nativePlayer || !demoDir) {
@@ -138,6 +140,42 @@ function restored(state) {
   return JSON.stringify(out);
 }
 
+// A game the page cannot open says why on the page: a truncated ZIP, a folder without
+// the scenario archive, and (once the engine runs) a damaged archive.
+async function startPageProblems(context, base, work) {
+  const page = await context.newPage();
+  const demoZip = fflate.zipSync({ 'game/qz_data.tvn': fs.readFileSync(path.join(demoDir, 'qz_data.tvn')) });
+  const truncated = path.join(work, 'truncated.zip');
+  fs.writeFileSync(truncated, demoZip.subarray(0, Math.floor(demoZip.length / 2)));
+  const noGame = path.join(work, 'no-game');
+  fs.mkdirSync(noGame, { recursive: true });
+  fs.writeFileSync(path.join(noGame, 'readme.txt'), 'not a game');
+  const damaged = path.join(work, 'damaged.zip');
+  const garbage = new Uint8Array(4096).map((_, i) => (i * 37) & 0xff);
+  fs.writeFileSync(damaged, fflate.zipSync({ 'qz_data.tvn': garbage }));
+
+  const cases = [
+    ['a truncated ZIP', '#zip-file', truncated, /damaged or incomplete/],
+    ['a folder without qz_data.tvn', '#folder-files', noGame, /no qz_data\.tvn/],
+  ];
+  for (const [what, input, file, expected] of cases) {
+    await page.goto(base + '?start');
+    await page.locator(input).setInputFiles(file);
+    const problem = page.locator('#problem');
+    await problem.waitFor({ state: 'visible', timeout: 10000 }).catch(() => {});
+    const text = (await problem.isVisible()) ? await problem.textContent() : '';
+    check(expected.test(text), `${what} is explained on the start page (“${text.split('\n')[0]}”)`);
+  }
+  // A damaged archive: the engine's own message, in a box on the page, then the end page.
+  await page.goto(base + '?start');
+  await page.locator('#zip-file').setInputFiles(damaged);
+  const box = page.locator('#modals .message');
+  const shown = await box.waitFor({ timeout: 60000 }).then(() => true, () => false);
+  const said = shown ? (await box.textContent()).trim() : '';
+  check(shown && said.length > 2, `a damaged archive shows the engine's message (“${said.slice(0, 60)}”)`);
+  await page.close();
+}
+
 let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
@@ -163,6 +201,15 @@ async function main() {
   page.on('console', (m) => { if (m.type() === 'error') console.error('console:', m.text()); });
   await page.clock.setFixedTime(new Date(SAVED_AT.replace(' ', 'T') + 'Z'));
   const perf = {};
+  if (problemsOnly) {
+    try {
+      await startPageProblems(context, `http://127.0.0.1:${server.address().port}/`, work);
+    } finally {
+      await context.close();
+      server.close();
+    }
+    return failures;
+  }
   try {
     // The first visit: the demo from the start page.
     await page.goto(url);
@@ -223,6 +270,7 @@ async function main() {
       console.error('saved:  ', restored(saved).slice(0, 600));
       console.error('loaded: ', restored(loaded).slice(0, 600));
     }
+    await startPageProblems(context, `http://127.0.0.1:${server.address().port}/`, work);
   } finally {
     await context.close();
     server.close();
