@@ -29,6 +29,7 @@ run: demo
 test: demo
 	@bash scripts/check-format.sh
 	@cd build && ctest --output-on-failure -j2
+	@if [ -f build-web/page/torvan-web.js ]; then bash scripts/web-browser-test.sh; fi
 	@bash scripts/fuzz-smoke.sh
 	@bash scripts/sanitizer-playthrough.sh
 
@@ -69,7 +70,7 @@ serve-web:
 # The page in headless Chromium: clicks, a save, a reload and a load; the exported saves
 # against the desktop player's; start-up and memory into docs/performance.md.
 web-browser-test: demo web
-	@bash scripts/web-browser-test.sh
+	@bash scripts/web-browser-test.sh --performance
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # The page in headless Chromium against the native player (web/test/browser-test.mjs).
-# Needs `make demo` (build/) and `make web` (build-web/page); writes the measured start-up
-# and memory into docs/performance.md.
+# Needs `make demo` (build/) and `make web` (build-web/page). With --performance it writes
+# the measured start-up and memory into docs/performance.md.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+perf=()
+if [ "${1:-}" = "--performance" ]; then
+  perf=(--performance "$here/docs/performance.md")
+  shift
+fi
 page=${1:-$here/build-web/page}
 if [ ! -f "$page/torvan-web.js" ]; then
   echo "web-browser-test: no page in $page (run 'make web')" >&2
@@ -12,5 +17,4 @@ fi
 if [ ! -d "$here/web/node_modules/playwright-core" ]; then
   (cd "$here/web" && npm ci --no-audit --no-fund --loglevel=error)
 fi
-node "$here/web/test/browser-test.mjs" "$page" "$here/build/bin/torvan" "$here/build/demo" \
-  --performance "$here/docs/performance.md"
+node "$here/web/test/browser-test.mjs" "$page" "$here/build/bin/torvan" "$here/build/demo" "${perf[@]}"

@@ -177,9 +177,11 @@ async function startPageProblems(context, base, work) {
 }
 
 let failures = 0;
+let passes = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-  if (!ok) failures++;
+  if (ok) passes++;
+  else failures++;
 }
 
 async function main() {
@@ -280,7 +282,6 @@ async function main() {
               `${(perf.tabBytes / 2 ** 20).toFixed(0)} MiB tab, ${(perf.wasmBytes / 2 ** 20).toFixed(0)} MiB ` +
               'engine memory');
   if (perfFile) writePerformance(perfFile, perf);
-  console.log(`${failures === 0 ? 'browser test passed' : 'browser test FAILED'}`);
   return failures;
 }
 
@@ -301,7 +302,11 @@ function writePerformance(file, perf) {
   fs.writeFileSync(file, text.replace(/<!-- browser-test: begin -->[\s\S]*<!-- browser-test: end -->/, table));
 }
 
-main().then((f) => process.exit(f ? 1 : 0), (e) => {
+main().then((f) => {
+  console.log(`browser: ${passes} passed, ${f} failed`);
+  process.exit(f ? 1 : 0);
+}, (e) => {
   console.error(e);
+  console.log(`browser: ${passes} passed, ${failures + 1} failed`);
   process.exit(1);
 });
