@@ -77,6 +77,7 @@ class WebHost : public Host {
   bool running_ = false;
   bool failed_ = false;
   bool closeRequested_ = false;
+  bool keepGlobalData_ = false;
   int depth_ = 0;
   bool inTick_ = false;
   bool resting_ = false;

@@ -90,6 +90,10 @@ void WebHost::loopOnce() {
   drainEvents();
   serveTouch();
   serveTimer();
+  if (keepGlobalData_) {
+    keepGlobalData_ = false;
+    call([&] { engine_->storeGlobalData(); });
+  }
   serveDump();
   if (closeRequested_) closeQuery();
   if (!running_ || engine_->closed()) return;
@@ -257,10 +261,8 @@ void WebHost::handleEvent(const Json& e) {
     }
   } else if (type == "hidden") {
     // The tab was hidden, which may be the last the page sees before it is closed: what
-    // the reader gained is kept now, as the window's close keeps it.
-    if (depth_ == 0) call([&] { engine_->storeGlobalData(); });
-  } else if (type == "close") {
-    closeRequested_ = true;
+    // the reader gained is kept, as the window's close keeps it, once the engine is free.
+    keepGlobalData_ = true;
   }
 }
 
