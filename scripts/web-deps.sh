@@ -5,6 +5,9 @@
 #
 #   ${TORVAN_WEB_CACHE:-$HOME/.cache/torvan-web}/<key>/{include,lib,lib/pkgconfig,share}
 #
+# libunibreak is not among them: it serves only translation packs, which the web build
+# leaves out (and Debian's mirror does not always carry its source).
+#
 # The key names the emscripten version and every package version, so a new Debian update or
 # compiler gets a fresh folder and an unchanged machine reuses the old one (a stamp file
 # marks a finished build). "<cache>/current" points at the last folder built.
@@ -28,7 +31,6 @@ libraries=(
   "libvorbis libvorbis-dev"
   "freetype libfreetype-dev"
   "harfbuzz libharfbuzz-dev"
-  "libunibreak libunibreak-dev"
 )
 
 installed_version() {
@@ -67,7 +69,7 @@ mkdir -p "$prefix/include" "$prefix/lib/pkgconfig" "$prefix/share"
 export CFLAGS="-O2" CXXFLAGS="-O2"
 export PKG_CONFIG_PATH="" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 log="$work/build.log"
-used=""
+fetched=""
 
 # Fetches and unpacks the Debian source of a package at the installed version; when the
 # mirror no longer has that version, the newest other version it offers that downloads
@@ -82,7 +84,7 @@ fetch() {
     rm -rf "$dir" && mkdir -p "$dir"
     if (cd "$dir" && apt-get source -qq "$src=$v" >>"$log" 2>&1); then
       [ "$v" != "$version" ] && echo "web-deps: $src $version is not on the mirror; built $v" >&2
-      used+=" $src=$v"
+      fetched="$src=$v"
       d=$(find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1)
       return 0
     fi
@@ -100,8 +102,24 @@ todo() {
   echo "web-deps: building $1" >&2
 }
 
+# Marks a library done, with the source version it was built from.
 built() {
-  touch "$prefix/.built-$1"
+  echo "$fetched" >"$prefix/.built-$1"
+}
+
+# A pkg-config file for a library whose build does not install one.
+pc_file() {
+  local name=$1 description=$2 version=$3 libs=$4 requires=${5:-}
+  [ -f "$prefix/lib/pkgconfig/$name.pc" ] && return 0
+  {
+    echo "prefix=$prefix"
+    echo "Name: $name"
+    echo "Description: $description"
+    echo "Version: $version"
+    [ -n "$requires" ] && echo "Requires: $requires"
+    echo "Libs: -L$prefix/lib $libs"
+    echo "Cflags: -I$prefix/include"
+  } >"$prefix/lib/pkgconfig/$name.pc"
 }
 
 fail() {
@@ -111,12 +129,17 @@ fail() {
   exit 1
 }
 
+# Configure checks (type sizes) run small programs under node. Emscripten's default asks
+# node for a flag newer versions refuse, and node's own fetch would be taken for a
+# browser's when the program loads its module.
+emulator="$(command -v node);--no-experimental-fetch"
+
 cmake_lib() {
   local dir=$1
   shift
   emcmake cmake -S "$dir" -B "$dir/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF "$@" >>"$log" 2>&1
+    -DBUILD_SHARED_LIBS=OFF -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "$@" >>"$log" 2>&1
 }
 
 version_of() {
@@ -145,8 +168,7 @@ fi
 if todo libjpeg-turbo; then
   fetch libjpeg-turbo "$(version_of libjpeg62-turbo-dev)"
   cmake_lib "$d" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
-    -DWITH_JPEG8=OFF \
-    -DHAVE_SIZE_T=1 -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=1 -DUNSIGNED_LONG=4 || fail libjpeg-turbo
+    -DWITH_JPEG8=OFF || fail libjpeg-turbo
   cmake --build "$d/build-web" -j"$jobs" --target jpeg-static >>"$log" 2>&1 || fail libjpeg-turbo
   cp "$d/build-web/libjpeg.a" "$prefix/lib/"
   cp "$d/jpeglib.h" "$d/jmorecfg.h" "$d/jerror.h" "$d/build-web/jconfig.h" "$prefix/include/"
@@ -156,20 +178,18 @@ fi
 
 if todo libogg; then
   fetch libogg "$(version_of libogg-dev)"
-  (cd "$d" && emconfigure ./configure --prefix="$prefix" --disable-shared --enable-static >>"$log" 2>&1 &&
-    emmake make -j"$jobs" -C src >>"$log" 2>&1 && emmake make -C src install >>"$log" 2>&1 &&
-    emmake make -C include install >>"$log" 2>&1 && emmake make install-pkgconfigDATA >>"$log" 2>&1) ||
-    fail libogg
+  cmake_lib "$d" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF || fail libogg
+  (cmake --build "$d/build-web" -j"$jobs" --target ogg >>"$log" 2>&1 &&
+    cmake --install "$d/build-web" >>"$log" 2>&1) || fail libogg
   built libogg
 fi
 
 if todo libvorbis; then
   fetch libvorbis "$(version_of libvorbis-dev)"
-  (cd "$d" && emconfigure ./configure --prefix="$prefix" --disable-shared --enable-static \
-    --disable-docs --disable-examples --disable-oggtest --with-ogg="$prefix" >>"$log" 2>&1 &&
-    emmake make -j"$jobs" -C lib >>"$log" 2>&1 && emmake make -C lib install >>"$log" 2>&1 &&
-    emmake make -C include install >>"$log" 2>&1 && emmake make install-pkgconfigDATA >>"$log" 2>&1) ||
-    fail libvorbis
+  cmake_lib "$d" -DBUILD_TESTING=OFF -DOGG_ROOT="$prefix" -DOGG_INCLUDE_DIR="$prefix/include" \
+    -DOGG_LIBRARY="$prefix/lib/libogg.a" || fail libvorbis
+  (cmake --build "$d/build-web" -j"$jobs" --target vorbis vorbisfile vorbisenc >>"$log" 2>&1 &&
+    cmake --install "$d/build-web" >>"$log" 2>&1) || fail libvorbis
   built libvorbis
 fi
 
@@ -207,15 +227,6 @@ EOF
   built harfbuzz
 fi
 
-if todo libunibreak; then
-  fetch libunibreak "$(version_of libunibreak-dev)"
-  (cd "$d" && { [ -x configure ] || autoreconf -fi >>"$log" 2>&1; } &&
-    emconfigure ./configure --prefix="$prefix" --disable-shared --enable-static >>"$log" 2>&1 &&
-    emmake make -j"$jobs" -C src >>"$log" 2>&1 && emmake make -C src install >>"$log" 2>&1 &&
-    emmake make install-pkgconfigDATA >>"$log" 2>&1) || fail libunibreak
-  built libunibreak
-fi
-
 # nlohmann-json is headers only: the system's copy and its CMake package, moved under the
 # prefix so the cross build never looks into the native /usr/include.
 cp -r /usr/include/nlohmann "$prefix/include/"
@@ -224,7 +235,15 @@ cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
 
 # Without the programs and documentation the install may have brought along.
 rm -rf "$prefix/bin" "$prefix/share/man" "$prefix/share/doc"
-printf 'key %s\n%s\nsources%s\nbuilt in %ss\n' "$key" "$versions" "$used" \
-  "$(($(date +%s) - started))" >"$prefix/stamp"
+# What the stamp says of the build, the sources Debian's mirror gave among it.
+pc_file zlib "zlib compression library" "$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$prefix/include/zlib.h")" -lz
+vorbis_version=$(sed -n 's/^Version: //p' "$prefix/lib/pkgconfig/vorbis.pc")
+pc_file vorbisfile "Vorbis file reading" "$vorbis_version" -lvorbisfile vorbis
+pc_file vorbisenc "Vorbis encoder" "$vorbis_version" -lvorbisenc vorbis
+{
+  echo "key $key"
+  echo "wanted $versions"
+  echo "built from $(cat "$prefix"/.built-* | tr '\n' ' ')"
+} >"$prefix/stamp"
 ln -sfn "$key" "$root/current"
 echo "web-deps: built in $(($(date +%s) - started))s into $prefix" >&2

@@ -1,7 +1,10 @@
 #include "core/json_text.h"
 
-#include <charconv>
+#include <locale.h>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace torvan {
 
@@ -51,9 +54,7 @@ void appendValue(const Json& v, std::string& out, int indent) {
     case Json::value_t::number_float: {
       // Shortest form that reads back the same; not a number has no JSON form.
       const double d = v.get<double>();
-      char buf[32];
-      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general);
-      out += std::isfinite(d) && ec == std::errc() ? std::string(buf, end) : "null";
+      out += std::isfinite(d) ? shortestNumber(d) : "null";
       break;
     }
     default:  // null, booleans and whole numbers
@@ -62,6 +63,22 @@ void appendValue(const Json& v, std::string& out, int indent) {
 }
 
 }  // namespace
+
+std::string shortestNumber(double value) {
+  // Not std::to_chars, which the WebAssembly build's C++ library lacks for doubles: the
+  // shortest precision found by reading back gives the same text, and the C library's
+  // correctly rounded printf and strtod are alike on every platform. Both go through
+  // the "C" locale, whatever decimal mark the user's locale has.
+  static const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  const locale_t before = uselocale(plain);
+  char buf[32];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+    if (std::strtod(buf, nullptr) == value) break;
+  }
+  uselocale(before);
+  return buf;
+}
 
 std::string jsonText(const Json& document) {
   std::string out;

@@ -4,8 +4,10 @@
 #include FT_FREETYPE_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
@@ -85,6 +87,11 @@ void describe(FT_Face face, FolderFont& font) {
       font.japaneseFamily = text;
     add(std::move(text));
   }
+  font.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  font.weight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
+  if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+      os2 && os2->version != 0xFFFF && os2->usWeightClass != 0)
+    font.weight = os2->usWeightClass;
   // Hiragana "a" and the kanji "one": a face without them cannot set the game's text.
   font.coversJapanese =
       FT_Get_Char_Index(face, 0x3042) != 0 && FT_Get_Char_Index(face, 0x4E00) != 0;
@@ -123,9 +130,14 @@ std::string FontFileAmong(const std::vector<FolderFont>& fonts, const std::strin
                           const char* language, bool requireFamily) {
   if (!family.empty()) {
     const std::string wanted = lowerAscii(family);
+    const FolderFont* best = nullptr;
+    auto distance = [](const FolderFont& f) {
+      return (f.italic ? 10000 : 0) + std::abs(f.weight - 400);
+    };
     for (const FolderFont& font : fonts)
       for (const std::string& name : font.families)
-        if (lowerAscii(name) == wanted) return font.file;
+        if (lowerAscii(name) == wanted && (!best || distance(font) < distance(*best))) best = &font;
+    if (best) return best->file;
   }
   if (requireFamily) return {};
   const bool japanese = language && std::string_view(language) == "ja";

@@ -13,6 +13,8 @@ struct FolderFont {
   std::vector<std::string> families;  // every family name the face gives, UTF-8
   std::string japaneseFamily;         // its Japanese family name, or ""
   bool coversJapanese = false;        // draws kana and the common kanji
+  bool italic = false;
+  int weight = 400;  // the OS/2 weight class: 400 regular, 700 bold
 };
 
 // The first face of every font file under the folders (searched in the order given, each
@@ -20,7 +22,9 @@ struct FolderFont {
 // files FreeType cannot open are left out.
 std::vector<FolderFont> FontsInFolders(const std::vector<std::string>& folders);
 
-// The file of the first font whose family is `family` (compared without case). Without
+// The file of the font whose family is `family` (compared without case), its upright
+// face nearest the regular weight when the family has several, as a font configuration
+// would answer. Without
 // requireFamily, when no font has that family, the first that covers Japanese (language
 // "ja") or the first of all; "" when nothing fits.
 std::string FontFileAmong(const std::vector<FolderFont>& fonts, const std::string& family,
