@@ -46,7 +46,9 @@ TEST(WebKeys, BrowserKeysAsTheEngineTakesThem) {
     ASSERT_EQ(k.has_value(), r.game.has_value()) << r.key;
     if (k) {
       EXPECT_EQ(k->key, *r.game) << r.key;
-      if (k->key == Key::Letter) EXPECT_EQ(k->letter, r.letter) << r.key;
+      if (k->key == Key::Letter) {
+        EXPECT_EQ(k->letter, r.letter) << r.key;
+      }
     }
     EXPECT_EQ(domGameCharacter(r.key, r.code, r.ctrl, false), r.typed) << r.key;
   }
@@ -84,9 +86,13 @@ struct SampleDialog {
     };
     d.finish();
   }
+  // Controls live in a deque: their index is found by walking it.
   int index(const char* name) {
     const Control* c = d.find(name);
-    return int(c - &d.controls()[0]);
+    for (std::size_t i = 0; i < d.controls().size(); ++i)
+      if (&d.controls()[i] == c) return int(i);
+    ADD_FAILURE() << "no control " << name;
+    return -1;
   }
 };
 
