@@ -6,7 +6,8 @@
 # `make demo`, each with the list of its files the page fetches.
 #   scripts/web-page.sh OUT DEMO_DIR
 set -euo pipefail
-out=$1
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
 demo=$2
 here=$(cd "$(dirname "$0")/.." && pwd)
 

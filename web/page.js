@@ -183,12 +183,12 @@
 
   // Puts files under a folder of the engine's file system: read on demand where the
   // browser can read a Blob's range synchronously, else copied in whole first.
-  async function mountFiles(FS, root, files) {
+  async function mountFiles(FS, root, files, whole = false) {
     const read = blobReader();
-    let onDemand = true;
+    let onDemand = !whole;
     try {
       const probe = [...files.values()].find((b) => b.size > 0);
-      if (probe) read(probe, 0, 1, new Uint8Array(1));
+      if (probe && onDemand) read(probe, 0, 1, new Uint8Array(1));
     } catch (e) {
       onDemand = false;
     }
@@ -1032,7 +1032,8 @@
           watchSaves(FS);
           mountFiles(FS, GAME, files)
             .then((onDemand) => { page.readOnDemand = onDemand; return fonts; })
-            .then((f) => mountFiles(FS, '/usr/share/fonts', f))
+            // Fonts whole: FreeType maps a font file into memory rather than reading it.
+            .then((f) => mountFiles(FS, '/usr/share/fonts', f, true))
             .then(() => Module.removeRunDependency('torvan-saves'), (e) => fail(e));
         });
       }],
