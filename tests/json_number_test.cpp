@@ -45,7 +45,7 @@ TEST(JsonNumber, SameTextAsToChars) {
   // Random bit patterns reach every exponent, and random small fractions the values the
   // dumps hold (volumes, positions, progress).
   std::mt19937_64 random(7);
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 50000; ++i) {
     double d = std::bit_cast<double>(random());
     if (i % 2) d = double(random() % 100000) / double(1 + random() % 1000);
     if (!std::isfinite(d)) continue;

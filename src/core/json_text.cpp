@@ -1,10 +1,12 @@
 #include "core/json_text.h"
 
 #include <locale.h>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace torvan {
 
@@ -65,17 +67,23 @@ void appendValue(const Json& v, std::string& out, int indent) {
 }  // namespace
 
 std::string shortestNumber(double value) {
-  // Not std::to_chars, which the WebAssembly build's C++ library lacks for doubles: the
-  // shortest precision found by reading back gives the same text, and the C library's
-  // correctly rounded printf and strtod are alike on every platform. Both go through
-  // the "C" locale, whatever decimal mark the user's locale has.
+  // Not std::to_chars, which the WebAssembly build's C++ library lacks for doubles, but
+  // the same text: the fewest significant digits that read back as the value (found by
+  // reading back; printf and strtod round correctly on every C library), then fixed
+  // notation for exponents from -4 to 5 and scientific beyond, as "%g" decides. Both go
+  // through the "C" locale, whatever decimal mark the user's locale has.
   static const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t(0));
   const locale_t before = uselocale(plain);
-  char buf[32];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+  char buf[40];
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, value);
     if (std::strtod(buf, nullptr) == value) break;
   }
+  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, value);
+  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  if (exponent >= -4 && exponent < 6)
+    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, digits - 1 - exponent), value);
   uselocale(before);
   return buf;
 }
