@@ -260,10 +260,27 @@
     for (const op of ['rename', 'unlink', 'rmdir']) {
       const original = FS[op];
       FS[op] = function (path, ...rest) {
+        const persisted = String(path).startsWith(PERSIST + '/');
+        // IndexedDB is told what changed by the files' times: a file replaced within the
+        // same millisecond as the one before it (or under a clock that stands still)
+        // must still look newer, or the store keeps the old one.
+        const before = op === 'rename' && persisted ? timestampOf(FS, rest[0]) : null;
         const result = original.call(this, path, ...rest);
-        if (String(path).startsWith(PERSIST + '/')) queueMicrotask(() => syncSaves(FS));
+        if (before !== null) {
+          const node = FS.lookupPath(rest[0]).node;
+          if (node.timestamp <= before) node.timestamp = before + 1;
+        }
+        if (persisted) queueMicrotask(() => syncSaves(FS));
         return result;
       };
+    }
+  }
+
+  function timestampOf(FS, path) {
+    try {
+      return FS.lookupPath(path).node.timestamp;
+    } catch (e) {
+      return -1;  // nothing there yet
     }
   }
 
@@ -1012,6 +1029,7 @@
     };
     const params = new URLSearchParams(location.search);
     if (params.has('seed')) page.options.seed = Number(params.get('seed')) >>> 0;
+    if (params.has('mute')) page.options.sound = false;
     const fonts = await fontFiles();
     $('start').hidden = true;
     $('player').hidden = false;

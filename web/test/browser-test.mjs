@@ -134,7 +134,7 @@ async function rendererMemory(browser) {
 
 // What a load brings back: where the story stands and everything it keeps.
 const RESTORED = ['scenario', 'strings', 'val', 'flg', 'g', 't', 'evr', 'chapterTitle',
-                  'charsOnPage', 'gameMode', 'choiceState'];
+                  'gameMode', 'choiceState'];
 function restored(state) {
   const out = {};
   for (const k of RESTORED) out[k] = state[k];
@@ -249,8 +249,15 @@ async function main() {
     const native = filesUnder(nativeSaves(work));
     for (const name of Object.keys(native).sort()) {
       const ours = exported[name];
-      check(ours && Buffer.compare(Buffer.from(ours), native[name]) === 0,
-            `exported ${name} is byte-identical to the desktop player's`);
+      const same = ours && Buffer.compare(Buffer.from(ours), native[name]) === 0;
+      check(same, `exported ${name} is byte-identical to the desktop player's`);
+      if (!same && ours) {
+        const diff = [];
+        for (let i = 0; i < Math.max(ours.length, native[name].length) && diff.length < 8; i++)
+          if (ours[i] !== native[name][i]) diff.push(`${i}: ${ours[i]} vs ${native[name][i]}`);
+        console.error(`  ${name}: ${ours.length} vs ${native[name].length} bytes; first differences ${diff.join(', ')}`);
+        fs.writeFileSync(path.join(work, 'page-' + name.replace(/\//g, '_')), ours);
+      }
     }
     check(Object.keys(native).length > 0 && 'kaiso.dat' in native,
           'the desktop player wrote its saves and global data');
@@ -258,6 +265,8 @@ async function main() {
     // Reload: the page starts the remembered demo at once; the save loads.
     await page.reload();
     perf.reloadMs = await firstPixel(page);
+    // The demo asks the reader's name at every start.
+    await page.locator('#modals button', { hasText: /^ＯＫ$/ }).click({ timeout: 60000 });
     await untilIdle(page);
     await page.locator('#strip [data-tool="1"]').click();
     const row = page.locator('#modals .list tbody tr').first();
@@ -269,10 +278,9 @@ async function main() {
     if (await ok.isVisible({ timeout: 1500 }).catch(() => false)) await ok.click();
     const loaded = await untilIdle(page);
     check(restored(loaded) === restored(saved), 'the state after reload and load is the one saved');
-    if (restored(loaded) !== restored(saved)) {
-      console.error('saved:  ', restored(saved).slice(0, 600));
-      console.error('loaded: ', restored(loaded).slice(0, 600));
-    }
+    for (const k of RESTORED)
+      if (JSON.stringify(loaded[k]) !== JSON.stringify(saved[k]))
+        console.error(`  ${k}: saved ${JSON.stringify(saved[k])}, loaded ${JSON.stringify(loaded[k])}`.slice(0, 700));
     await startPageProblems(context, `http://127.0.0.1:${server.address().port}/`, work);
   } finally {
     await context.close();

@@ -32,7 +32,7 @@ int main() {
     options.seed = o["seed"].get<std::uint32_t>();
   // The page's own window, so the display starts windowed whatever the settings keep.
   options.displayMode = 0;
-  options.audio = std::make_shared<torvan::OpenAlDevice>();
+  if (o.value("sound", true)) options.audio = std::make_shared<torvan::OpenAlDevice>();
 
   torvan::WebHost host;
   torvan::Engine engine(host, options);
