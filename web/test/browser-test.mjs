@@ -71,7 +71,7 @@ const EVENTS = [
 function nativeSaves(work) {
   const saveDir = path.join(work, 'native-saves');
   fs.writeFileSync(path.join(work, 'events.txt'), EVENTS.join('\n') + '\n');
-  const r = spawnSync('faketime', [SAVED_AT, nativePlayer, '--headless', '--game', demoDir,
+  const r = spawnSync('faketime', ['-f', SAVED_AT, nativePlayer, '--headless', '--game', demoDir,
     '--save-dir', saveDir, '--settings', path.join(work, 'native.ini'), '--seed', String(SEED),
     '--events', path.join(work, 'events.txt')], {
     env: { ...process.env, TZ: 'UTC', FAKETIME_DONT_FAKE_MONOTONIC: '1' }, encoding: 'utf8',
@@ -215,10 +215,12 @@ async function main() {
   }
   try {
     // The first visit: the demo from the start page.
+    // Times on this side's clock: the page's own is held still for the saves' time stamps.
     await page.goto(url);
-    const openedAt = await page.evaluate(() => performance.now());
+    const openedAt = Date.now();
     await page.getByRole('button', { name: 'Play the demo' }).click();
-    perf.firstVisitMs = (await firstPixel(page)) - openedAt;
+    await firstPixel(page);
+    perf.firstVisitMs = Date.now() - openedAt;
 
     // The name dialog, in HTML; then the first pages, clicked through, and the memory
     // at the first page.
@@ -263,8 +265,10 @@ async function main() {
           'the desktop player wrote its saves and global data');
 
     // Reload: the page starts the remembered demo at once; the save loads.
+    const reloadedAt = Date.now();
     await page.reload();
-    perf.reloadMs = await firstPixel(page);
+    await firstPixel(page);
+    perf.reloadMs = Date.now() - reloadedAt;
     // The demo asks the reader's name at every start.
     await page.locator('#modals button', { hasText: /^ＯＫ$/ }).click({ timeout: 60000 });
     await untilIdle(page);
