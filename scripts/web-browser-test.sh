@@ -14,6 +14,9 @@ if [ ! -f "$page/torvan-web.js" ]; then
   echo "web-browser-test: no page in $page (run 'make web')" >&2
   exit 1
 fi
+# The demo comes from the native build, which `make web` may have run before: lay the page
+# out again with it (a copy of a few files).
+bash "$here/scripts/web-page.sh" "$page" "$here/build/demo"
 if [ ! -d "$here/web/node_modules/playwright-core" ]; then
   (cd "$here/web" && npm ci --no-audit --no-fund --loglevel=error)
 fi
