@@ -56,8 +56,11 @@ bench: demo fullsize
 # from Debian's sources into a cache outside the clone (scripts/web-deps.sh).
 web: deps
 	@bash scripts/web-deps.sh
-	@TORVAN_WEB_PREFIX=$$(bash scripts/web-deps.sh --prefix) cmake --preset web >/dev/null
-	@TORVAN_WEB_PREFIX=$$(bash scripts/web-deps.sh --prefix) cmake --build --preset web -j2
+	@# A new library folder (other versions) needs a fresh configure: the old one's paths are cached.
+	@prefix=$$(bash scripts/web-deps.sh --prefix); \
+	  fresh=$$([ "$$(cat build-web/.web-prefix 2>/dev/null)" = "$$prefix" ] || echo --fresh); \
+	  TORVAN_WEB_PREFIX=$$prefix cmake --preset web $$fresh >/dev/null && echo "$$prefix" >build-web/.web-prefix && \
+	  TORVAN_WEB_PREFIX=$$prefix cmake --build --preset web -j2
 
 # The demo's playthroughs under node against the native player: the same pictures and dumps.
 web-test: demo web

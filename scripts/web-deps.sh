@@ -49,7 +49,7 @@ for entry in "${libraries[@]}"; do
   versions+=" $src=$v"
 done
 # The recipe's revision is part of the key too: raise it when a library is built differently.
-recipe=1
+recipe=2
 key=$(printf '%s %s' "$versions" "$recipe" | sha256sum | cut -c1-16)
 prefix="$root/$key"
 
@@ -198,6 +198,12 @@ fi
 # containers the engine never opens are left out.
 if todo freetype; then
   fetch freetype "$(version_of libfreetype-dev)"
+  # The rasteriser flattens curves by forward differences on x86-64 and ARM64 but by
+  # halving elsewhere, which shades some glyphs' edges differently; WebAssembly takes the
+  # x86-64 way (its portable form), so the text is the native build's to the byte.
+  sed -i 's/^#if FT_SSE2                || \\$/#if FT_SSE2 || defined( __EMSCRIPTEN__ ) || \\/' \
+    "$d/src/smooth/ftgrays.c"
+  grep -q "__EMSCRIPTEN__" "$d/src/smooth/ftgrays.c" || fail freetype
   cmake_lib "$d" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
     -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix/include" \
     -DZLIB_LIBRARY="$prefix/lib/libz.a" || fail freetype
