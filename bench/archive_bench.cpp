@@ -74,14 +74,14 @@ void BM_LinearScan(benchmark::State& state) {
 }
 BENCHMARK(BM_LinearScan)->Unit(benchmark::kMillisecond);
 
-// "speedup" is the scan's time per look-up divided by findEntry's, both measured here.
+// "speedup" is the scan's time per look-up divided by FindEntry's, both measured here.
 void BM_FindEntry(benchmark::State& state) {
   const LookupFixture& f = fixture();
   for (auto _ : state)
-    for (const std::string& q : f.queries) benchmark::DoNotOptimize(findEntry(f.index, q));
+    for (const std::string& q : f.queries) benchmark::DoNotOptimize(FindEntry(f.index, q));
   state.SetItemsProcessed(state.iterations() * std::int64_t(f.queries.size()));
   double scan = nanosPerLookup(f, linearFind, 3);
-  double mapped = nanosPerLookup(f, findEntry, 300);
+  double mapped = nanosPerLookup(f, FindEntry, 300);
   state.counters["scan_ns"] = scan;
   state.counters["find_ns"] = mapped;
   state.counters["speedup"] = scan / mapped;

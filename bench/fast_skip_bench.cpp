@@ -81,8 +81,8 @@ struct Game {
     const StoryClockJump jump = [this](std::int64_t ms) { host.sleep(static_cast<int>(ms)); };
     std::int64_t slices = 0;
     for (bool on = true; on;) {
-      on = RunFastSkip(e, s, jump);
-      PresentWindow(e.host, e.surfaces);
+      on = runFastSkip(e, s, jump);
+      presentWindow(e.host, e.surfaces);
       ++slices;
     }
     return slices;

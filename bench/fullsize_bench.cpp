@@ -109,11 +109,11 @@ void BM_FullSizeFindVoice(benchmark::State& state) {
   }
   auto lookups = [&names](const ArchiveIndex& index) {
     return wallSecondsPer(200, [&] {
-      for (const std::string& n : names) benchmark::DoNotOptimize(findEntry(index, n));
+      for (const std::string& n : names) benchmark::DoNotOptimize(FindEntry(index, n));
     });
   };
   for (auto _ : state)
-    for (const std::string& n : names) benchmark::DoNotOptimize(findEntry(full.ogg[0], n));
+    for (const std::string& n : names) benchmark::DoNotOptimize(FindEntry(full.ogg[0], n));
   state.SetItemsProcessed(state.iterations() * std::int64_t(names.size()));
   const double f = lookups(full.ogg[0]), d = lookups(demo.ogg[0]);
   state.counters["entries"] = double(full.ogg[0].names.size());
@@ -225,11 +225,11 @@ void BM_FullSizeQuickLoad(benchmark::State& state) {
   {
     Played d(kDemo, "");
     QuickSave(*d.engine);
-    demo = wallSecondsPer(20, [&] { QuickLoad(*d.engine); });
+    demo = wallSecondsPer(20, [&] { quickLoad(*d.engine); });
   }
   Played g(kFullSize, "C180");
   QuickSave(*g.engine);
-  for (auto _ : state) benchmark::DoNotOptimize(QuickLoad(*g.engine));
+  for (auto _ : state) benchmark::DoNotOptimize(quickLoad(*g.engine));
   reportSaves(state, demo);
 }
 BENCHMARK(BM_FullSizeQuickLoad)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -80,7 +80,7 @@ class MovieOnDisk {
   bool ok_ = false;
 };
 
-void playMovie(benchmark::State& state, int w, int h, bool quick) {
+void playMovieFrames(benchmark::State& state, int w, int h, bool quick) {
   const MovieOnDisk disk(w, h);
   auto movie = disk.open();
   if (!movie) return state.SkipWithError("cannot write the movie");
@@ -92,7 +92,7 @@ void playMovie(benchmark::State& state, int w, int h, bool quick) {
   MoviePlay play;
   play.quick = quick;
   const double seconds = bench::cpuSecondsPerIteration(state, [&] {
-    PlayMovie(host, surfaces, flags, archives, *movie, play);
+    playMovie(host, surfaces, flags, archives, *movie, play);
     benchmark::DoNotOptimize(surfaces.window.pixels.data());
   });
   // Each play draws every frame once, and the last picture once more.
@@ -101,12 +101,12 @@ void playMovie(benchmark::State& state, int w, int h, bool quick) {
 }
 
 void BM_MovieFullPlayer800x600(benchmark::State& state) {
-  playMovie(state, 800, 600, false);
+  playMovieFrames(state, 800, 600, false);
 }
 BENCHMARK(BM_MovieFullPlayer800x600)->Unit(benchmark::kMillisecond);
 
 void BM_MovieQuickPlayer400x300(benchmark::State& state) {
-  playMovie(state, 400, 300, true);
+  playMovieFrames(state, 400, 300, true);
 }
 BENCHMARK(BM_MovieQuickPlayer400x300)->Unit(benchmark::kMillisecond);
 
@@ -120,7 +120,7 @@ void BM_DoublePicture400x300(benchmark::State& state) {
   dst.resize(800, 600);
   const double copy = bench::memcpySeconds(bench::kFrameBytes);
   const double seconds = bench::cpuSecondsPerIteration(state, [&] {
-    DoublePicture(src, dst, set);
+    doublePicture(src, dst, set);
     benchmark::DoNotOptimize(dst.pixels.data());
     benchmark::ClobberMemory();
   });

@@ -75,7 +75,7 @@ void BM_PackedDecode(benchmark::State& state) {
   Surface out;
   const double start = cpuSeconds();
   for (auto _ : state) {
-    if (!decodePicture(packed, out)) state.SkipWithError("decode failed");
+    if (!DecodePicture(packed, out)) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(out.pixels.data());
   }
   const double packedSeconds = (cpuSeconds() - start) / double(state.iterations());

@@ -54,7 +54,7 @@ void BM_Thumbnail(benchmark::State& state) {
   for (std::size_t i = 0; i < scene.pixels.size(); ++i) scene.pixels[i] = std::uint8_t(i * 7 >> 3);
   std::vector<std::uint8_t> out(kThumbnailWidth * kThumbnailHeight * 3);
   for (auto _ : state) {
-    MakeThumbnail(scene, out);
+    makeThumbnail(scene, out);
     benchmark::DoNotOptimize(out.data());
   }
   report(state);

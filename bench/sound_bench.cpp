@@ -68,7 +68,7 @@ void BM_DeltaDecodeOneSecond(benchmark::State& state) {
   WadyPredictor predictor;
   const auto start = Clock::now();
   for (auto _ : state) {
-    if (decodeWadyDeltas(music.codes, out, music.scale, predictor, 2, kRate) != kRate)
+    if (DecodeWadyDeltas(music.codes, out, music.scale, predictor, 2, kRate) != kRate)
       state.SkipWithError("short decode");
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();

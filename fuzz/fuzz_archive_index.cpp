@@ -31,7 +31,7 @@ void exercise(torvan::ByteSpan data, torvan::ArchiveLayout layout) {
     const bool whole = index.storedNames[i].size() < std::size_t(index.l);
     check(whole || refused);
     // The first entry of a name wins, whatever case it is asked for in.
-    std::int32_t found = findEntry(index, index.storedNames[i]);
+    std::int32_t found = FindEntry(index, index.storedNames[i]);
     if (whole)
       check(found >= 0 && std::size_t(found) <= i &&
             index.names[std::size_t(found)] == index.names[i]);
@@ -39,7 +39,7 @@ void exercise(torvan::ByteSpan data, torvan::ArchiveLayout layout) {
       check(found != at);
   }
   check(index.refused.size() <= n);
-  findEntry(index, std::string(reinterpret_cast<const char*>(data.data()),
+  FindEntry(index, std::string(reinterpret_cast<const char*>(data.data()),
                                data.size() < 24 ? data.size() : 24));
 }
 

@@ -39,16 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   e.vars.sys[15] = data[2] & 1;
 
   s.choices.clear();
-  ReadClickMap(e, "m");
+  readClickMap(e, "m");
   auto& list = s.choices;
   for (int i = 0; i < list.count; ++i) list.used[static_cast<std::size_t>(i)] = 1;
   e.run.choiceState = kClickMap;
   list.hovered = 0;
   for (int y = -8; y < 616; y += 24)
-    for (int x = -8; x < 816; x += 24) UpdateChoiceHover(e, {x, y});
+    for (int x = -8; x < 816; x += 24) updateChoiceHover(e, {x, y});
   for (int i = 1; i <= list.count; ++i)
-    if (auto p = choicePoint(e, i)) UpdateChoiceHover(e, *p);
-  if (list.hovered > 0) TakeChoice(e, list.hovered);
+    if (auto p = choicePoint(e, i)) updateChoiceHover(e, *p);
+  if (list.hovered > 0) takeChoice(e, list.hovered);
   e.run.choiceState = kNoChoice;
   return 0;
 }

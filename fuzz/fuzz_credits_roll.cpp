@@ -10,12 +10,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;
-  const EndrollScript script = ParseEndroll(std::span(data, size));
-  (void)CreditsFrameMs(script.frameMs);
-  const CreditsStrip strip = BuildCreditsStrip(minchoFont(), script.lines);
+  const EndrollScript script = parseEndroll(std::span(data, size));
+  (void)creditsFrameMs(script.frameMs);
+  const CreditsStrip strip = buildCreditsStrip(minchoFont(), script.lines);
   Surface panel;
   panel.resize(256, 600);
-  const int end = CreditsScrollEnd(script.lines.size());
-  for (int p : {0, end / 2, end - 2}) DrawCreditsPanel(strip, p, panel);
+  const int end = creditsScrollEnd(script.lines.size());
+  for (int p : {0, end / 2, end - 2}) drawCreditsPanel(strip, p, panel);
   return 0;
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cut = std::min(all.find('\n'), all.size());
   const std::span<const std::uint8_t> rest(data + std::min(cut + 1, size),
                                            size - std::min(cut + 1, size));
-  const EffectSequence s = ReadEffectSequence(rest, all.substr(0, cut));
+  const EffectSequence s = readEffectSequence(rest, all.substr(0, cut));
   if (s.entries.size() > kMaxEffectEntries || (!s.found && !s.entries.empty())) __builtin_trap();
   for (const EffectEntry& e : s.entries) {
     const int kind = static_cast<int>(e.kind);

@@ -12,17 +12,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static torvan::Variables vars;
   vars = torvan::Variables{};
   vars.evr.set(1, true);
-  torvan::MergeGlobalFlags(in, vars);
+  torvan::mergeGlobalFlags(in, vars);
   if (!vars.evr.get(1)) std::abort();
-  const torvan::Bytes image = torvan::GlobalFlagsImage(vars);
+  const torvan::Bytes image = torvan::globalFlagsImage(vars);
   if (image.size() != torvan::kGlobalFlagsFileBytes) std::abort();
   for (std::size_t i = 0; i < image.size() && i < size; ++i)
     if ((image[i] & data[i]) != data[i]) std::abort();
 
   torvan::Playlists lists;
-  torvan::ReadPlaylists(in, lists);
+  torvan::readPlaylists(in, lists);
   for (const auto& name : lists.names)
     if (std::memchr(name.data(), 0, name.size()) == nullptr) std::abort();
-  if (torvan::PlaylistsImage(lists).size() != torvan::Playlists::kFileBytes) std::abort();
+  if (torvan::playlistsImage(lists).size() != torvan::Playlists::kFileBytes) std::abort();
   return 0;
 }

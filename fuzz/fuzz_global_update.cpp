@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check(UpdateGlobalData(e));
   const Bytes flagsNow = contents(flagsPath);
-  check(flagsNow == GlobalFlagsImage(e.vars));
+  check(flagsNow == globalFlagsImage(e.vars));
   check(e.vars.evr.get(7));
   // A missing file is how a player starts over with unread text.
   check(e.vars.readMarks.get(100) == haveFlags);
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < std::min(flags.size(), flagsNow.size()); ++i)
       check((flagsNow[i] & flags[i]) == flags[i]);
   const Bytes listsNow = contents(listsPath);
-  check(listsNow == PlaylistsImage(e.playlists));
+  check(listsNow == playlistsImage(e.playlists));
 
   check(UpdateGlobalData(e));
   check(contents(flagsPath) == flagsNow && contents(listsPath) == listsNow);

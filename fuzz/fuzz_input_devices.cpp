@@ -6,6 +6,6 @@
 #include "platform/gamepad/pad_devices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  torvan::DeviceListHasAPad(std::string_view(reinterpret_cast<const char*>(data), size));
+  torvan::deviceListHasAPad(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MoviePlay play;
     play.quick = quick;
     play.origin = quick ? Point{-3, 590} : Point{h.width % 900 - 50, h.height % 700 - 50};
-    PlayMovie(host, *surfaces, flags, archives, **file, play);
+    playMovie(host, *surfaces, flags, archives, **file, play);
     check(flags.busy == 0 && flags.cutAllowed == 0);
     check(surfaces->window.width == 800 && surfaces->screen.height == 600);
   }

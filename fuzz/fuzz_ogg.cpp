@@ -7,7 +7,7 @@
 #include "sound/ogg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto pcm = torvan::decodeOggEntry(torvan::ByteSpan(data, size), "fuzz", "VOICE");
+  auto pcm = torvan::DecodeOggEntry(torvan::ByteSpan(data, size), "fuzz", "VOICE");
   if (pcm.ok()) {
     if (!pcm->format.isPlayablePcm16()) std::abort();
     if (pcm->samples.size() % pcm->channels() != 0) std::abort();

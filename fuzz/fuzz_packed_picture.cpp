@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   target.resize(3, 2);
   target.fill(1, 2, 3);
   const PixelBytes before = target.pixels;
-  Status st = decodePicture(input, target);
+  Status st = DecodePicture(input, target);
   const PictureLimit small{64, 48, 64 * 32, "a small picture"};
   Surface limited;
-  const bool limitedOk = decodePicture(input, limited, {}, {}, small).ok();
+  const bool limitedOk = DecodePicture(input, limited, {}, {}, small).ok();
   check(limitedOk == (st.ok() && small.fits(target.width, target.height)));
   if (!st) {
     check(target.width == 3 && target.height == 2 && target.pixels == before);
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto packed = encodePicture(target, options);
     check(packed.ok());
     Surface again;
-    check(decodePicture(*packed, again).ok());
+    check(DecodePicture(*packed, again).ok());
     check(again.width == target.width && again.height == target.height);
     for (int y = 0; y < target.height; ++y)
       for (int x = 0; x < target.width * 3; ++x) check(again.row(y)[x] == target.row(y)[x]);

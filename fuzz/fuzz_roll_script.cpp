@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;
-  const std::vector<RollLine> lines = ReadRollScript(std::span(data, size));
+  const std::vector<RollLine> lines = readRollScript(std::span(data, size));
   Rect rect = kDefaultRollRect;
   RollTextStyle style;
   std::vector<std::string> block;
@@ -31,15 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     blockOpen = false;
     if (line.word == RollWord::Win) {
       const auto v = parseNumberList<4>(line.text, {0, 0, 0, 0});
-      if (const auto r = RollTextRect(v[0], v[1], v[2], v[3])) rect = *r;
+      if (const auto r = rollTextRect(v[0], v[1], v[2], v[3])) rect = *r;
       if (rect.x < 0 || rect.y < 0 || rect.w <= 0 || rect.h <= 0 || rect.x + rect.w > 800 ||
           rect.y + rect.h > 600)
         __builtin_trap();
     } else if (line.word == RollWord::Center) {
-      style = ReadCenterLetters(line.text);
+      style = readCenterLetters(line.text);
     } else if (line.word == RollWord::Put && puts++ < 4) {
       image.resize(rect.w, rect.h);
-      DrawRollText(minchoFont(), image, block, style);
+      drawRollText(minchoFont(), image, block, style);
     }
   }
   return 0;

@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const int slot = data[0] % kQuickSaveSlot + 1;
   const bool storeComment = (data[0] & 0x80) != 0;
-  const std::string path = SlotPath(e, slot);
+  const std::string path = slotPath(e, slot);
   if (Status s = writeFileAtomic(path, ByteSpan(data + 1, size - 1)); !s) std::abort();
 
-  Dialog d = BuildSaveLoadDialog(e, kSaveListSave);
+  Dialog d = buildSaveLoadDialog(e, kSaveListSave);
   Control& list = d.at("スロット一覧");
   if (list.rows.size() != std::size_t(kQuickSaveSlot)) std::abort();
   d.selectRow(list, slot - 1);

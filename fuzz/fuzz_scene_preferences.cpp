@@ -38,7 +38,7 @@ void check(const std::string& caption) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;
   std::vector<std::string> faults;
-  const ScenePreferenceCaptions c = ReadScenePreferenceCaptions(std::span(data, size), faults);
+  const ScenePreferenceCaptions c = readScenePreferenceCaptions(std::span(data, size), faults);
   for (int i = 0; i < kScenePreferenceCount; ++i) {
     check(c.groups[std::size_t(i)]);
     for (const std::string& o : c.outcomes[std::size_t(i)]) check(o);

@@ -11,15 +11,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;
-  const ScrollRollText text = ReadScrollRoll(std::span(data, size));
+  const ScrollRollText text = readScrollRoll(std::span(data, size));
   if (text.lines.size() > kMaxScrollRollLines) __builtin_trap();
-  const ScrollStrip strip = BuildScrollStrip(gothicFont(), text.lines);
+  const ScrollStrip strip = buildScrollStrip(gothicFont(), text.lines);
   static Surface* screen = [] {
     auto* s = new Surface;
     s->resize(800, 600);
     return s;
   }();
-  const int end = ScrollRollEnd(text.lines.size());
-  for (int y : {-600, 0, end / 2, end, end + 600}) DrawScrollRollView(strip, y, *screen);
+  const int end = scrollRollEnd(text.lines.size());
+  for (int y : {-600, 0, end / 2, end, end + 600}) drawScrollRollView(strip, y, *screen);
   return 0;
 }

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;
-  const SelectionTreesRead read = ReadSelectionTrees(std::span(data, size));
+  const SelectionTreesRead read = readSelectionTrees(std::span(data, size));
   const SelectionTrees& t = read.trees;
   if (t.count < 0 || t.count > kMaxTrees) __builtin_trap();
   for (int i = 0; i < kMaxTrees; ++i) {

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     torvan::SettingsStore store(path, "KANOVELLA");
     torvan::Settings s;
     torvan::readPaths(store, s, "/game");
-    torvan::readSettings(store, s, 1024, 768);
+    torvan::ReadSettings(store, s, 1024, 768);
   }
   std::remove(path.c_str());
   return 0;

@@ -20,7 +20,7 @@ struct World {
   World() {
     using namespace torvan;
     for (int i = 0; i < 5; ++i) game.engine->idlePass();
-    base = SlotBytes(*CaptureSlot(*game.engine));
+    base = slotBytes(*captureSlot(*game.engine));
   }
 };
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       slot[at] = data[i + 3];
     }
   }
-  if (Status s = writeFileAtomic(SlotPath(e, 1), slot); !s) std::abort();
+  if (Status s = writeFileAtomic(slotPath(e, 1), slot); !s) std::abort();
   if (LoadSlot(e, 1, true)) {
     if (e.script.depth < 0 || e.script.depth > ScriptState::kMaxDepth) std::abort();
     if (e.log.count < 0 || e.log.count > TextLog::kKeptLines) std::abort();

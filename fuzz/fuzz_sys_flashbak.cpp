@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvan;
-  const RecollectionListRead read = ReadRecollectionList(std::span(data, size));
+  const RecollectionListRead read = readRecollectionList(std::span(data, size));
   const RecollectionList& list = read.list;
   if (list.display.size() > kMaxRecollectionLines || list.scenario.size() != list.display.size())
     __builtin_trap();
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FlagBank<256> flags;
   for (int i = 0; i < list.size(); ++i)
-    UnlockRecollection(list, list.scenario[std::size_t(i)], flags);
-  UnlockRecollection(list, "NO SUCH SCENE", flags);
+    unlockRecollection(list, list.scenario[std::size_t(i)], flags);
+  unlockRecollection(list, "NO SUCH SCENE", flags);
   for (std::size_t b = std::size_t(list.size()); b < flags.bits(); ++b)
     if (flags.get(b)) __builtin_trap();
   list.findLabel(":VAL1_1");

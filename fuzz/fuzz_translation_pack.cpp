@@ -31,14 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   torvan::TranslationPack pack;
-  torvan::AddCatalog(pack, *catalog);
+  torvan::addCatalog(pack, *catalog);
   torvan::OnceWarnings once;
   for (const auto& entry : catalog->entries) {
     auto key = torvan::splitLineContext(entry.context);
     if (!key) continue;
     // The engine asks with the line as the scenario holds it, in Shift-JIS.
     auto original = torvan::utf8ToSjis(entry.original);
-    if (original) (void)torvan::TranslatedLine(pack, once, key->first, key->second, *original);
+    if (original) (void)torvan::translatedLine(pack, once, key->first, key->second, *original);
   }
   auto text = torvan::writeCatalog(*catalog);
   check(text.ok());

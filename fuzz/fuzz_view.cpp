@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view all(reinterpret_cast<const char*>(data), size);
   const std::size_t cut = std::min(all.find('\n'), all.size());
   const std::size_t from = std::min(cut + 1, size);
-  const ViewRead read = ReadViewBlock(std::span(data + from, size - from), all.substr(0, cut));
+  const ViewRead read = readViewBlock(std::span(data + from, size - from), all.substr(0, cut));
   const ViewBlock& b = read.block;
   if (!b.found) {
     if (!b.pages.empty() || !b.pictureOrder.empty()) __builtin_trap();
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (p.size() > kViewNameBytes) __builtin_trap();
     }
   }
-  const auto list = GalleryPictureList(b);
+  const auto list = galleryPictureList(b);
   if (list.size() > kMaxGalleryPictures) __builtin_trap();
   for (const std::string& p : list)
-    if (PictureSeenIndex(list, p) < 0) __builtin_trap();
+    if (pictureSeenIndex(list, p) < 0) __builtin_trap();
   return 0;
 }

@@ -16,7 +16,7 @@ namespace {
 using namespace torvan;
 
 void effect(ByteSpan entry) {
-  auto decoded = decodeWadyEffect(entry, "fuzz", "SE");
+  auto decoded = DecodeWadyEffect(entry, "fuzz", "SE");
   if (!decoded.ok()) return;
   auto h = parseWadyHeader(entry);
   check(h.ok() && decoded->samples.size() <= std::size_t(std::max(h->decodedSize, 0)) / 2);
@@ -24,7 +24,7 @@ void effect(ByteSpan entry) {
 }
 
 void oneShot(ByteSpan entry) {
-  auto shot = decodeWadyOneShot(entry, "fuzz", "ANIM");
+  auto shot = DecodeWadyOneShot(entry, "fuzz", "ANIM");
   if (!shot.ok()) return;
   auto h = parseWadyHeader(entry);
   check(h.ok() && shot->samples.size() <= std::size_t(std::max(h->decodedSize, 0)) / 2);
@@ -43,8 +43,8 @@ void stream(ByteSpan entry) {
   std::vector<std::int16_t> pieces(stream->samples.size());
   WadyPredictor p;
   const ByteSpan codes = entry.subspan(kWadyHeaderSize);
-  std::size_t done = decodeWadyDeltas(codes, pieces, h->scale, p, ch, split);
-  done += decodeWadyDeltas(codes.subspan(done * ch), std::span(pieces).subspan(done * ch), h->scale,
+  std::size_t done = DecodeWadyDeltas(codes, pieces, h->scale, p, ch, split);
+  done += DecodeWadyDeltas(codes.subspan(done * ch), std::span(pieces).subspan(done * ch), h->scale,
                            p, ch, frames - done);
   check(done == frames && pieces == stream->samples);
 }
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A bare run block into a small buffer, as one channel of a stereo buffer.
   std::vector<std::int16_t> out(301);
-  WadyRunResult r = decodeWadyRuns(entry, out, 2);
+  WadyRunResult r = DecodeWadyRuns(entry, out, 2);
   check(r.written <= 151);
   return 0;
 }

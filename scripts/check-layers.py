@@ -3,7 +3,7 @@
 
 The floors and what each folder may include are in ARCHITECTURE.md; the table below is
 the same rule in a form this check reads. Every folder may include itself. Above the
-foundation, a folder may include the host interface (core/host.h); the folders that still
+foundation, a folder may include the host interface (base/host.h); the folders that still
 hand the whole engine to their procedures (floor 4) may include the engine object
 (core/engine.h) too, while those that own their state (floors 1 to 3) take the state and
 the host instead. No other header of core/ is for the floors below it. Qt belongs to the
@@ -44,7 +44,7 @@ ALLOWED["platform/web"] = CORE_LIBRARY
 ALLOWED["platform/qt"] = CORE_LIBRARY | {"platform/gamepad"}
 ALLOWED["app"] = CORE_LIBRARY | {"platform/headless", "platform/qt", "platform/gamepad"}
 # Headers of the engine object the floors above the foundation may include.
-ENGINE_HEADERS = {"core/engine.h", "core/host.h"}
+ENGINE_HEADERS = {"core/engine.h", "base/host.h"}
 # Folders whose procedures take their own state and the host, never the engine.
 OWN_STATE = {"archive", "graphics", "sound", "text", "frame"}
 # Where Qt Gui and Qt Widgets may be used, relative to the root.
@@ -93,7 +93,7 @@ def core_header_allowed(folder, name):
     if folder == "base":
         return False
     if folder in OWN_STATE:
-        return name == "core/host.h"
+        return name == "base/host.h"
     return name in ENGINE_HEADERS
 
 
@@ -152,9 +152,9 @@ def check(root):
                         if target not in ALLOWED[folder]:
                             only = ""
                             if target == "core" and folder in OWN_STATE:
-                                only = " (of core/, only core/host.h: it takes its own state)"
+                                only = " (of core/, only base/host.h: it takes its own state)"
                             elif target == "core" and folder != "base":
-                                only = " (of core/, only core/engine.h and core/host.h)"
+                                only = " (of core/, only core/engine.h and base/host.h)"
                             problems.append(f'{where}: "{name}" is not allowed in src/{folder}'
                                             f"{only} (see ARCHITECTURE.md)")
     return problems

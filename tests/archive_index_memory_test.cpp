@@ -26,7 +26,7 @@ std::size_t indexBytes(int entries) {
   const std::size_t before = inUse();
   ArchiveIndex index = parseArchiveIndex(*file, ArchiveLayout::General, "qz_ogg1.tvn");
   const std::size_t held = inUse() - before;
-  if (index.names.size() != std::size_t(entries) || findEntry(index, "v12345") != 12345) return 0;
+  if (index.names.size() != std::size_t(entries) || FindEntry(index, "v12345") != 12345) return 0;
   return held;
 }
 

@@ -113,13 +113,13 @@ TEST(ArchiveIndex, LookUpIgnoresAsciiCaseAndTakesTheFirstOfEqualNames) {
   ASSERT_EQ(index.names.size(), 4u);
   EXPECT_EQ(index.path, path);
   EXPECT_EQ(index.names[0], "BG01");
-  for (const char* name : {"bg01", "BG01", "bG01"}) EXPECT_EQ(findEntry(index, name), 0) << name;
-  EXPECT_EQ(findEntry(index, "OTHER"), 1);
-  EXPECT_EQ(findEntry(index, "\x83\x62G"), 3);
-  EXPECT_EQ(findEntry(index, "\x83\x42G"), -1);
-  EXPECT_EQ(findEntry(index, "bg0"), -1);
-  EXPECT_EQ(findEntry(index, ""), -1);
-  auto data = readEntry(index, findEntry(index, "bg01"));
+  for (const char* name : {"bg01", "BG01", "bG01"}) EXPECT_EQ(FindEntry(index, name), 0) << name;
+  EXPECT_EQ(FindEntry(index, "OTHER"), 1);
+  EXPECT_EQ(FindEntry(index, "\x83\x62G"), 3);
+  EXPECT_EQ(FindEntry(index, "\x83\x42G"), -1);
+  EXPECT_EQ(FindEntry(index, "bg0"), -1);
+  EXPECT_EQ(FindEntry(index, ""), -1);
+  auto data = ReadEntry(index, FindEntry(index, "bg01"));
   ASSERT_TRUE(data.ok()) << data.error().text();
   EXPECT_EQ(*data, text("first"));
 }
@@ -131,16 +131,16 @@ TEST(ArchiveIndex, LongestNamesFitTheirFieldsAndEmptyArchivesAreValid) {
   Bytes general = rawArchive({{name11, text("g")}}, false, 12);
   std::vector<std::string> warnings = warningsOf([&] {
     ArchiveIndex s = parseArchiveIndex(script, ArchiveLayout::Script, "qz_data.tvn");
-    EXPECT_EQ(findEntry(s, "abcdefghijklmno"), 0);
+    EXPECT_EQ(FindEntry(s, "abcdefghijklmno"), 0);
     ArchiveIndex g = parseArchiveIndex(general, ArchiveLayout::General, "qz_se0.tvn");
     EXPECT_EQ(g.l, 12);
-    EXPECT_EQ(findEntry(g, name11), 0);
+    EXPECT_EQ(FindEntry(g, name11), 0);
     for (bool isScript : {true, false}) {
       ArchiveLayout layout = isScript ? ArchiveLayout::Script : ArchiveLayout::General;
       ArchiveIndex empty = parseArchiveIndex(rawArchive({}, isScript), layout, "empty.tvn");
       EXPECT_TRUE(empty.empty());
       EXPECT_EQ(empty.n, 0);
-      EXPECT_EQ(findEntry(empty, "A"), -1);
+      EXPECT_EQ(FindEntry(empty, "A"), -1);
     }
   });
   EXPECT_TRUE(warnings.empty()) << warnings[0];
@@ -152,7 +152,7 @@ TEST(ArchiveIndex, MissingArchiveIsEmptyAndSilent) {
     ArchiveIndex index = readArchiveIndex(dir.file("qz_gra2.tvn"), ArchiveLayout::General);
     EXPECT_TRUE(index.empty());
     EXPECT_TRUE(index.path.empty());
-    EXPECT_FALSE(readEntry(index, 0).ok());
+    EXPECT_FALSE(ReadEntry(index, 0).ok());
   });
   EXPECT_TRUE(warnings.empty());
 }
@@ -197,7 +197,7 @@ TEST(ArchiveIndex, DamagedIndexGivesEmptyArchiveAndOneWarning) {
       EXPECT_TRUE(index->empty());
       EXPECT_TRUE(index->offsets.empty());
       EXPECT_TRUE(index->byName.empty());
-      EXPECT_EQ(findEntry(*index, "A"), -1);
+      EXPECT_EQ(FindEntry(*index, "A"), -1);
     }
     for (const auto* warnings : {&parseWarnings, &readWarnings}) {
       ASSERT_EQ(warnings->size(), 1u);
@@ -256,9 +256,9 @@ TEST(ArchiveIndex, ABadRecordIsRefusedOnItsOwn) {
     EXPECT_EQ(parsed.names, read.names);
     ASSERT_EQ(read.names.size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      auto data = readEntry(read, std::int32_t(i));
+      auto data = ReadEntry(read, std::int32_t(i));
       if (i != c.bad) {
-        EXPECT_EQ(findEntry(read, entries[i].name), std::int32_t(i));
+        EXPECT_EQ(FindEntry(read, entries[i].name), std::int32_t(i));
         ASSERT_TRUE(data.ok()) << data.error().text();
         Bytes expected = entries[i].data;
         if (c.layout == ArchiveLayout::Script) negateBytes(expected);
@@ -267,7 +267,7 @@ TEST(ArchiveIndex, ABadRecordIsRefusedOnItsOwn) {
       }
       ASSERT_FALSE(data.ok());
       EXPECT_EQ(data.error().entry, c.entry);
-      EXPECT_EQ(findEntry(read, entries[i].name), c.found ? std::int32_t(i) : -1);
+      EXPECT_EQ(FindEntry(read, entries[i].name), c.found ? std::int32_t(i) : -1);
     }
   }
 }
@@ -297,15 +297,15 @@ TEST(ArchiveIndex, EntriesMayLieAnywhereAfterTheIndex) {
   test::writeBytes(path, file);
   ArchiveIndex index = readArchiveIndex(path, ArchiveLayout::General);
   ASSERT_EQ(index.names.size(), 3u);
-  EXPECT_EQ(*readEntry(index, 0), text("aaa"));
-  EXPECT_EQ(*readEntry(index, 1), text("bb"));
-  EXPECT_EQ(*readEntry(index, 2), Bytes{});
-  EXPECT_FALSE(readEntry(index, 3).ok());
-  EXPECT_FALSE(readEntry(index, -1).ok());
+  EXPECT_EQ(*ReadEntry(index, 0), text("aaa"));
+  EXPECT_EQ(*ReadEntry(index, 1), text("bb"));
+  EXPECT_EQ(*ReadEntry(index, 2), Bytes{});
+  EXPECT_FALSE(ReadEntry(index, 3).ok());
+  EXPECT_FALSE(ReadEntry(index, -1).ok());
   // A file cut short after its index was read is a failed read, not garbage.
   file.resize(51);
   test::writeBytes(path, file);
-  auto cut = readEntry(index, 0);
+  auto cut = ReadEntry(index, 0);
   ASSERT_FALSE(cut.ok());
   EXPECT_EQ(cut.error().entry, "A");
 }
@@ -404,9 +404,9 @@ TEST(Archives, OnlyMarkedArchivesFallBackToTheDiscPath) {
     SCOPED_TRACE(s.file);
     const ArchiveIndex& index = s.get(archives);
     EXPECT_EQ(index.path, s.onDisc ? cdDir + s.file : "");
-    EXPECT_EQ(findEntry(index, "ondisc"), s.onDisc ? 0 : -1);
+    EXPECT_EQ(FindEntry(index, "ondisc"), s.onDisc ? 0 : -1);
   }
-  auto fromDisc = readEntry(archives.gra[0], 0);
+  auto fromDisc = ReadEntry(archives.gra[0], 0);
   ASSERT_TRUE(fromDisc.ok());
   EXPECT_EQ(*fromDisc, text("d"));
 
@@ -416,7 +416,7 @@ TEST(Archives, OnlyMarkedArchivesFallBackToTheDiscPath) {
   archives.openArchives(game.path(), cdDir);
   for (const Slot& s : slots) {
     EXPECT_EQ(s.get(archives).path, game.file(s.file));
-    EXPECT_EQ(findEntry(s.get(archives), "INGAME"), 0);
+    EXPECT_EQ(FindEntry(s.get(archives), "INGAME"), 0);
   }
 }
 

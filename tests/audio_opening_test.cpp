@@ -48,14 +48,14 @@ TEST(AudioOpening, TheFirstStepGoesOnWhileTheDeviceOpensAndTheFirstSoundWaitsFor
   e.idlePass();  // the first story step: "main" loads, the device is still opening
   EXPECT_TRUE(e.script.loaded);
   EXPECT_FALSE(e.mixer.ready());
-  PollSound(e.soundSystem());
+  pollSound(e.soundSystem());
   EXPECT_FALSE(e.mixer.ready());
 
   device->release.set_value();
   // A sound name in no archive still hands the device over first.
   EXPECT_EQ(PlaySound(e.soundSystem(), "NOSUCH"), 1);
   EXPECT_TRUE(e.mixer.ready());
-  EXPECT_TRUE(WaveOutputExists(e.soundSystem()));
+  EXPECT_TRUE(waveOutputExists(e.soundSystem()));
   InitSound(e.soundSystem());
   EXPECT_EQ(device->opens, 1);
 }

@@ -40,15 +40,15 @@ class LayerCheck(unittest.TestCase):
             "src/frame/planted.cpp": '#include "core/engine.h"\n',
         }
         allowed = {
-            "src/graphics/fine.cpp": '#include "core/host.h"\n#include "base/log.h"\n',
-            "src/frame/fine.cpp": '#include "core/host.h"\n#include "text/text_room.h"\n',
-            "src/text/fine.cpp": '#include "core/host.h"\n#include "graphics/surfaces.h"\n',
+            "src/graphics/fine.cpp": '#include "base/host.h"\n#include "base/log.h"\n',
+            "src/frame/fine.cpp": '#include "base/host.h"\n#include "text/text_room.h"\n',
+            "src/text/fine.cpp": '#include "base/host.h"\n#include "graphics/surfaces.h"\n',
             "src/app/fine.cpp": "#include <QStandardPaths>\n",
             "src/platform/qt/fine.cpp": "#include <QWidget>\n",
             "tests/gui/fine_test.cpp": "#include <QApplication>\n",
             "src/platform/gamepad/fine.cpp": '#include <SDL.h>\n#include "core/input.h"\n',
             "src/modes/fine.cpp": '#include "core/engine.h"\n#include "save/slots.h"\n',
-            "src/dialogs/fine.cpp": '#include "core/host.h"\n#include "script/commands.h"\n',
+            "src/dialogs/fine.cpp": '#include "base/host.h"\n#include "script/commands.h"\n',
         }
         with tempfile.TemporaryDirectory() as tmp:
             for rel, text in {**plants, **allowed}.items():

@@ -114,7 +114,7 @@ Outcome drive(Dialog& d, const std::string& events) {
   Engine engine(host, g.options());
   testing::internal::CaptureStderr();
   host.start(engine);
-  RunDialog(engine, d);
+  runDialog(engine, d);
   Outcome o;
   o.exitCode = host.finish();
   o.stderrText = testing::internal::GetCapturedStderr();

@@ -75,7 +75,7 @@ TEST(EffectData, LinesGiveTheirEntries) {
   };
   for (const Case& c : cases) {
     const EffectSequence s =
-        ReadEffectSequence(scenarioBytes(":E\n" + std::string(c.line) + "\n"), "E");
+        readEffectSequence(scenarioBytes(":E\n" + std::string(c.line) + "\n"), "E");
     EXPECT_TRUE(s.found);
     EXPECT_EQ(s.entries, c.entries) << c.line;
     EXPECT_EQ(s.faults.size(), c.faults) << c.line;
@@ -85,28 +85,28 @@ TEST(EffectData, LinesGiveTheirEntries) {
 TEST(EffectData, SectionsAreFoundByNameAndEndAtTheNextLabel) {
   const auto d = scenarioBytes(
       "F,1\n:flash\nF,5\n:FLASHY\nF,6\n:Flash\n\nF,10\n\nN,20\n:OTHER\nF,30\n:LAST\nN,7");
-  const EffectSequence flash = ReadEffectSequence(d, "Flash");
+  const EffectSequence flash = readEffectSequence(d, "Flash");
   EXPECT_TRUE(flash.found);
   // The first section of that name (compared upper-cased) wins; empty lines are skipped.
   EXPECT_EQ(flash.entries, (std::vector{entry(K::ShowFrame, 5)}));
-  const EffectSequence flashy = ReadEffectSequence(d, "flashy");
+  const EffectSequence flashy = readEffectSequence(d, "flashy");
   EXPECT_EQ(flashy.entries, (std::vector{entry(K::ShowFrame, 6)}));
   // The last section runs to the end of the data, without a final line end.
-  EXPECT_EQ(ReadEffectSequence(d, "last").entries, (std::vector{entry(K::Negative, 7)}));
-  EXPECT_FALSE(ReadEffectSequence(d, "none").found);
-  EXPECT_FALSE(ReadEffectSequence(d, "").found);
+  EXPECT_EQ(readEffectSequence(d, "last").entries, (std::vector{entry(K::Negative, 7)}));
+  EXPECT_FALSE(readEffectSequence(d, "none").found);
+  EXPECT_FALSE(readEffectSequence(d, "").found);
 }
 
 TEST(EffectData, ASectionKeepsItsFirst200Entries) {
   std::string line = "N";
   for (int i = 0; i < 99; ++i) line += ",1";
   const EffectSequence s =
-      ReadEffectSequence(scenarioBytes(":E\n" + line + "\n" + line + "\n" + line), "E");
+      readEffectSequence(scenarioBytes(":E\n" + line + "\n" + line + "\n" + line), "E");
   EXPECT_EQ(s.entries.size(), kMaxEffectEntries);
   ASSERT_EQ(s.faults.size(), 1u);
   // An N line reads at most 99 durations (fields 1 to 99).
   line += ",1,1";
-  EXPECT_EQ(ReadEffectSequence(scenarioBytes(":E\n" + line), "E").entries.size(), 99u);
+  EXPECT_EQ(readEffectSequence(scenarioBytes(":E\n" + line), "E").entries.size(), 99u);
 }
 
 std::array<int, 3> pixel(const Surface& s, int x, int y) {

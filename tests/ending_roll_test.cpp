@@ -55,13 +55,13 @@ TEST(RollScript, CommandWordsAndTheirArguments) {
       {"line\r", W::Text, "line"},  // a Windows line end is not part of the text
   };
   for (const Case& c : cases) {
-    const std::vector<RollLine> lines = ReadRollScript(scenarioBytes(std::string(c.line) + "\n"));
+    const std::vector<RollLine> lines = readRollScript(scenarioBytes(std::string(c.line) + "\n"));
     ASSERT_EQ(lines.size(), 1u) << c.line;
     EXPECT_EQ(lines[0].word, c.word) << c.line;
     EXPECT_EQ(lines[0].text, c.text) << c.line;
   }
   // Lines end with a 0 byte; the last one may lack it.
-  EXPECT_EQ(ReadRollScript(scenarioBytes("a\n\n*PUT 0\nb")).size(), 4u);
+  EXPECT_EQ(readRollScript(scenarioBytes("a\n\n*PUT 0\nb")).size(), 4u);
 }
 
 TEST(RollScript, BlocksStandWhereTheirAlignmentPutsThem) {
@@ -75,18 +75,18 @@ TEST(RollScript, BlocksStandWhereTheirAlignmentPutsThem) {
       {"R", 0, 300},       {"y", 152, 0}, {"YR", 152, 300}, {"RX", 0, 150},
   };
   for (const Case& c : cases) {
-    const RollTextStyle style = c.letters ? ReadCenterLetters(c.letters) : RollTextStyle{};
-    EXPECT_EQ(RollFirstRow(400, 3, style), c.firstRow) << (c.letters ? c.letters : "default");
-    EXPECT_EQ(RollLineX(400, 100, style), c.x) << (c.letters ? c.letters : "default");
+    const RollTextStyle style = c.letters ? readCenterLetters(c.letters) : RollTextStyle{};
+    EXPECT_EQ(rollFirstRow(400, 3, style), c.firstRow) << (c.letters ? c.letters : "default");
+    EXPECT_EQ(rollLineX(400, 100, style), c.x) << (c.letters ? c.letters : "default");
   }
   // A block taller than its rectangle starts above it.
-  EXPECT_EQ(RollFirstRow(400, 15, RollTextStyle{}), -40);
+  EXPECT_EQ(rollFirstRow(400, 15, RollTextStyle{}), -40);
   // "WIN" keeps the rectangle to the screen; one entirely off it is refused.
-  const auto r = RollTextRect(-50, 100, 900, 700);
+  const auto r = rollTextRect(-50, 100, 900, 700);
   ASSERT_TRUE(r);
   EXPECT_EQ((std::array{r->x, r->y, r->w, r->h}), (std::array{0, 100, 800, 500}));
-  EXPECT_FALSE(RollTextRect(300, 300, 200, 400));
-  EXPECT_FALSE(RollTextRect(900, 0, 1000, 600));
+  EXPECT_FALSE(rollTextRect(300, 300, 200, 400));
+  EXPECT_FALSE(rollTextRect(900, 0, 1000, 600));
 }
 
 std::array<int, 3> pixel(const Surface& s, int x, int y) {
@@ -284,10 +284,10 @@ std::string creditLines(int n, bool closed) {
 }
 
 TEST(ScrollRollText, LinesRunToTheClosingBraceOrTheEndOfTheData) {
-  const ScrollRollText closed = ReadScrollRoll(scenarioBytes("a\r\n\n}\r\nb\n"));
+  const ScrollRollText closed = readScrollRoll(scenarioBytes("a\r\n\n}\r\nb\n"));
   EXPECT_EQ(closed.lines, (std::vector<std::string>{"a", ""}));
   EXPECT_TRUE(closed.faults.empty());
-  const ScrollRollText open = ReadScrollRoll(scenarioBytes("a\n} \nb"));
+  const ScrollRollText open = readScrollRoll(scenarioBytes("a\n} \nb"));
   EXPECT_EQ(open.lines, (std::vector<std::string>{"a", "} ", "b"}));
   EXPECT_EQ(open.faults.size(), 1u);
 }

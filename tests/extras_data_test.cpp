@@ -37,7 +37,7 @@ bool anyFaultMentions(const std::vector<std::string>& faults, const std::string&
 TEST(RecollectionList, KeepsEveryLineInPlaceAndUpperCasesOnlySingleByteLetters) {
   // "ソ" is 0x83 0x5C and "ャ" 0x83 0x83; "ａ" (0x82 0x81) has a second byte that an
   // ASCII upper-casing would turn into something else.
-  const auto read = ReadRecollectionList(
+  const auto read = readRecollectionList(
       dataOf(":val1_1\n\n*first days\nソャａ morning,s01\nno scenario here\n"
              "long,abcdefghijklmnopqrstuvwxyz01\n:fre1\nevening,s02\n:end\nafter,s03\n"));
   const RecollectionList& l = read.list;
@@ -58,32 +58,32 @@ TEST(RecollectionList, KeepsEveryLineInPlaceAndUpperCasesOnlySingleByteLetters) 
   EXPECT_TRUE(anyFaultMentions(read.faults, "line 6: scenario name longer"));
 
   EXPECT_TRUE(
-      anyFaultMentions(ReadRecollectionList(dataOf(":A\nx,y\n")).faults, "no line \":END\""));
+      anyFaultMentions(readRecollectionList(dataOf(":A\nx,y\n")).faults, "no line \":END\""));
   std::string many;
   for (int i = 0; i < 2100; ++i) many += "scene,s" + std::to_string(i) + "\n";
-  const auto big = ReadRecollectionList(dataOf(many));
+  const auto big = readRecollectionList(dataOf(many));
   EXPECT_EQ(big.list.size(), 2000);
   EXPECT_TRUE(anyFaultMentions(big.faults, "line 2001: more than 2000"));
 }
 
 TEST(RecollectionList, LoadingAScenarioUnlocksItsScenesAndTheirHeadings) {
-  const auto read = ReadRecollectionList(
+  const auto read = readRecollectionList(
       dataOf(":VAL1_1\n*group\nfirst,s01\nsecond,s02\n:FRE1\nagain,s01\nalone,s03\n:END\n"));
   const RecollectionList& l = read.list;
   ASSERT_TRUE(read.faults.empty());
   FlagBank<256> flags;
   // The heading is locked until one of its scenes is loaded, and stays unlocked.
-  EXPECT_TRUE(UnlockRecollection(l, "s02", flags));
+  EXPECT_TRUE(unlockRecollection(l, "s02", flags));
   EXPECT_TRUE(flags.get(3) && flags.get(1));
   EXPECT_FALSE(flags.get(2));
   // A scene listed twice unlocks both places; a category without headings lends none.
-  EXPECT_TRUE(UnlockRecollection(l, "S01", flags));
+  EXPECT_TRUE(unlockRecollection(l, "S01", flags));
   EXPECT_TRUE(flags.get(2) && flags.get(5));
-  EXPECT_TRUE(UnlockRecollection(l, "s03", flags));
+  EXPECT_TRUE(unlockRecollection(l, "s03", flags));
   EXPECT_TRUE(flags.get(6));
   for (int i : {0, 4}) EXPECT_FALSE(flags.get(i)) << i;
-  EXPECT_FALSE(UnlockRecollection(l, "s03", flags));  // nothing new
-  EXPECT_FALSE(UnlockRecollection(l, "main", flags));
+  EXPECT_FALSE(unlockRecollection(l, "s03", flags));  // nothing new
+  EXPECT_FALSE(unlockRecollection(l, "main", flags));
 }
 
 const char* kView =
@@ -97,7 +97,7 @@ const char* kView =
     ":NEXTBLOCK\n2:a007\n";
 
 TEST(ViewData, ReadsTheHeaderAndEachPageBlock) {
-  const auto read = ReadViewBlock(dataOf(kView), "View_1");
+  const auto read = readViewBlock(dataOf(kView), "View_1");
   const ViewBlock& b = read.block;
   ASSERT_TRUE(b.found);
   EXPECT_EQ(b.type, kPictureGallery);
@@ -126,18 +126,18 @@ TEST(ViewData, ReadsTheHeaderAndEachPageBlock) {
   EXPECT_EQ(b.pages[2].thumbs[0].firstNumber, 5);
   // Slot 99 is no slot, but its picture still takes its place in the numbering.
   EXPECT_TRUE(anyFaultMentions(read.faults, "slot 99"));
-  const auto list = GalleryPictureList(b);
+  const auto list = galleryPictureList(b);
   EXPECT_EQ(list, (std::vector<std::string>{"A001", "A002", "A003", "A004", "A005", "A006"}));
-  EXPECT_EQ(PictureSeenIndex(list, "a004"), 3);
-  EXPECT_EQ(PictureSeenIndex(list, "A007"), -1);
-  EXPECT_FALSE(ReadViewBlock(dataOf(kView), "VIEW").block.found);
+  EXPECT_EQ(pictureSeenIndex(list, "a004"), 3);
+  EXPECT_EQ(pictureSeenIndex(list, "A007"), -1);
+  EXPECT_FALSE(readViewBlock(dataOf(kView), "VIEW").block.found);
 }
 
 TEST(ViewData, SlotsOfEachTypeAndTheFortyOneLineLimit) {
   std::string pageLines;
   for (int k = 1; k <= 40; ++k)
     pageLines += std::to_string(k) + ":1" + std::to_string(k) + ",K_S,T\n";
-  const auto scenes = ReadViewBlock(
+  const auto scenes = readViewBlock(
       dataOf(":S\nTYPE:1\nSET:2\n}\nGRA:g1,g2,g3\n" + pageLines + "1:5,over,flow\n2:2000,x,y\n}\n"),
       "S");
   ASSERT_EQ(scenes.block.pages.size(), 2u);
@@ -150,12 +150,12 @@ TEST(ViewData, SlotsOfEachTypeAndTheFortyOneLineLimit) {
   EXPECT_EQ(scenes.block.pages[1].thumbs[1].flag, -1);
   EXPECT_TRUE(anyFaultMentions(scenes.faults, "E2000"));
 
-  const auto songs = ReadViewBlock(dataOf(":M\nTYPE:2\n}\n1:first song\n"), "M");
+  const auto songs = readViewBlock(dataOf(":M\nTYPE:2\n}\n1:first song\n"), "M");
   EXPECT_EQ(songs.block.pages.size(), 1u);
   EXPECT_TRUE(anyFaultMentions(songs.faults, "SET 0 is not"));
   EXPECT_EQ(songs.block.pages[0].thumbs[0].title, "FIRST SONG");
 
-  const auto bad = ReadViewBlock(dataOf(":B\nTYPE:7\nSET:100000\nno colon\n}\n"), "B");
+  const auto bad = readViewBlock(dataOf(":B\nTYPE:7\nSET:100000\nno colon\n}\n"), "B");
   EXPECT_EQ(bad.block.type, kPictureGallery);
   EXPECT_EQ(bad.block.pages.size(), std::size_t(kMaxViewPages));
   EXPECT_TRUE(anyFaultMentions(bad.faults, "line 4: no \":\""));
@@ -164,7 +164,7 @@ TEST(ViewData, SlotsOfEachTypeAndTheFortyOneLineLimit) {
 // The demo's scene gallery: the hovered scene's title must not be written over another
 // scene's thumbnail.
 TEST(ViewData, TheDemoScenesStandClearOfTheTitleStrip) {
-  const auto read = ReadViewBlock(
+  const auto read = readViewBlock(
       dataOf(test::readText(std::string(TORVAN_DEMO_SOURCE) + "/scripts/view.txt")), "SCENES");
   ASSERT_TRUE(read.block.found);
   EXPECT_TRUE(read.faults.empty());
@@ -183,7 +183,7 @@ TEST(ViewData, TheDemoScenesStandClearOfTheTitleStrip) {
 }
 
 TEST(SelectionTrees, ReadsDepthsFlagsAndTargetsTreeByTree) {
-  const auto read = ReadSelectionTrees(dataOf(
+  const auto read = readSelectionTrees(dataOf(
       "Routes,0,\n Sea,1,\n  Shore,2,sea:SHORE\n\n  Cliff,3,cliff\n Town,4x,\n"
       "            Deep,5,deep\nEND\nSecond,0,\n Only,10000,x\nEND\nALLEND\nThird,0,\nEND\n"));
   const SelectionTrees& t = read.trees;
@@ -206,7 +206,7 @@ TEST(SelectionTrees, ReadsDepthsFlagsAndTargetsTreeByTree) {
   for (int i = 0; i < 600; ++i) lines += " b,1,x\n";
   lines += "END\n";
   for (int i = 0; i < 8; ++i) lines += "T" + std::to_string(i) + ",0,\nEND\n";
-  const auto big = ReadSelectionTrees(dataOf(lines));
+  const auto big = readSelectionTrees(dataOf(lines));
   EXPECT_EQ(big.trees.trees[0].size(), kMaxTreeLines);
   EXPECT_EQ(big.trees.count, kMaxTrees);
   EXPECT_EQ(big.trees.trees[1][0].text, "T0");

@@ -22,7 +22,7 @@ inline Json dumped(const Game& g, const char* name) {
 
 // "save0.dat" holding the global flag areas of `v`.
 inline void writeGlobalFlags(Game& g, const Variables& v) {
-  writeBytes(g.saveDir() + "/save0.dat", GlobalFlagsImage(v));
+  writeBytes(g.saveDir() + "/save0.dat", globalFlagsImage(v));
 }
 
 }  // namespace torvan::test

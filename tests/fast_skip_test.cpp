@@ -54,14 +54,14 @@ struct HandRun {
     host.start(*engine);
   }
   void untilIdle() {
-    do RunNextDue(*engine, schedule, jump);
+    do runNextDue(*engine, schedule, jump);
     while (engine->run.busy || !(engine->waitingForPlayer() || engine->storyStandsStill()));
   }
   // Everything due before `ms` from now, then the clock to it, as "wait" runs it.
   void wait(std::int64_t ms) {
     const std::int64_t end = host.tickCount() + ms;
     while (std::min(schedule.nextPass, schedule.nextTick) < end)
-      RunNextDue(*engine, schedule, jump);
+      runNextDue(*engine, schedule, jump);
     host.sleep(static_cast<int>(end - host.tickCount()));
   }
 };
@@ -115,7 +115,7 @@ TEST(FastSkip, EndsInTheStateAPacedSkipReaches) {
     b.untilIdle();
     const std::int64_t keyAt = b.host.tickCount();
     c.start(*b.engine);
-    while (RunFastSkip(*b.engine, b.schedule, b.jump)) {
+    while (runFastSkip(*b.engine, b.schedule, b.jump)) {
     }
     b.wait(4000 - (b.host.tickCount() - keyAt));
     const std::string fast = takeStateDump(*b.engine);
@@ -156,16 +156,16 @@ TEST(FastSkip, StopsAtOnceOnAClickAKeyOrThePadsB) {
       e.keyPress('N');
     else
       e.keyDown(KeyCode{Key::Ctrl});
-    ASSERT_TRUE(FastSkipping(e));
+    ASSERT_TRUE(fastSkipping(e));
     c.input(e);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(e.run.skipState, 0);
-    EXPECT_FALSE(FastSkipping(e));
+    EXPECT_FALSE(fastSkipping(e));
     // Taken for the stop alone: no menu opened, the page not released.
     EXPECT_TRUE(r.host.menusShown().empty());
     EXPECT_TRUE(isPageWait(e.run.waitMode));
     const std::int64_t frame = e.run.frame;
-    EXPECT_FALSE(RunFastSkip(e, r.schedule, r.jump));
+    EXPECT_FALSE(runFastSkip(e, r.schedule, r.jump));
     EXPECT_EQ(e.run.frame, frame);
   }
 }

@@ -25,7 +25,7 @@ TEST(FontFolders, TheSystemFoldersGiveFontconfigsFiles) {
     SCOPED_TRACE(family);
     const std::string byFolders = FontFileAmong(fonts, family, "ja", true);
     ASSERT_FALSE(byFolders.empty());
-    EXPECT_EQ(canonical(byFolders), canonical(FontFileFor(family, nullptr, "ja", true)));
+    EXPECT_EQ(canonical(byFolders), canonical(fontFileFor(family, nullptr, "ja", true)));
   }
   EXPECT_EQ(FontFileAmong(fonts, "No Such Face", "ja", true), "");
 }

@@ -33,7 +33,7 @@ TEST(FontList, AJapaneseNameOnALatinFaceIsNotEnough) {
       {
         setenv("FONTCONFIG_FILE", conf.c_str(), 1);
         FcInitReinitialize();
-        const auto all = JapaneseFontFamilies();
+        const auto all = japaneseFontFamilies();
         const bool fake = std::find(all.begin(), all.end(), "偽ゴシック") != all.end();
         const bool real = std::find(all.begin(), all.end(), "IPAゴシック") != all.end();
         std::exit(real && !fake ? 0 : 1);

@@ -60,7 +60,7 @@ TEST(FrameCompose, TheFastSettingAndSkippingMakeTheSceneTransitionACut) {
     e.settings.gMode = c.gMode;
     e.run.skipState = c.skipState;
     const std::int64_t start = page.host.tickCount();
-    RunSceneTransition(e, 1);  // the vertical blinds, 240 ms when they run
+    runSceneTransition(e, 1);  // the vertical blinds, 240 ms when they run
     EXPECT_EQ(page.host.tickCount() == start, c.cut) << c.gMode << " " << c.skipState;
     EXPECT_EQ(page.host.frame().pixels, e.surfaces.screen.pixels);
   }

@@ -54,7 +54,7 @@ TEST(FrameDouble, ThreePixelRowGivesTheHalfSumsAndRepeatsTheLastOne) {
     Surface32 t;
     t.resize(6, 2);
     t.fill(0x12345678);
-    DoublePicture(src, t, set);
+    doublePicture(src, t, set);
     const std::uint32_t want[6] = {a, h(a, b), b, h(b, c), h(b, c), h(b, c)};
     for (int x = 0; x < 6; ++x) EXPECT_EQ(t.row(0)[x], want[x]) << kernelSetName(set) << " " << x;
     // Height 1 has no rows -2 and -1 to copy: the second row keeps what it held.
@@ -76,7 +76,7 @@ TEST(FrameDouble, EveryKernelSetFollowsTheRuleBitForBit) {
       Surface32 t;
       t.resize(2 * size[0], 2 * size[1]);
       t.fill(0xDEADBEEF);
-      DoublePicture(src, t, set);
+      doublePicture(src, t, set);
       EXPECT_EQ(t.pixels, want.pixels) << kernelSetName(set) << " " << size[0] << "x" << size[1];
     }
   }
@@ -88,7 +88,7 @@ TEST(FrameDouble, TargetOfTheWrongSizeIsLeftAlone) {
   src.fill(1);
   t.resize(8, 7);
   t.fill(9);
-  DoublePicture(src, t);
+  doublePicture(src, t);
   EXPECT_EQ(t.pixels, std::vector<std::uint32_t>(56, 9));
 }
 

@@ -154,7 +154,7 @@ TEST(Gamepad, OnlyADeviceWithPadButtonsOrAJoystickHandlerIsAPad) {
       {"H: Handlers=jsx event3\nB: KEY=80000000 0 0 0 0 0\n", false},     // neither
       {"B: KEY=zz\nB: KEY=\nB: KEY=1ffffffffffffffff0 0 0 0 0\nB: KEY=-1 0 0 0 0", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(DeviceListHasAPad(c.list), c.pad) << c.list;
+  for (const auto& c : cases) EXPECT_EQ(deviceListHasAPad(c.list), c.pad) << c.list;
 }
 #endif
 

@@ -96,7 +96,7 @@ TEST(GlobalData, GValuesAndPlaylistsAreCopiesWrittenOnEveryUpdate) {
   EXPECT_NE(ini.find("GV02=1"), std::string::npos) << ini;  // a copy: it may go down
   EXPECT_NE(ini.find("GV09=-3"), std::string::npos) << ini;
   Playlists back;
-  ReadPlaylists(test::readBytes(g.saveDir() + "/kaiso.dat"), back);
+  readPlaylists(test::readBytes(g.saveDir() + "/kaiso.dat"), back);
   EXPECT_EQ(back.entries[4][0], 17);
 }
 

@@ -30,7 +30,7 @@ int countNonZero(const GlyphMask& m) {
 
 TEST(GlyphLevels, MapToCoverage) {
   const std::pair<int, int> cases[] = {{0, 0}, {1, 93}, {2, 96}, {54, 252}, {55, 255}, {64, 255}};
-  for (auto [level, coverage] : cases) EXPECT_EQ(CoverageFromLevel(level), coverage) << level;
+  for (auto [level, coverage] : cases) EXPECT_EQ(coverageFromLevel(level), coverage) << level;
 }
 
 TEST(GlyphFontFaces, WindowsFacesAndUnknownFacesMapToInstalledJapaneseFaces) {
@@ -39,7 +39,7 @@ TEST(GlyphFontFaces, WindowsFacesAndUnknownFacesMapToInstalledJapaneseFaces) {
       {"IPAGothic", "ipag.ttf"}, {"No Such Face", "ipam"},  {"", "ipam"}};
   for (auto [name, file] : cases) {
     // The set-up's alternatives links point at the IPA files.
-    const std::string found = std::filesystem::canonical(ResolveFontFile(name)).string();
+    const std::string found = std::filesystem::canonical(resolveFontFile(name)).string();
     EXPECT_NE(found.find(file), std::string::npos) << name << " -> " << found;
   }
 }
@@ -53,7 +53,7 @@ TEST(GlyphMasks, HoldOnlyMappedLevelsAndAShadowOfTheFourNeighbours) {
 
   GlyphMask dot, shadow;
   dot.pixels[10 * kCellWidth + 10] = 255;
-  MakeShadow(dot, shadow);
+  makeShadow(dot, shadow);
   // The neighbours of (10, 10) are (9, 10), (10, 9), (10, 11), (11, 10); each gets a
   // quarter, one row lower.
   EXPECT_EQ(shadow.at(10, 10), 63);
@@ -137,7 +137,7 @@ TEST(GlyphCacheLimits, TheThousandAndFirstCharacterIsDrawnButNotCached) {
   EXPECT_GT(countNonZero(r.glyph), 30);
   const GlyphMask first = r.glyph;
   EXPECT_EQ(r.cache.size(), GlyphCache::kEntries);
-  EXPECT_EQ(r.cache.find(GlyphCode(kanji.back())), nullptr);
+  EXPECT_EQ(r.cache.find(glyphCode(kanji.back())), nullptr);
   r.render(kanji.back());
   EXPECT_EQ(r.rendered, GlyphCache::kEntries + 2);  // rasterised again
   EXPECT_EQ(r.glyph.pixels, first.pixels);

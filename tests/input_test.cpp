@@ -246,7 +246,7 @@ TEST(LetterKeys, LoadSaveAndQuickSaveFollowTheMenuLevel) {
     EXPECT_EQ(e.run.waitMode, 1);
     EXPECT_EQ(e.run.busy, 0);
     EXPECT_TRUE(r.run.host->menusShown().empty());
-    EXPECT_EQ(std::filesystem::exists(SlotPath(e, kQuickSaveSlot)), c.level == 0);
+    EXPECT_EQ(std::filesystem::exists(slotPath(e, kQuickSaveSlot)), c.level == 0);
   }
 }
 

@@ -32,7 +32,7 @@ bool mappedAgainAfterFree(std::size_t size) {
 // that has run other tests may hold free heap blocks large enough to serve any size.
 TEST(LargeBlocks, ProbeInAFreshProcess) {
   if (!std::getenv("TORVAN_LARGE_BLOCKS_PROBE")) GTEST_SKIP() << "run by StayMappedAfterOneIsFreed";
-  KeepLargeBlocksMapped();
+  keepLargeBlocksMapped();
   EXPECT_TRUE(mappedAgainAfterFree(800 * 600 * 3));
   EXPECT_TRUE(mappedAgainAfterFree(std::size_t(24) << 20));
 }

@@ -114,14 +114,14 @@ TEST_F(LoadPictureTest, JpegArchiveFirstThenPackedArchivesThreeTwoOne) {
   Archives archives = open();
 
   Surface s;
-  ASSERT_TRUE(loadPicture(archives, "a01", s));
+  ASSERT_TRUE(LoadPicture(archives, "a01", s));
   EXPECT_EQ(s.width, 24);  // the JPEG, not the packed 8x8
   EXPECT_GT(s.row(8)[2 + 12 * 3], 240);
 
-  ASSERT_TRUE(loadPicture(archives, "B01", s));
+  ASSERT_TRUE(LoadPicture(archives, "B01", s));
   EXPECT_EQ(s.pixels, solid(5, 3, 200, 100, 50).pixels);
 
-  ASSERT_TRUE(loadPicture(archives, "c01", s));
+  ASSERT_TRUE(LoadPicture(archives, "c01", s));
   EXPECT_EQ(s.pixels, solid(7, 2, 10, 20, 30).pixels);
   EXPECT_TRUE(archives.scratch.data.empty());
 }
@@ -141,7 +141,7 @@ TEST_F(LoadPictureTest, MissingNamesAndBadEntriesLeaveTheTargetAlone) {
   for (const char* name : {"NONE", "J01", "P01", "P02"}) {
     SCOPED_TRACE(name);
     Surface s = before;
-    EXPECT_FALSE(loadPicture(archives, name, s));
+    EXPECT_FALSE(LoadPicture(archives, name, s));
     EXPECT_EQ(s.width, 6);
     EXPECT_EQ(s.pixels, before.pixels);
     EXPECT_TRUE(archives.scratch.data.empty());
@@ -159,7 +159,7 @@ TEST_F(LoadPictureTest, PackedPicturesIgnoreTheIndexSize) {
   test::writeBytes(dir.file("qz_gra.tvn"), archive);
   Archives archives = open();
   Surface s;
-  ASSERT_TRUE(loadPicture(archives, "X", s));
+  ASSERT_TRUE(LoadPicture(archives, "X", s));
   EXPECT_EQ(s.pixels, solid(3, 3, 7, 8, 9).pixels);
 }
 
@@ -191,7 +191,7 @@ TEST_F(LoadPictureTest, PicturesLargerThanTheirUseAreRefusedFromTheirHeader) {
     bool loaded = false;
     const std::string err = stderrOf([&] {
       Archives fresh = open();  // each case warns afresh
-      loaded = loadPicture(fresh, c.name, s, c.limit);
+      loaded = LoadPicture(fresh, c.name, s, c.limit);
     });
     EXPECT_EQ(loaded, c.loads);
     if (c.loads) {
@@ -203,7 +203,7 @@ TEST_F(LoadPictureTest, PicturesLargerThanTheirUseAreRefusedFromTheirHeader) {
     EXPECT_NE(err.find(std::string("is larger than ") + c.limit.what), std::string::npos) << err;
   }
   Surface s;
-  ASSERT_TRUE(loadPicture(archives, "SMALL", s));
+  ASSERT_TRUE(LoadPicture(archives, "SMALL", s));
   EXPECT_EQ(s.pixels, solid(40, 30, 0x40, 0x40, 0x40).pixels);
 }
 
@@ -236,7 +236,7 @@ TEST_F(LoadPictureTest, MemoryRunningShortRefusesThePictureNotTheProgram) {
         held.pop_back();
       }
       Surface s;
-      const bool loaded = loadPicture(archives, name, s);
+      const bool loaded = LoadPicture(archives, name, s);
       _exit(loaded ? 1 : 0);
     }
     int status = 0;
@@ -264,9 +264,9 @@ TEST_F(LoadPictureTest, ABadPictureIsWarnedAboutOncePerRun) {
   const std::string err = stderrOf([&] {
     Surface s;
     for (int i = 0; i < 11; ++i) {
-      EXPECT_FALSE(loadPicture(archives, "P01", s));
-      EXPECT_FALSE(loadPicture(archives, "r01", s));
-      EXPECT_TRUE(loadPicture(archives, "P02", s));
+      EXPECT_FALSE(LoadPicture(archives, "P01", s));
+      EXPECT_FALSE(LoadPicture(archives, "r01", s));
+      EXPECT_TRUE(LoadPicture(archives, "P02", s));
     }
   });
   EXPECT_EQ(count(err, "P01"), 1u) << err;

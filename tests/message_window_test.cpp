@@ -82,7 +82,7 @@ TEST_F(MessageWindowTest, PanelBlendsTheSceneTowardsTheTintAndIsKeptUntilTheScen
   t.surfaces.scene.fill(0, 0, 0);
   BuildPanel(t.room());  // still the cached panel
   EXPECT_EQ(panel.row(100)[0], (200 * 55) >> 8);
-  InvalidatePanel(t.window);
+  invalidatePanel(t.window);
   BuildPanel(t.room());
   EXPECT_EQ(panel.row(100)[0], 0);
 }
@@ -257,7 +257,7 @@ TEST(MessageWindowCommands, RightClickHidesTheWindowAndTheNextClickBringsItBack)
 
 TEST(TitleCard, FadesTwoCentredLinesInAndHoldsThem) {
   const std::pair<std::size_t, int> heights[] = {{1, 72}, {15, 72}, {16, 48}, {23, 48}, {24, 32}};
-  for (auto [bytes, height] : heights) EXPECT_EQ(TitleCardHeight(bytes), height) << bytes;
+  for (auto [bytes, height] : heights) EXPECT_EQ(titleCardHeight(bytes), height) << bytes;
 
   test::Game g;
   g.addScripts({{"main", "*gra S000\n*subtitle 第一章,霧の夜\n>Ａ\nあ\n\\\nend\n"}});

@@ -94,7 +94,7 @@ Samples expectedStream(const Bytes& entry, std::size_t frames) {
       pos = loopFrame;
       p = {h.loopLeft, h.loopRight};
     }
-    decodeWadyDeltas(codes.subspan(pos * ch, ch), std::span(out).subspan(i * ch, ch), h.scale, p,
+    DecodeWadyDeltas(codes.subspan(pos * ch, ch), std::span(out).subspan(i * ch, ch), h.scale, p,
                      ch, 1);
     ++pos;
   }
@@ -478,9 +478,9 @@ TEST_F(SoundSystemTest, EffectsDecodeFromTheirArchivesAndTheLoopRunsUntilStopped
   EXPECT_TRUE(mixer.playing(kSlotSeLoop));
   EXPECT_NEAR(render(kRate / 20)[200], 4000.f, 200.f);
   // The overall volume lies on top of every slot's own.
-  SetMasterVolume(sound(), -2000);
+  setMasterVolume(sound(), -2000);
   EXPECT_NEAR(render(kRate).back(), 400.f, 20.f);
-  SetMasterVolume(sound(), 0);
+  setMasterVolume(sound(), 0);
   StopLoopSe(sound());
   EXPECT_FALSE(mixer.playing(kSlotSeLoop));
   EXPECT_TRUE(state.loopSe.empty());

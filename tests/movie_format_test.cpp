@@ -115,7 +115,7 @@ TEST(MovieFile, ReadsFramesAndSoundOfAnEntryInsideAnArchiveAndStopsAtItsEnd) {
   const ArchiveSource sources[] = {{"FIRST", Bytes(333, 1)}, {"OP", entry}};
   ASSERT_TRUE(writeArchive(path, sources, ArchiveLayout::General).ok());
   const ArchiveIndex index = readArchiveIndex(path, ArchiveLayout::General);
-  const std::int32_t at = findEntry(index, "op");
+  const std::int32_t at = FindEntry(index, "op");
   ASSERT_GE(at, 0);
 
   auto file = MovieFile::open(path, index.offsets[at], index.sizes[at], "OP");

@@ -272,7 +272,7 @@ TEST_F(MoviePlayerTest, QuickPlayerShowsTheDoubledPictureOnWhite) {
   JpegDecoder decoder;
   ASSERT_TRUE(decoder.decode(m.frames[0].jpeg, decoded).ok());
   doubled.resize(16, 8);
-  DoublePicture(decoded, doubled);
+  doublePicture(decoded, doubled);
   const Surfaces& s = engine->surfaces;
   for (const Surface* shown : {&s.window, &s.screen})
     for (int y = 0; y < 8; ++y)

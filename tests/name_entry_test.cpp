@@ -32,7 +32,7 @@ TEST(NameEntry, AcceptsOneToFourFullWidthCharactersOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(AcceptedName(c.name).has_value(), c.accepted);
+    EXPECT_EQ(acceptedName(c.name).has_value(), c.accepted);
   }
 }
 

@@ -55,7 +55,7 @@ TEST(OggDecode, VoiceMadeWithTheEncoderDecodesAndTrims) {
     const Pcm in = toneThenSilence(c.channels, c.rate, c.tone, 1.0);
     auto ogg = encodeOggVorbis(in, 0.4f);
     ASSERT_TRUE(ogg.ok()) << ogg.error().text();
-    auto out = decodeOggEntry(*ogg, "qz_ogg1.tvn", "V001");
+    auto out = DecodeOggEntry(*ogg, "qz_ogg1.tvn", "V001");
     ASSERT_TRUE(out.ok()) << out.error().text();
     EXPECT_EQ(out->format, WaveFormat::pcm16(c.channels, c.rate));
 
@@ -85,7 +85,7 @@ TEST(OggDecode, BadDataIsAnErrorOrACleanCut) {
   Bytes fakePage = noise;
   fakePage[0] = 'O', fakePage[1] = 'g', fakePage[2] = 'g', fakePage[3] = 'S';
   for (const Bytes& bad : {Bytes{}, noise, fakePage}) {
-    auto r = decodeOggEntry(bad, "qz_ogg2.tvn", "BAD");
+    auto r = DecodeOggEntry(bad, "qz_ogg2.tvn", "BAD");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().entry, "BAD");
   }
@@ -93,13 +93,13 @@ TEST(OggDecode, BadDataIsAnErrorOrACleanCut) {
   const Pcm in = toneThenSilence(2, 22050, 1.0, 1.0);
   auto ogg = encodeOggVorbis(in);
   ASSERT_TRUE(ogg.ok());
-  auto whole = decodeOggEntry(*ogg);
+  auto whole = DecodeOggEntry(*ogg);
   ASSERT_TRUE(whole.ok());
   // Cut short or damaged in the middle: refused, or decoded as far as it goes.
   for (std::size_t size = 0; size < ogg->size(); size += ogg->size() / 23 + 1) {
     Bytes part(ogg->begin(), ogg->begin() + static_cast<std::ptrdiff_t>(size));
     testing::internal::CaptureStderr();
-    auto r = decodeOggEntry(part);
+    auto r = DecodeOggEntry(part);
     testing::internal::GetCapturedStderr();
     if (r.ok()) {
       EXPECT_LE(r->samples.size(), whole->samples.size()) << size;
@@ -107,7 +107,7 @@ TEST(OggDecode, BadDataIsAnErrorOrACleanCut) {
     Bytes damaged = *ogg;
     for (std::size_t i = size; i < std::min(size + 64, damaged.size()); ++i) damaged[i] ^= 0x5A;
     testing::internal::CaptureStderr();
-    auto d = decodeOggEntry(damaged);
+    auto d = DecodeOggEntry(damaged);
     testing::internal::GetCapturedStderr();
     if (d.ok()) {
       EXPECT_EQ(d->channels(), 2);

@@ -144,7 +144,7 @@ Bytes pixelsOf(const Surface& s) {
 
 ::testing::AssertionResult decodesTo(const Bytes& packed, int w, int h, const Bytes& expected) {
   Surface s;
-  Status st = decodePicture(packed, s, "test.tvn", "PIC");
+  Status st = DecodePicture(packed, s, "test.tvn", "PIC");
   if (!st) return ::testing::AssertionFailure() << st.error().text();
   if (s.width != w || s.height != h)
     return ::testing::AssertionFailure() << "size " << s.width << "x" << s.height;
@@ -302,7 +302,7 @@ TEST(PackedPicture, NarrowPicturesHaveUnpaddedRowsInTheStream) {
   // Width 1: rows of 3 bytes in the data, 4 in the bitmap.
   const Bytes pixels = seq(9);
   Surface s;
-  ASSERT_TRUE(decodePicture(entry(0, 1, 3, Items().lit(pixels).bytes()), s));
+  ASSERT_TRUE(DecodePicture(entry(0, 1, 3, Items().lit(pixels).bytes()), s));
   ASSERT_EQ(s.stride, 4);
   for (int y = 0; y < 3; ++y) {
     EXPECT_EQ(Bytes(s.row(y), s.row(y) + 3),
@@ -613,7 +613,7 @@ Runs randomRuns(std::mt19937& rng, std::size_t size) {
 ::testing::AssertionResult sameAsPlainDecoder(const Bytes& packed) {
   const std::optional<Bytes> expected = plainDecode(packed);
   Surface s;
-  const bool ok = decodePicture(packed, s).ok();
+  const bool ok = DecodePicture(packed, s).ok();
   if (ok != expected.has_value())
     return ::testing::AssertionFailure()
            << (ok ? "accepted" : "refused") << " what the plain decoder "
@@ -695,7 +695,7 @@ TEST(PackedPicture, DamagedStreamsFailAndLeaveTheTargetAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Surface target = before;
-    Status st = decodePicture(c.packed, target, "qz_gra.tvn", "A01");
+    Status st = DecodePicture(c.packed, target, "qz_gra.tvn", "A01");
     ASSERT_FALSE(st);
     EXPECT_EQ(st.error().file, "qz_gra.tvn");
     EXPECT_EQ(st.error().entry, "A01");
@@ -713,7 +713,7 @@ TEST(PackedPicture, CutStreamsNeverDecodeToWrongPixels) {
       Bytes damaged(full.begin(), full.end() - cut);
       storeI32(&damaged[4], c - cut);
       Surface out;
-      if (decodePicture(damaged, out)) {
+      if (DecodePicture(damaged, out)) {
         // Only a flag byte that follows the last item can go unmissed.
         EXPECT_EQ(cut, 1);
         EXPECT_EQ(pixelsOf(out), pixelsOf(picture));

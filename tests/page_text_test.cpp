@@ -332,8 +332,8 @@ TEST_F(StoryPageTest, CommitPageFillsTheTwentySlotRing) {
     engine->vars.sys[23] = 100 + i;
     put(std::string(1, char('A' + i)));
     if (i == 24) {
-      NotePageVoice(engine->history, "V01");
-      NotePageVoice(engine->history, "V02");
+      notePageVoice(engine->history, "V01");
+      notePageVoice(engine->history, "V02");
       engine->vars.sys[150] = 1;
     }
     CommitPage(*engine);
@@ -357,7 +357,7 @@ TEST_F(StoryPageTest, CommitPageFillsTheTwentySlotRing) {
 
 TEST_F(StoryPageTest, PageHistoryFieldsAreCutToTheirSize) {
   // 100 names of 5 bytes with their blanks overrun 256 bytes; whole names are left out.
-  for (int i = 0; i < 100; ++i) NotePageVoice(engine->history, "V" + std::to_string(1000 + i));
+  for (int i = 0; i < 100; ++i) notePageVoice(engine->history, "V" + std::to_string(1000 + i));
   const std::string voices = engine->history.voices.data();
   EXPECT_EQ(voices.size(), 42u * 6);
   EXPECT_EQ(voices.substr(voices.size() - 6), "V1041 ");

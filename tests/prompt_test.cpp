@@ -19,7 +19,7 @@ TEST(PromptBand, EdgesFadeIntoTheDarkMiddle) {
   Surface band;
   band.resize(800, kPromptRows);
   band.fill(200, 200, 200);
-  DarkenPromptBand(band);
+  darkenPromptBand(band);
   const struct {
     int row, value;
   } rows[] = {{0, 199},
@@ -152,7 +152,7 @@ TEST(Notice, PlateIsTintedAndTooLongATextIsCentredAndClipped) {
   backing.resize(800, kNoticeRows);
   backing.fill(0, 0, 0);
   Surface plate;
-  MakeNoticePlate(e, backing, "", plate);
+  makeNoticePlate(e, backing, "", plate);
   // Black under the tint: 160/256 of dark blue inside, 20/256 on the edge rows.
   EXPECT_EQ(plate.row(20)[0], (0x80 * 160) >> 8);
   EXPECT_EQ(plate.row(20)[1], (0x40 * 160) >> 8);
@@ -160,7 +160,7 @@ TEST(Notice, PlateIsTintedAndTooLongATextIsCentredAndClipped) {
   EXPECT_EQ(plate.row(1)[0], (0x80 * 20) >> 8);
   EXPECT_EQ(plate.row(51)[0], 0);
 
-  MakeNoticePlate(e, backing, "とても長いお知らせの文がここにあって画面の幅をはみ出してしまう",
+  makeNoticePlate(e, backing, "とても長いお知らせの文がここにあって画面の幅をはみ出してしまう",
                   plate);
   auto whiteInColumns = [&](int x0, int x1) {
     for (int y = 0; y < kNoticeRows; ++y)

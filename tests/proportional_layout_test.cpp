@@ -70,7 +70,7 @@ class ProportionalLayoutTest : public testing::Test {
 };
 
 TEST_F(ProportionalLayoutTest, BreaksOnlyBetweenWordsAndStaysInsideTheArea) {
-  const Rect area = ProportionalTextArea(false);
+  const Rect area = proportionalTextArea(false);
   const std::string text =
       "The harbour lay in the evening wind. A lighthouse, a warehouse and one fishing boat "
       "rocked on the water, and somewhere a gull complained about the weather as gulls do.";
@@ -107,20 +107,20 @@ TEST_F(ProportionalLayoutTest, ForcedBreaksParagraphsAndNonBreakingSpaces) {
 }
 
 TEST_F(ProportionalLayoutTest, AnOverfullPageGoesOneSizeSmallerThenOverflows) {
-  const Rect area = ProportionalTextArea(false);
+  const Rect area = proportionalTextArea(false);
   std::string text;
   auto linesAt = [&](int pixels) { return layOut(*font, {text}, area.w, area.h, pixels); };
   // Grow the text until it overflows at 20 pixels but fits at the next size down.
   while (linesAt(20).layout.fits) text += "word after word ";
-  ASSERT_TRUE(linesAt(OneSizeSmaller(20)).layout.fits);
+  ASSERT_TRUE(linesAt(oneSizeSmaller(20)).layout.fits);
   LaidOut smaller = layOut(*font, {text}, area.w, area.h, 20, true);
   EXPECT_TRUE(smaller.layout.fits);
-  EXPECT_EQ(smaller.layout.pixelSize, OneSizeSmaller(20));
+  EXPECT_EQ(smaller.layout.pixelSize, oneSizeSmaller(20));
   for (int i = 0; i < 20; ++i) text += "word after word ";
   LaidOut over = layOut(*font, {text}, area.w, area.h, 20, true);
   EXPECT_FALSE(over.layout.fits);
-  EXPECT_LT(OneSizeSmaller(20), 20);
-  EXPECT_EQ(OneSizeSmaller(1), 1);
+  EXPECT_LT(oneSizeSmaller(20), 20);
+  EXPECT_EQ(oneSizeSmaller(1), 1);
 }
 
 TEST_F(ProportionalLayoutTest, ReportsCharactersTheFaceLacks) {

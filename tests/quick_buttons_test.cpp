@@ -143,7 +143,7 @@ TEST(QuickButtons, AfterALoadTheSkipButtonFollowsTheLoadedPage) {
     for (int i = 0; i < 3; ++i) e.idlePass();
     const bool drawn = blueAt(r, kSkipAt) == throughMask(kNormal + kSkipColumn) ||
                        blueAt(r, kSkipAt) == throughMask(kLit + kSkipColumn);
-    EXPECT_EQ(drawn, QuickButtonAt(e, kSkipAt) == kQuickSkip);
+    EXPECT_EQ(drawn, quickButtonAt(e, kSkipAt) == kQuickSkip);
     return drawn;
   };
   auto turnPage = [&] {

@@ -36,8 +36,8 @@ TEST(ReaderSettings, HighContrastColoursAreAllBrightOnADarkWindow) {
   int darkInTheGamesSet = 0;
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_GE(brightness(HighContrastColour(i)), 140);
-    darkInTheGamesSet += brightness(TextColour(i)) < 100;
+    EXPECT_GE(brightness(highContrastColour(i)), 140);
+    darkInTheGamesSet += brightness(textColour(i)) < 100;
   }
   EXPECT_EQ(darkInTheGamesSet, 4);  // green, red, purple, blue
 }

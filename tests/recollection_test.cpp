@@ -38,7 +38,7 @@ void playlist(Game& g, std::initializer_list<int> slot0) {
   Playlists p;
   int i = 0;
   for (int l : slot0) p.entries[0][std::size_t(i++)] = l;
-  writeBytes(g.saveDir() + "/kaiso.dat", PlaylistsImage(p));
+  writeBytes(g.saveDir() + "/kaiso.dat", playlistsImage(p));
 }
 
 test::Scripts scripts() {
@@ -159,7 +159,7 @@ TEST(Recollection, PlaysTheSlotSceneBySceneAndComesBackWithTheStoryAsItWas) {
   EXPECT_EQ(s["val"][2].get<int>(), 7);
   EXPECT_EQ(current(s), "main");
   Playlists onDisk;
-  ReadPlaylists(readBytes(g.saveDir() + "/kaiso.dat"), onDisk);
+  readPlaylists(readBytes(g.saveDir() + "/kaiso.dat"), onDisk);
   EXPECT_EQ(onDisk.entries[0][2], 5);
 }
 
@@ -215,7 +215,7 @@ TEST(Recollection, NamesASlotThroughItsDialog) {
   EXPECT_EQ(name(dumped(g, "wide.json")), "aあいうえおかきくけこさしすせそたち");
   EXPECT_EQ(name(stateOf(r)), "aあいうえおかきくけこさしすせそたち");
   Playlists onDisk;
-  ReadPlaylists(readBytes(g.saveDir() + "/kaiso.dat"), onDisk);
+  readPlaylists(readBytes(g.saveDir() + "/kaiso.dat"), onDisk);
   EXPECT_EQ(fieldString(onDisk.names[0]).size(), 35u);
 }
 
@@ -223,16 +223,16 @@ TEST(Recollection, PlaylistEditRules) {
   std::array<std::int32_t, 50> list{};
   for (int i = 0; i < kPlaylistRowsShown; ++i) list[std::size_t(i)] = 100 + i;
   // Full as far as the box shows: the add button does nothing ...
-  EXPECT_FALSE(AppendToPlaylist(list, 7, kPlaylistRowsShown));
+  EXPECT_FALSE(appendToPlaylist(list, 7, kPlaylistRowsShown));
   // ... while the click-again path fills on to the 30th entry, and no further.
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(AppendToPlaylist(list, 7, 30));
-  EXPECT_FALSE(AppendToPlaylist(list, 7, 30));
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(appendToPlaylist(list, 7, 30));
+  EXPECT_FALSE(appendToPlaylist(list, 7, 30));
   EXPECT_EQ(list[29], 7);
   EXPECT_EQ(list[30], 0);
 
   // A drop on an occupied row makes room; the 26th entry falls off, the hidden ones
   // past it stay.
-  InsertIntoPlaylist(list, 1, 9);
+  insertIntoPlaylist(list, 1, 9);
   EXPECT_EQ(list[1], 9);
   EXPECT_EQ(list[2], 101);
   EXPECT_EQ(list[25], 124);
@@ -241,9 +241,9 @@ TEST(Recollection, PlaylistEditRules) {
   // A drop on an empty row goes to the first empty one.
   std::array<std::int32_t, 50> short_{};
   short_[0] = 4;
-  InsertIntoPlaylist(short_, 10, 6);
+  insertIntoPlaylist(short_, 10, 6);
   EXPECT_EQ(short_[1], 6);
-  RemoveFromPlaylist(short_, 0, 25);
+  removeFromPlaylist(short_, 0, 25);
   EXPECT_EQ(short_[0], 6);
   EXPECT_EQ(short_[1], 0);
 }

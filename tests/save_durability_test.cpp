@@ -34,8 +34,8 @@ void fillGeneration(Engine& e, std::int32_t gen) {
 // The generation a slot file holds, or -1 when it is not one whole write.
 std::int32_t generationOf(const std::string& path) {
   const Bytes data = test::readBytes(path);
-  auto slot = ParseSlot(data, path);
-  if (!slot || !CheckSlot(**slot, path)) return -1;
+  auto slot = parseSlot(data, path);
+  if (!slot || !checkSlot(**slot, path)) return -1;
   const std::int32_t gen = (*slot)->val[0] / 1000;
   for (std::size_t i = 0; i < 1000; ++i)
     if ((*slot)->val[i] != gen * 1000 + std::int32_t(i)) return -1;
@@ -75,7 +75,7 @@ TEST(SaveDurability, WritersKilledAtRandomMomentsLeaveOldOrNewCompleteFiles) {
     killedWhileWriting += WIFSIGNALED(status);
 
     for (int slot = 1; slot <= kSlots; ++slot) {
-      const std::int32_t gen = generationOf(SlotPath(e, slot));
+      const std::int32_t gen = generationOf(slotPath(e, slot));
       ASSERT_GE(gen, 1) << "round " << round << ", slot " << slot << " is torn";
       generation = std::max(generation, gen);
     }
@@ -97,7 +97,7 @@ TEST(SaveDurability, WritersKilledAtRandomMomentsLeaveOldOrNewCompleteFiles) {
   next.formCreate();
   next.idlePass();
   EXPECT_EQ(leftovers(), 0);
-  for (int slot = 1; slot <= kSlots; ++slot) EXPECT_GE(generationOf(SlotPath(next, slot)), 1);
+  for (int slot = 1; slot <= kSlots; ++slot) EXPECT_GE(generationOf(slotPath(next, slot)), 1);
 }
 
 // Only files of our own temporary naming beside our own files go: a name that merely

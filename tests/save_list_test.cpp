@@ -202,14 +202,14 @@ TEST(SaveList, RowTextsFromAnyHeaderBytes) {
   bytes.replace(0, 19, "2026/12/13 10:11:12");
   bytes.replace(19, 3, "  x");
   bytes.replace(96, 4, "memo");
-  const SlotListRow row = SlotListRowFromHeader(
+  const SlotListRow row = slotListRowFromHeader(
       ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   EXPECT_EQ(row.date, "2026/12/13 10:11:12");
   EXPECT_EQ(row.detail, " x");
   EXPECT_EQ(row.comment, "memo");
   // Short input never reads past its end.
   EXPECT_EQ(
-      SlotListRowFromHeader(ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()), 5)).date,
+      slotListRowFromHeader(ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()), 5)).date,
       "2026/");
 }
 

@@ -37,8 +37,8 @@ bool started(const Engine& e, const std::string& name) {
   return false;
 }
 
-TEST(SlotLayout, FieldsFollowEachOtherToTheLastByte) {
-  const std::vector<SlotField> fields = SlotLayout();
+TEST(slotLayout, FieldsFollowEachOtherToTheLastByte) {
+  const std::vector<SlotField> fields = slotLayout();
   std::size_t at = 0;
   for (const SlotField& f : fields) {
     EXPECT_EQ(f.offset, at) << f.name;
@@ -120,7 +120,7 @@ TEST(SlotLoad, SlotOfAnIndependentWriterRestoresTheEngine) {
   f[37538 + 100 * 2 + 5] = 3;
   put(39538 + 2 * 2000, sjis("履歴"));
   put(79618 + 2 * 128, "A001,B001");
-  test::writeBytes(SlotPath(e, 12), f);
+  test::writeBytes(slotPath(e, 12), f);
 
   ASSERT_TRUE(LoadSlot(e, 12, true));
   EXPECT_TRUE(e.vars.flg.get(10));
@@ -170,7 +170,7 @@ TEST(SlotSave, RoundTripKeepsTheGameAndTheFileHasItsSize) {
   Engine& e = *r.engine;
   const Json before = stateOf(r);
   ASSERT_TRUE(SaveSlot(e, 4, true));
-  EXPECT_EQ(std::filesystem::file_size(SlotPath(e, 4)), kSlotFileBytes);
+  EXPECT_EQ(std::filesystem::file_size(slotPath(e, 4)), kSlotFileBytes);
   // Play on, then come back.
   e.mouseDown({400, 300}, MouseButton::Left);
   for (int i = 0; i < 30; ++i) e.idlePass();
@@ -293,7 +293,7 @@ TEST(SlotLoad, DamagedFilesAreRefusedAndChangeNothing) {
   auto r = play(g, {{"main", "*music 3\n!V001=4\nx\n\\\n"}}, "until-idle\n");
   Engine& e = *r.engine;
   ASSERT_TRUE(SaveSlot(e, 8, true));
-  const Bytes good = test::readBytes(SlotPath(e, 8));
+  const Bytes good = test::readBytes(slotPath(e, 8));
   auto wordAt = [](int w) { return 17570 + 4 * std::size_t(w); };
   struct Case {
     const char* name;
@@ -335,7 +335,7 @@ TEST(SlotLoad, DamagedFilesAreRefusedAndChangeNothing) {
     SCOPED_TRACE(c.name);
     Bytes bad = good;
     c.damage(bad);
-    test::writeBytes(SlotPath(e, 8), bad);
+    test::writeBytes(slotPath(e, 8), bad);
     std::filesystem::remove(save0);
     e.vars.val[1] = 4;
     const Json before = stateOf(r);
@@ -359,14 +359,14 @@ TEST(SlotSave, AFailedWriteSaysSoAndKeepsTheOldSlot) {
   auto r = play(g, {{"main", "x\n\\\n"}}, "until-idle\n");
   Engine& e = *r.engine;
   // A folder where the slot file should be: nothing can be renamed over it.
-  std::filesystem::create_directories(SlotPath(e, 9));
+  std::filesystem::create_directories(slotPath(e, 9));
   e.messages.clear();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(SaveSlot(e, 9, false));
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(e.messages.size(), 1u);
   EXPECT_NE(e.messages[0].text.find("セーブできませんでした"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::is_directory(SlotPath(e, 9)));
+  EXPECT_TRUE(std::filesystem::is_directory(slotPath(e, 9)));
   EXPECT_EQ(e.settings.lastSaveSlot, 0);
   EXPECT_EQ(e.run.busy, 0);
   // Nothing of the failed write is left in the folder.
@@ -384,12 +384,12 @@ TEST(SlotSave, AReadOnlySlotIsKeptAndALinkedSlotWritesItsTarget) {
   e.vars.val[1] = 1;
   ASSERT_TRUE(SaveSlot(e, 3, true));
   ASSERT_TRUE(SaveSlot(e, 4, true));
-  const std::string readOnly = SlotPath(e, 3);
+  const std::string readOnly = slotPath(e, 3);
   const std::string elsewhere = g.dir.file("kept/slot.dat");
   fs::create_directories(g.dir.file("kept"));
-  fs::rename(SlotPath(e, 4), elsewhere);
+  fs::rename(slotPath(e, 4), elsewhere);
   fs::permissions(elsewhere, fs::perms::owner_read | fs::perms::owner_write);
-  fs::create_symlink(elsewhere, SlotPath(e, 4));
+  fs::create_symlink(elsewhere, slotPath(e, 4));
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const Bytes old = test::readBytes(readOnly);
 
@@ -407,8 +407,8 @@ TEST(SlotSave, AReadOnlySlotIsKeptAndALinkedSlotWritesItsTarget) {
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
   ASSERT_TRUE(SaveSlot(e, 4, true));
-  EXPECT_TRUE(fs::is_symlink(SlotPath(e, 4)));
-  auto slot = ParseSlot(test::readBytes(elsewhere), elsewhere);
+  EXPECT_TRUE(fs::is_symlink(slotPath(e, 4)));
+  auto slot = parseSlot(test::readBytes(elsewhere), elsewhere);
   ASSERT_TRUE(slot);
   EXPECT_EQ((*slot)->val[1], 2);
   EXPECT_EQ(fs::status(elsewhere).permissions() & fs::perms::all,
@@ -426,7 +426,7 @@ TEST(SlotThumbnail, EachPixelIsTheMeanOfItsFiveByFiveBox) {
       p[2] = 77;
     }
   std::array<std::uint8_t, 160 * 120 * 3> out{};
-  MakeThumbnail(scene, out);
+  makeThumbnail(scene, out);
   EXPECT_EQ(out[0], (12 * 250 + 12) / 25);  // box (0,0): 12 lit
   EXPECT_EQ(out[3], (13 * 250 + 12) / 25);  // box (1,0) starts on a lit pixel
   EXPECT_EQ(out[(119 * 160 + 159) * 3 + 1], 159);
@@ -515,10 +515,10 @@ TEST(SlotState, EveryFieldGoesToItsPlaceAndComesBack) {
   setField(e.page.speaker, "speaker");
 
   e.surfaces.scene.fill(10, 20, 30);
-  const std::unique_ptr<SlotImage> taken = CaptureSlot(e);
+  const std::unique_ptr<SlotImage> taken = captureSlot(e);
   // Nothing the engine holds is left out: only the comment and the unused names are empty.
-  const Bytes full = SlotBytes(*taken);
-  for (const SlotField& f : SlotLayout()) {
+  const Bytes full = slotBytes(*taken);
+  for (const SlotField& f : slotLayout()) {
     const auto at = full.begin() + std::ptrdiff_t(f.offset);
     const bool empty = std::all_of(at, at + std::ptrdiff_t(f.size), [](auto x) { return x == 0; });
     const std::string name = f.name;
@@ -542,17 +542,17 @@ TEST(SlotState, EveryFieldGoesToItsPlaceAndComesBack) {
   for (const auto& [is, was] : texts) EXPECT_EQ(is, was);
 
   ASSERT_FALSE(b.engine->page.empty);
-  RestoreSlotState(*b.engine, *taken);
-  const std::unique_ptr<SlotImage> back = CaptureSlot(*b.engine);
+  restoreSlotState(*b.engine, *taken);
+  const std::unique_ptr<SlotImage> back = captureSlot(*b.engine);
   for (SlotImage* s : {taken.get(), back.get()}) {
     s->description.fill(0);
     s->thumbnail.fill(0);
     for (int word : {resume::kInterpreterEnabled, resume::kNextLine, resume::kResumeAt})
       s->resume[std::size_t(word)] = 0;
   }
-  const Bytes was = SlotBytes(*taken);
-  const Bytes is = SlotBytes(*back);
-  for (const SlotField& f : SlotLayout())
+  const Bytes was = slotBytes(*taken);
+  const Bytes is = slotBytes(*back);
+  for (const SlotField& f : slotLayout())
     EXPECT_TRUE(std::equal(was.begin() + std::ptrdiff_t(f.offset),
                            was.begin() + std::ptrdiff_t(f.offset + f.size),
                            is.begin() + std::ptrdiff_t(f.offset)))

@@ -81,7 +81,7 @@ TEST_F(EffectsTest, WhiteFlashShowsSevenWhiteFramesAndEndsOnThePicture) {
   EXPECT_EQ(engine->run.busy, 0);
 }
 
-TEST(DarkenBand, RowsOutsideTheBandTakeTheLevelInSixteenths) {
+TEST(darkenBand, RowsOutsideTheBandTakeTheLevelInSixteenths) {
   struct Case {
     int top, bottom, level;
     std::vector<std::pair<int, int>> rowValue;  // row, expected byte (all start at 160)
@@ -99,7 +99,7 @@ TEST(DarkenBand, RowsOutsideTheBandTakeTheLevelInSixteenths) {
     Surface s;
     s.resize(800, 600);
     s.fill(160, 160, 160);
-    DarkenOutsideRows(s, c.top, c.bottom, c.level);
+    darkenOutsideRows(s, c.top, c.bottom, c.level);
     for (auto [row, value] : c.rowValue) {
       EXPECT_EQ(pixel(s, 0, row), (std::array{value, value, value}))
           << c.top << "," << c.bottom << "," << c.level << " row " << row;
@@ -136,12 +136,12 @@ TEST_F(EffectsTest, SepiaFadeTonesTheSceneAndFadesFromWhatTheWindowShowed) {
   EXPECT_EQ(engine->run.busy, 0);
 }
 
-TEST(SepiaTone, KnownPixels) {
+TEST(sepiaTone, KnownPixels) {
   Surface s;
   s.resize(3, 1);
   const std::uint8_t in[9] = {255, 255, 255, 0, 0, 0, 10, 20, 31};
   std::copy(in, in + 9, s.row(0));
-  SepiaTone(s);
+  sepiaTone(s);
   EXPECT_EQ(pixel(s, 0, 0), (std::array{63, 191, 255}));
   EXPECT_EQ(pixel(s, 1, 0), (std::array{0, 0, 0}));
   EXPECT_EQ(pixel(s, 2, 0), (std::array{5, 15, 20}));  // a = 61 / 3 = 20
@@ -196,7 +196,7 @@ TEST_F(EffectsTest, DiagonalShakeTakesEightDirectionsAndALateFrameDropsSteps) {
   // 100 ms lost in the first frame: three periods have passed, so the next offset is 14.
   host.offsets.clear();
   host.lagOnce = 100;
-  ShakeWindow(host, engine->surfaces, engine->run, engine->rng, 0, 20, 50);
+  shakeWindow(host, engine->surfaces, engine->run, engine->rng, 0, 20, 50);
   ASSERT_GE(host.offsets.size(), 2u);
   EXPECT_EQ(host.offsets[1], (std::pair{0, 14}));
   EXPECT_EQ(host.offsets.back(), (std::pair{0, 0}));
@@ -219,7 +219,7 @@ TEST(EndrollData, LinesBetweenTheStarsAndTheirFaults) {
   auto parse = [](const std::string& text) {
     std::vector<std::uint8_t> bytes;
     for (char c : text) bytes.push_back(c == '\n' ? 0 : std::uint8_t(c));
-    return ParseEndroll(bytes);
+    return parseEndroll(bytes);
   };
   struct Case {
     std::string text;
@@ -251,7 +251,7 @@ TEST(EndrollData, LinesBetweenTheStarsAndTheirFaults) {
 
   const std::pair<int, int> frameTimes[] = {{0, 30},  {-5, 30},   {1, 1},
                                             {45, 45}, {100, 100}, {5000, 100}};
-  for (auto [written, used] : frameTimes) EXPECT_EQ(CreditsFrameMs(written), used) << written;
+  for (auto [written, used] : frameTimes) EXPECT_EQ(creditsFrameMs(written), used) << written;
 }
 
 TEST(CreditsPanel, StripWindowWithFadedRows) {
@@ -264,7 +264,7 @@ TEST(CreditsPanel, StripWindowWithFadedRows) {
   strip.lit[std::size_t(250 * CreditsStrip::kWidth + 64)] = 0;  // the window's first column
   Surface panel;
   panel.resize(256, 600);
-  DrawCreditsPanel(strip, 200, panel);
+  drawCreditsPanel(strip, 200, panel);
   const std::pair<int, int> rowValue[] = {
       {0, 0},     {10, 20}, {127, 254}, {128, 255}, {100, 0}, {351, 255}, {352, 254},
       {400, 158}, {479, 0}, {480, 255}, {499, 255}, {500, 0}, {599, 0}};
@@ -373,7 +373,7 @@ TEST(Completion, CountsTheStoryFlagsOnly) {
     FlagBank<128> evr;
     for (auto [a, b] : c.ranges)
       for (int n = a; n <= b; ++n) evr.set(std::size_t(n), true);
-    EXPECT_EQ(CompletionPercent(evr), c.percent);
+    EXPECT_EQ(completionPercent(evr), c.percent);
   }
 }
 

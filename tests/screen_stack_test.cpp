@@ -215,11 +215,11 @@ TEST(Screens, PushingSetsTheValueScriptsSeeAndPoppingPutsTheStorysBack) {
     std::int32_t value;
   };
   const Case cases[] = {
-      {GalleryScreen(), &RunState::gameMode, kGallery},
-      {RecollectionScreen(), &RunState::gameMode, kRecollection},
-      {EndingRollScreen(), &RunState::gameMode, kEndingRoll},
-      {CreditsScrollScreen(), &RunState::gameMode, kCreditsScroll},
-      {SelectionTreeScreen(), &RunState::choiceState, kSelectionTree},
+      {galleryScreen(), &RunState::gameMode, kGallery},
+      {recollectionScreen(), &RunState::gameMode, kRecollection},
+      {endingRollScreen(), &RunState::gameMode, kEndingRoll},
+      {creditsScrollScreen(), &RunState::gameMode, kCreditsScroll},
+      {selectionTreeScreen(), &RunState::choiceState, kSelectionTree},
   };
   Game g;
   auto r = play(g, {{"main", kPage}}, "until-idle\n");

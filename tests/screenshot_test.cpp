@@ -175,7 +175,7 @@ TEST(ReadAloud, TheTKeySwitchesReadingAndTheSettingKeepsItForTheNextRun) {
     FakeReader nextReader;
     nextReader.present = present;
     next.textOut.reader = &nextReader;
-    ApplyReadAloudSetting(next);
+    applyReadAloudSetting(next);
     EXPECT_EQ(nextReader.reading, present);
   }
 }

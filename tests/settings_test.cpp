@@ -22,7 +22,7 @@ TEST(Settings, EmptyStoreGivesEveryDefault) {
   SettingsStore store(dir.file("HOLVA.ini"), "KANOVELLA");
   Settings s;
   s.bgmEnabled = s.txbgA = s.fontSize = -7;  // prove the reader sets them
-  readSettings(store, s, 1920, 1080);
+  ReadSettings(store, s, 1920, 1080);
 
   struct Expect {
     const char* name;
@@ -89,7 +89,7 @@ TEST(Settings, WritesReachTheFileAndReadBack) {
 
   SettingsStore again(file, "KANOVELLA");
   Settings s;
-  readSettings(again, s, 800, 600);
+  ReadSettings(again, s, 800, 600);
   EXPECT_EQ(s.sMode, 1);
   EXPECT_EQ(s.playerName, sjis("千早"));
   EXPECT_EQ(s.playerName2, sjis("蒼真"));
@@ -103,7 +103,7 @@ TEST(Settings, DamagedValuesFallBackToDefaults) {
   SettingsStore store(dir.file("HOLVA.ini"), "KANOVELLA");
   Settings s;
   testing::internal::CaptureStderr();
-  readSettings(store, s, 1024, 768);
+  ReadSettings(store, s, 1024, 768);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(s.bgmEnabled, 1);
   EXPECT_EQ(s.fontSize, 24);
@@ -308,7 +308,7 @@ TEST(Settings, ValuesOutsideWhatTheDialogOffersAreHeldToItWithOneWarning) {
     SettingsStore store(file, "KANOVELLA");
     Settings s;
     testing::internal::CaptureStderr();
-    readSettings(store, s, 1024, 768);
+    ReadSettings(store, s, 1024, 768);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(findSettingField(c.name)->intRef(s), c.read);
     const bool held = std::to_string(c.read) != c.stored;
@@ -338,7 +338,7 @@ TEST(Settings, AFileFarTooBigIsNeitherReadNorWritten) {
   Settings s;
   {
     SettingsStore store(file, "KANOVELLA");
-    readSettings(store, s, 1024, 768);
+    ReadSettings(store, s, 1024, 768);
     wrote = store.writeInt("SMode", 1);
   }
   const std::string err = testing::internal::GetCapturedStderr();

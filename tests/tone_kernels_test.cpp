@@ -66,7 +66,7 @@ TEST(ToneKernels, ReverseAndTurnMoveEveryPixelAndNothingElse) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w * 3; ++x) s.row(y)[x] = std::uint8_t(x * 7 + y * 13);
     const Surface before = s;
-    TurnHalfway(s);
+    turnHalfway(s);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         ASSERT_EQ(std::memcmp(s.row(y) + 3 * x, before.row(h - 1 - y) + 3 * (w - 1 - x), 3), 0)

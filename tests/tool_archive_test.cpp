@@ -119,7 +119,7 @@ TEST(ToolArchive, PackBuildsArchivesThePlayerReads) {
   ArchiveIndex g = readArchiveIndex(dir.file("qz_gra.tvn"), ArchiveLayout::General);
   EXPECT_EQ(g.l, 32);
   EXPECT_EQ(g.names.list(), (std::vector<std::string>{"A01", "SE_01.WAV"}));
-  EXPECT_EQ(*readEntry(g, findEntry(g, "a01")), allByteValues());
+  EXPECT_EQ(*ReadEntry(g, FindEntry(g, "a01")), allByteValues());
 
   ToolRun script = tool(dir, "archive pack in/main -o qz_data2.tvn");
   ASSERT_EQ(script.status, 0) << script.err;
@@ -192,7 +192,7 @@ TEST(ToolScript, CompileAndDecompileRoundTrip) {
 
   ArchiveIndex index = readArchiveIndex(dir.file("qz_data.tvn"), ArchiveLayout::Script);
   ASSERT_EQ(index.names.list(), (std::vector<std::string>{"MAIN", "SUB.SCN", "EMPTY"}));
-  auto main = readEntry(index, 0);
+  auto main = ReadEntry(index, 0);
   ASSERT_TRUE(main.ok());
   Bytes plain = *main;
   for (std::uint8_t& b : plain) b = std::uint8_t(0u - b);
@@ -202,7 +202,7 @@ TEST(ToolScript, CompileAndDecompileRoundTrip) {
                           0x00, 0x96, 0x7B, 0x95, 0xB6, 0x82, 0xC5, 0x82, 0xB7, 0x81,
                           0x42, 0x00, 0x00, '\\', 0x00, '*',  'e',  'n',  'd',  0x00};
   EXPECT_EQ(plain, expected);
-  EXPECT_EQ(*readEntry(index, 1), (Bytes{0x9F, 0x9E, 0x9D, 0x00}));  // "abc\0" negated
+  EXPECT_EQ(*ReadEntry(index, 1), (Bytes{0x9F, 0x9E, 0x9D, 0x00}));  // "abc\0" negated
   EXPECT_EQ(index.sizes[2], 0);
 
   ToolRun decompile = tool(dir, "script decompile qz_data.tvn -o back");

@@ -28,7 +28,7 @@ TEST(ToolSave, ShowThumbnailAndGlobal) {
                       "until-idle\n");
   Engine& e = *r.engine;
   ASSERT_TRUE(QuickSave(e));
-  const std::string slot = SlotPath(e, 99);
+  const std::string slot = slotPath(e, 99);
 
   auto shown = tool(g.dir, "show '" + slot + "'");
   ASSERT_EQ(shown.status, 0) << shown.err;

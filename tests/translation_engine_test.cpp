@@ -45,7 +45,7 @@ Played playFirstPage(bool english) {
   Played p{std::move(game), test::runGame(g, "until-idle\n"), {}, {}};
   Engine& e = *p.run.engine;
   EXPECT_TRUE(QuickSave(e));
-  p.slot = test::readBytes(SlotPath(e, 99));
+  p.slot = test::readBytes(slotPath(e, 99));
   p.state = test::stateOf(p.run);
   return p;
 }
@@ -55,11 +55,11 @@ TEST(TranslationEngine, TheSlotAndTheStateAreTheOriginalsWhileThePageShowsTheTra
   Played original = playFirstPage(false);
   ASSERT_EQ(english.run.stderrText, "");
   const Engine& en = *english.run.engine;
-  ASSERT_TRUE(PageTranslated(en.translation));
+  ASSERT_TRUE(pageIsTranslated(en.translation));
   EXPECT_EQ(en.translation.paragraphs.size(), 2u);
   EXPECT_EQ(en.translation.shown, en.translation.layout.characters) << "the line is all out";
   EXPECT_NE(en.surfaces.screen.pixels, original.run.engine->surfaces.screen.pixels);
-  EXPECT_FALSE(PageTranslated(original.run.engine->translation));
+  EXPECT_FALSE(pageIsTranslated(original.run.engine->translation));
 
   EXPECT_EQ(english.slot, original.slot);
   EXPECT_EQ(english.state, original.state);
@@ -70,11 +70,11 @@ TEST(TranslationEngine, ChangingTheLanguageRedrawsThePageOnScreenAtOnce) {
   Played original = playFirstPage(false);
   Engine& e = *english.run.engine;
   const auto englishPixels = e.surfaces.screen.pixels;
-  EXPECT_TRUE(SetLanguage(e, "ja"));
-  EXPECT_FALSE(PageTranslated(e.translation));
+  EXPECT_TRUE(setLanguage(e, "ja"));
+  EXPECT_FALSE(pageIsTranslated(e.translation));
   EXPECT_EQ(e.surfaces.screen.pixels, original.run.engine->surfaces.screen.pixels);
-  EXPECT_TRUE(SetLanguage(e, "en"));
-  EXPECT_TRUE(PageTranslated(e.translation));
+  EXPECT_TRUE(setLanguage(e, "en"));
+  EXPECT_TRUE(pageIsTranslated(e.translation));
   EXPECT_EQ(e.surfaces.screen.pixels, englishPixels);
 }
 
@@ -97,14 +97,14 @@ TEST(TranslationEngine, ThePopupMenuOffersThePacksAndTheChoiceIsKeptForTheNextRu
   test::Run chosen =
       test::runGame(g, "until-idle\nclick 400 300 right\nmenu 言語 / Language: en\n");
   EXPECT_EQ(chosen.stderrText, "");
-  EXPECT_TRUE(PageTranslated(chosen.engine->translation));
+  EXPECT_TRUE(pageIsTranslated(chosen.engine->translation));
   chosen.engine.reset();
   test::Run next = test::runGame(g, "until-idle\n");
-  EXPECT_TRUE(PageTranslated(next.engine->translation)) << "the language chosen is remembered";
+  EXPECT_TRUE(pageIsTranslated(next.engine->translation)) << "the language chosen is remembered";
   next.engine.reset();
   test::Run back =
       test::runGame(g, "until-idle\nclick 400 300 right\nmenu 言語 / Language: 日本語\n");
-  EXPECT_FALSE(PageTranslated(back.engine->translation));
+  EXPECT_FALSE(pageIsTranslated(back.engine->translation));
 }
 
 }  // namespace

@@ -156,19 +156,19 @@ struct PackFixture {
 TEST(TranslationPackLoad, UsesCurrentEntriesOnlyAndSaysEachStaleOneOnce) {
   PackFixture f;
   WarningCapture capture;
-  auto pack = LoadTranslationPack(f.game.path(), "", "en");
+  auto pack = loadTranslationPack(f.game.path(), "", "en");
   ASSERT_TRUE(pack);
   EXPECT_TRUE(gWarnings.empty());
   OnceWarnings once;
-  EXPECT_EQ(TranslatedLine(*pack, once, "HARBOUR", 10, test::sjis("どこへ行ってみよう。")),
+  EXPECT_EQ(translatedLine(*pack, once, "HARBOUR", 10, test::sjis("どこへ行ってみよう。")),
             "Where to?");
-  EXPECT_FALSE(TranslatedLine(*pack, once, "harbour", 11, test::sjis("どこへ行ってみよう。")));
-  EXPECT_FALSE(TranslatedLine(*pack, once, "harbour", 50, test::sjis("港"))) << "fuzzy";
+  EXPECT_FALSE(translatedLine(*pack, once, "harbour", 11, test::sjis("どこへ行ってみよう。")));
+  EXPECT_FALSE(translatedLine(*pack, once, "harbour", 50, test::sjis("港"))) << "fuzzy";
   for (int i = 0; i < 3; ++i)
-    EXPECT_FALSE(TranslatedLine(*pack, once, "harbour", 30, test::sjis("新しい行")));
+    EXPECT_FALSE(translatedLine(*pack, once, "harbour", 30, test::sjis("新しい行")));
   ASSERT_EQ(gWarnings.size(), 1u);
   EXPECT_NE(gWarnings[0].find("harbour@30"), std::string::npos) << gWarnings[0];
-  EXPECT_EQ(TranslatedSystemText(*pack, "少女"), "Girl");
+  EXPECT_EQ(translatedSystemText(*pack, "少女"), "Girl");
 }
 
 TEST(TranslationPackLoad, EachFaultIsOneWarningAndNoCrash) {
@@ -203,15 +203,15 @@ TEST(TranslationPackLoad, EachFaultIsOneWarningAndNoCrash) {
     PackFixture f;
     c.spoil(f);
     WarningCapture capture;
-    auto pack = LoadTranslationPack(f.game.path(), "", "en");
+    auto pack = loadTranslationPack(f.game.path(), "", "en");
     EXPECT_EQ(pack.has_value(), c.packLoads) << c.what;
     ASSERT_EQ(gWarnings.size(), 1u) << c.what;
     EXPECT_NE(gWarnings[0].find(c.warned), std::string::npos) << c.what << ": " << gWarnings[0];
     if (pack) {
       OnceWarnings once;
-      EXPECT_FALSE(TranslatedLine(*pack, once, "harbour", 10, test::sjis("どこへ行ってみよう。")))
+      EXPECT_FALSE(translatedLine(*pack, once, "harbour", 10, test::sjis("どこへ行ってみよう。")))
           << c.what;
-      EXPECT_EQ(TranslatedSystemText(*pack, "少女"), "Girl") << c.what;
+      EXPECT_EQ(translatedSystemText(*pack, "少女"), "Girl") << c.what;
     }
   }
 }
@@ -221,7 +221,7 @@ TEST(TranslationPackLoad, FallsBackToTheUsersDataFolder) {
   TempDir data;
   std::filesystem::create_directories(data.path() + "/tl");
   std::filesystem::rename(f.folder, data.path() + "/tl/en");
-  auto pack = LoadTranslationPack(f.game.path(), data.path(), "en");
+  auto pack = loadTranslationPack(f.game.path(), data.path(), "en");
   ASSERT_TRUE(pack);
   EXPECT_EQ(pack->folder, data.path() + "/tl/en");
 }

@@ -229,9 +229,9 @@ TEST(StopSignals, TheFirstSignalIsNotedAndASecondEndsTheProcess) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      InstallStopSignals();
+      installStopSignals();
       ::raise(signal);
-      if (!StopRequested()) _exit(3);
+      if (!stopRequested()) _exit(3);
       ::raise(signal);
       _exit(4);  // still alive: the second signal was swallowed
     }

@@ -72,7 +72,7 @@ Bytes runCode(int li, int target) {
 
 Samples decodeBlock(const Bytes& block, std::size_t room = 4096, WadyRunResult* result = nullptr) {
   Samples out(room, 0x7777);
-  WadyRunResult r = decodeWadyRuns(block, out, 1);
+  WadyRunResult r = DecodeWadyRuns(block, out, 1);
   out.resize(r.written);
   if (result) *result = r;
   return out;
@@ -102,7 +102,7 @@ TEST(WadyDeltas, SingleCodesFollowTheTableAndWrap) {
     WadyPredictor p{c.before, 99};
     Samples out(1);
     const Bytes code{c.code};
-    ASSERT_EQ(decodeWadyDeltas(code, out, c.scale, p, 1, 1), 1u);
+    ASSERT_EQ(DecodeWadyDeltas(code, out, c.scale, p, 1, 1), 1u);
     EXPECT_EQ(out[0], c.after) << "code " << int(c.code) << " from " << c.before;
     EXPECT_EQ(p.left, c.after);
     EXPECT_EQ(p.right, 99) << "mono leaves the right predictor alone";
@@ -115,7 +115,7 @@ TEST(WadyDeltas, StereoInterleavesAndPiecesContinueTheStream) {
   for (auto& b : codes) b = static_cast<std::uint8_t>(rng());
   Samples whole(codes.size());
   WadyPredictor p;
-  ASSERT_EQ(decodeWadyDeltas(codes, whole, 9, p, 2, 1000), 1000u);
+  ASSERT_EQ(DecodeWadyDeltas(codes, whole, 9, p, 2, 1000), 1000u);
 
   // Left and right are independent predictors fed by alternate bytes.
   std::int16_t left = 0, right = 0;
@@ -134,7 +134,7 @@ TEST(WadyDeltas, StereoInterleavesAndPiecesContinueTheStream) {
   Samples pieces(codes.size());
   std::size_t done = 0;
   for (std::size_t piece : {1u, 333u, 2u, 664u}) {
-    done += decodeWadyDeltas(ByteSpan(codes).subspan(2 * done), std::span(pieces).subspan(2 * done),
+    done += DecodeWadyDeltas(ByteSpan(codes).subspan(2 * done), std::span(pieces).subspan(2 * done),
                              9, q, 2, piece);
   }
   EXPECT_EQ(done, 1000u);
@@ -147,12 +147,12 @@ TEST(WadyDeltas, StopsWhereCodesOrOutputRunOut) {
   const Bytes codes(10, 0x01);
   Samples out(6);
   WadyPredictor p;
-  EXPECT_EQ(decodeWadyDeltas(codes, out, 1, p, 2, 50), 3u) << "output holds 3 stereo frames";
+  EXPECT_EQ(DecodeWadyDeltas(codes, out, 1, p, 2, 50), 3u) << "output holds 3 stereo frames";
   Samples big(100);
   WadyPredictor m;
-  EXPECT_EQ(decodeWadyDeltas(codes, big, 1, m, 1, 50), 10u);
+  EXPECT_EQ(DecodeWadyDeltas(codes, big, 1, m, 1, 50), 10u);
   EXPECT_EQ(m.left, 20);
-  EXPECT_EQ(decodeWadyDeltas(codes, big, 1, m, 3, 2), 0u) << "only mono and stereo";
+  EXPECT_EQ(DecodeWadyDeltas(codes, big, 1, m, 3, 2), 0u) << "only mono and stereo";
 }
 
 TEST(WadyRuns, OneByteCodes) {
@@ -253,7 +253,7 @@ TEST(WadyEffect, MonoAndStereoEntries) {
   Bytes mono = header(f);
   Bytes monoBlock = runBlock(3, 10, {oneByte(1), oneByte(1), oneByte(33)});
   mono.insert(mono.end(), monoBlock.begin(), monoBlock.end());
-  auto m = decodeWadyEffect(mono, "qz_se0.tvn", "SSE01");
+  auto m = DecodeWadyEffect(mono, "qz_se0.tvn", "SSE01");
   ASSERT_TRUE(m.ok()) << m.error().text();
   EXPECT_EQ(m->samples, (Samples{10, 14, 18, 14}));
   EXPECT_EQ(m->channels(), 1);
@@ -268,7 +268,7 @@ TEST(WadyEffect, MonoAndStereoEntries) {
   const Bytes right = runBlock(1, -100, runCode(0, -52 & ~15));
   Bytes stereo = Le().raw(header(f)).u32(left.size()).raw(left).u32(0x11111111).raw(right).b;
   std::string warned = warnings([&] {
-    auto s = decodeWadyEffect(stereo, "qz_se1.tvn", "SE_STEREO");
+    auto s = DecodeWadyEffect(stereo, "qz_se1.tvn", "SE_STEREO");
     ASSERT_TRUE(s.ok());
     EXPECT_EQ(s->samples, (Samples{100, -100, 104, -88, 108, -76}));
   });
@@ -281,7 +281,7 @@ TEST(WadyEffect, OverlongAndTruncatedEntriesAreCutWithOneWarning) {
   f.decodedSize = 10;  // 5 samples; the block expands to 257
   Bytes entry = Le().raw(header(f)).raw(runBlock(1, 0, runCode(7, 2560))).b;
   std::string warned = warnings([&] {
-    auto r = decodeWadyEffect(entry, "qz_se0.tvn", "LONG");
+    auto r = DecodeWadyEffect(entry, "qz_se0.tvn", "LONG");
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->samples, (Samples{0, 10, 20, 30, 40}));
   });
@@ -294,13 +294,13 @@ TEST(WadyEffect, OverlongAndTruncatedEntriesAreCutWithOneWarning) {
   f.decodedSize = 40;
   const Bytes block = runBlock(6, 1000, Bytes(6, oneByte(2)));
   Bytes full = Le().raw(header(f)).u32(block.size()).raw(block).u32(0).raw(block).b;
-  auto whole = decodeWadyEffect(full);
+  auto whole = DecodeWadyEffect(full);
   ASSERT_TRUE(whole.ok());
   ASSERT_EQ(whole->samples.size(), 20u);
   for (std::size_t size = 48; size < full.size(); ++size) {
     Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
     warned = warnings([&] {
-      auto r = decodeWadyEffect(cut, "", "CUT");
+      auto r = DecodeWadyEffect(cut, "", "CUT");
       ASSERT_TRUE(r.ok());
       ASSERT_LE(r->samples.size(), 20u);
       for (std::size_t i = 0; i < r->samples.size(); ++i)
@@ -312,7 +312,7 @@ TEST(WadyEffect, OverlongAndTruncatedEntriesAreCutWithOneWarning) {
   // A right-block offset outside the entry: the left channel still plays.
   Bytes badOffset = Le().raw(header(f)).u32(1 << 30).raw(block).b;
   warned = warnings([&] {
-    auto r = decodeWadyEffect(badOffset, "", "ODD");
+    auto r = DecodeWadyEffect(badOffset, "", "ODD");
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->samples[0], 1000);
     EXPECT_EQ(r->samples[2], 1008);
@@ -325,7 +325,7 @@ TEST(WadyEffect, OverlongAndTruncatedEntriesAreCutWithOneWarning) {
   f.decodedSize = 0x7FFFFFFE;
   Bytes huge = Le().raw(header(f)).raw(runBlock(1, 5, {oneByte(1)})).b;
   warnings([&] {
-    auto r = decodeWadyEffect(huge);
+    auto r = DecodeWadyEffect(huge);
     ASSERT_TRUE(r.ok());
     EXPECT_LT(r->samples.size(), 10000u);
     EXPECT_EQ(r->samples[1], 9);
@@ -358,14 +358,14 @@ TEST(WadyEntries, ForeignOrUnplayableHeadersAreRefused) {
       Le().raw(header(zeroRate)).raw(Bytes(60, 0x80)).b,
   };
   for (std::size_t i = 0; i < refused.size(); ++i) {
-    EXPECT_FALSE(decodeWadyEffect(refused[i], "f", "E").ok()) << "case " << i;
-    EXPECT_FALSE(decodeWadyOneShot(refused[i], "f", "E").ok()) << "case " << i;
+    EXPECT_FALSE(DecodeWadyEffect(refused[i], "f", "E").ok()) << "case " << i;
+    EXPECT_FALSE(DecodeWadyOneShot(refused[i], "f", "E").ok()) << "case " << i;
     EXPECT_FALSE(decodeWadyStream(refused[i], "f", "E").ok()) << "case " << i;
   }
-  auto error = decodeWadyOneShot(badMagic, "qz_bgm.tvn", "M01");
+  auto error = DecodeWadyOneShot(badMagic, "qz_bgm.tvn", "M01");
   EXPECT_EQ(error.error().file, "qz_bgm.tvn");
   EXPECT_EQ(error.error().entry, "M01");
-  EXPECT_TRUE(decodeWadyOneShot(good).ok());
+  EXPECT_TRUE(DecodeWadyOneShot(good).ok());
 }
 
 TEST(WadyOneShot, DecodesFrameCountFramesBoundedByEntryAndDecodedSize) {
@@ -375,21 +375,21 @@ TEST(WadyOneShot, DecodesFrameCountFramesBoundedByEntryAndDecodedSize) {
   f.frameCount = 3;
   f.decodedSize = 12;
   const Bytes codes{0x01, 0x41, 0x01, 0x41, 0x90, 0xC0};
-  auto r = decodeWadyOneShot(Le().raw(header(f)).raw(codes).b);
+  auto r = DecodeWadyOneShot(Le().raw(header(f)).raw(codes).b);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->samples, (Samples{20, -20, 40, -40, 16 << 9, -32768}));
 
   // frameCount beyond decodedSize, then beyond the entry: each cut once, with a warning.
   f.frameCount = 100;
   std::string warned = warnings([&] {
-    auto cut = decodeWadyOneShot(Le().raw(header(f)).raw(codes).b, "anim", "S1");
+    auto cut = DecodeWadyOneShot(Le().raw(header(f)).raw(codes).b, "anim", "S1");
     ASSERT_TRUE(cut.ok());
     EXPECT_EQ(cut->samples.size(), 6u);
   });
   EXPECT_EQ(lines(warned), 1) << warned;
   f.decodedSize = 1 << 30;
   warned = warnings([&] {
-    auto cut = decodeWadyOneShot(Le().raw(header(f)).raw(codes).b, "anim", "S2");
+    auto cut = DecodeWadyOneShot(Le().raw(header(f)).raw(codes).b, "anim", "S2");
     ASSERT_TRUE(cut.ok());
     EXPECT_EQ(cut->samples.size(), 6u) << "silence past the codes is not allocated";
   });
@@ -432,7 +432,7 @@ TEST(WadyEncoder, DeltaRoundTripKeepsErrorSmall) {
     auto coded = encodeWadyDeltas(in);
     ASSERT_TRUE(coded.ok()) << coded.error().text();
     EXPECT_EQ(coded->size(), 48 + in.samples.size());
-    auto out = decodeWadyOneShot(*coded);
+    auto out = DecodeWadyOneShot(*coded);
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(out->format, in.format);
     ASSERT_EQ(out->samples.size(), in.samples.size());
@@ -470,12 +470,12 @@ TEST(WadyEncoder, LoopPredictorsLetTheStreamResumeSeamlessly) {
   const ByteSpan codes = ByteSpan(*coded).subspan(48);
   Samples whole(60000);
   WadyPredictor p;
-  decodeWadyDeltas(codes, whole, h->scale, p, 2, 30000);
+  DecodeWadyDeltas(codes, whole, h->scale, p, 2, 30000);
   // Jumping to loopStart with the header's predictors gives the same samples as
   // playing through from the start.
   WadyPredictor jumped{h->loopLeft, h->loopRight};
   Samples resumed(60000 - 2 * 12345);
-  decodeWadyDeltas(codes.subspan(2 * 12345), resumed, h->scale, jumped, 2, 30000 - 12345);
+  DecodeWadyDeltas(codes.subspan(2 * 12345), resumed, h->scale, jumped, 2, 30000 - 12345);
   EXPECT_TRUE(std::equal(resumed.begin(), resumed.end(), whole.begin() + 2 * 12345));
 
   options.loopStartFrame = 30000;
@@ -498,7 +498,7 @@ TEST(WadyEncoder, RunRoundTripKeepsLengthAndQuality) {
     auto coded = encodeWadyRuns(in);
     ASSERT_TRUE(coded.ok()) << coded.error().text();
     std::string warned = warnings([&] {
-      auto out = decodeWadyEffect(*coded, "", "RT");
+      auto out = DecodeWadyEffect(*coded, "", "RT");
       ASSERT_TRUE(out.ok());
       EXPECT_EQ(out->format, in.format);
       ASSERT_EQ(out->samples.size(), in.samples.size());

@@ -331,7 +331,7 @@ Status writeScenarios(Writer& w, const Plan& plan) {
   for (int m : story.marks) vars->readMarks.set(std::size_t(m), true);
   std::error_code ec;
   std::filesystem::create_directories(plan.saveDir, ec);
-  return writeFileAtomic(plan.saveDir + "/save0.dat", GlobalFlagsImage(*vars));
+  return writeFileAtomic(plan.saveDir + "/save0.dat", globalFlagsImage(*vars));
 }
 
 void writePictures(Writer& w, const Plan& plan) {

@@ -103,7 +103,7 @@ int decode(Args args) {
   }
   Surface picture;
   const bool jpeg = data->size() >= 3 && (*data)[0] == 0xFF && (*data)[1] == 0xD8;
-  Status decoded = jpeg ? decodeJpegPicture(*data, picture, in) : decodePicture(*data, picture, in);
+  Status decoded = jpeg ? decodeJpegPicture(*data, picture, in) : DecodePicture(*data, picture, in);
   if (!decoded) {
     printError(kCommand, decoded.error());
     return kExitFailure;

@@ -145,7 +145,7 @@ Json slotObject(const SlotImage& s, const std::string& path) {
   header["detail"] = text(h.detail());
   header["comment"] = text(h.comment());
   o["header"] = header;
-  const Status check = CheckSlot(s, path);
+  const Status check = checkSlot(s, path);
   o["check"] = check ? std::string("loads") : check.error().text();
   o["flg"] = setBits(s.flg, 1024);
   o["t"] = setBits(s.t, 10000);
@@ -212,7 +212,7 @@ void print(const Json& o) {
 Result<std::unique_ptr<SlotImage>> readSlot(const std::string& path) {
   auto data = readFile(path, 1 << 20);
   if (!data) return data.error();
-  return ParseSlot(*data, path);
+  return parseSlot(*data, path);
 }
 
 int show(Args args) {
@@ -249,7 +249,7 @@ int thumbnail(Args args) {
     printError(kCommand, slot.error());
     return kExitFailure;
   }
-  if (Status s = writePng(*out, ThumbnailSurface(**slot)); !s) {
+  if (Status s = writePng(*out, thumbnailSurface(**slot)); !s) {
     printError(kCommand, s.error());
     return kExitFailure;
   }
@@ -275,7 +275,7 @@ int global(Args args) {
                        std::to_string(data->size()) + " bytes instead of " +
                            std::to_string(kGlobalFlagsFileBytes) + "; shown as far as it goes"});
     Variables vars;
-    MergeGlobalFlags(*data, vars);
+    mergeGlobalFlags(*data, vars);
     Json flags = Json::object();
     flags["evr"] = setBits(vars.evr.bytes, 1024);
     flags["picturesSeen"] = setBits(vars.pictureSeen.bytes, 2000);
@@ -293,7 +293,7 @@ int global(Args args) {
                                  std::to_string(data->size()) +
                                      " bytes instead of 2640; shown as far as it goes"});
     Playlists lists;
-    ReadPlaylists(*data, lists);
+    readPlaylists(*data, lists);
     Json playlists = Json::array();
     for (int k = 0; k < Playlists::kSlots; ++k) {
       Json slot = Json::object();

@@ -210,17 +210,17 @@ int decode(Args rest) {
 
   Result<Pcm> pcm = Error{};
   if (ogg) {
-    pcm = decodeOggEntry(*bytes, in);
+    pcm = DecodeOggEntry(*bytes, in);
   } else {
     auto header = parseWadyHeader(*bytes, in);
     if (!header) return fail(header.error());
     const bool delta = coding ? *coding == "delta" : looksDeltaCoded(*header);
     if (!delta)
-      pcm = decodeWadyEffect(*bytes, in);
+      pcm = DecodeWadyEffect(*bytes, in);
     else if (header->codedLength > 0)
       pcm = decodeWadyStream(*bytes, in);
     else
-      pcm = decodeWadyOneShot(*bytes, in);
+      pcm = DecodeWadyOneShot(*bytes, in);
   }
   if (!pcm) return fail(pcm.error());
   if (pcm->empty()) return fail(Error{in, "", "the sound decodes to no samples"});

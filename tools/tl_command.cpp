@@ -86,7 +86,7 @@ Result<std::vector<Scenario>> readScenarios(const std::string& game) {
     for (std::int32_t i = 0; i < index->n; ++i) {
       if (!checkEntry(*index, i)) continue;
       if (!seen.insert(std::string(index->names[std::size_t(i)])).second) continue;
-      auto data = readEntry(*index, i);
+      auto data = ReadEntry(*index, i);
       if (!data) return data.error();
       negateBytes(*data);
       out.push_back({sjisToUtf8(index->storedNames[std::size_t(i)]), std::move(*data)});
@@ -96,7 +96,7 @@ Result<std::vector<Scenario>> readScenarios(const std::string& game) {
   // Data for the extra screens is not story: its captions are system texts.
   std::vector<ByteSpan> all;
   for (const Scenario& s : out) all.emplace_back(s.bytes);
-  const std::vector<std::string> data = DataScenarioNames(all);
+  const std::vector<std::string> data = dataScenarioNames(all);
   std::erase_if(out, [&](const Scenario& s) {
     std::string name = s.name;
     for (char& c : name)
@@ -222,7 +222,7 @@ int extractInto(const std::string& game, const std::string& dir, std::string lan
     Catalog catalog;
     catalog.language = manifest.language;
     const std::string scenario = lowerAscii(s.name);
-    const std::vector<VisibleLine> lines = VisibleLines(s.bytes);
+    const std::vector<VisibleLine> lines = visibleLines(s.bytes);
     std::set<std::string> texts;
     for (const VisibleLine& line : lines) texts.insert(sjisToUtf8(line.text));
     const std::vector<CatalogEntry>& before = existing.ordered[scenario];
@@ -460,7 +460,7 @@ int lint(Args rest) {
       report(file, catalog.error().fault);
       continue;
     }
-    AddCatalog(pack, *catalog);
+    addCatalog(pack, *catalog);
   }
   auto scenarios = readScenarios(game);
   if (!scenarios) {
@@ -468,7 +468,7 @@ int lint(Args rest) {
     return kExitFailure;
   }
 
-  const Rect area = ProportionalTextArea(false);
+  const Rect area = proportionalTextArea(false);
   std::set<std::pair<std::string, std::int32_t>> inGame;
   auto checkText = [&](const std::string& context, const std::string& text) {
     const MarkedText marked = parseMarkup(text);
@@ -498,9 +498,9 @@ int lint(Args rest) {
     const std::string scenario = lowerAscii(s.name);
     std::map<int, std::vector<MarkedText>> pages;
     std::map<int, std::string> firstOfPage;
-    for (const VisibleLine& line : VisibleLines(s.bytes)) {
+    for (const VisibleLine& line : visibleLines(s.bytes)) {
       if (line.kind == VisibleKind::Speaker) {
-        if (auto t = TranslatedSystemText(pack, sjisToUtf8(line.text)))
+        if (auto t = translatedSystemText(pack, sjisToUtf8(line.text)))
           checkText("name '" + sjisToUtf8(line.text) + "'", *t);
         continue;
       }

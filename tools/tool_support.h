@@ -186,7 +186,7 @@ inline std::vector<std::int32_t> chooseEntries(const ArchiveIndex& index, const 
   for (std::string_view w : wanted) {
     std::string name(w);
     auto sjis = utf8ToSjis(name);
-    std::int32_t at = sjis ? findEntry(index, *sjis) : -1;
+    std::int32_t at = sjis ? FindEntry(index, *sjis) : -1;
     if (at < 0) {
       printError(command, Error{file, name, "no such entry"});
       status = kExitFailure;
@@ -213,7 +213,7 @@ inline int extractEntries(const ArchiveIndex& index, const std::string& file,
       status = kExitFailure;
       continue;
     }
-    auto data = readEntry(index, at);
+    auto data = ReadEntry(index, at);
     if (!data) {
       printError(command, data.error());
       status = kExitFailure;

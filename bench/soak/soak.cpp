@@ -74,7 +74,7 @@ bool isQuitItem(const Engine& e, int item) {
 
 int main(int argc, char** argv) {
   // As the player does.
-  KeepLargeBlocksMapped();
+  keepLargeBlocksMapped();
   std::string game;
   double hours = 8, sampleMinutes = 10, maxGrowthMb = -1, maxLateGrowthMb = -1;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
           e.mouseUp({400, 300}, MouseButton::Right);
           break;
         case 1:
-          QuickLoad(e);
+          quickLoad(e);
           break;
         default:
           e.run.gameMode = kStory;
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
             QuickSave(e);
             break;
           case 1:
-            QuickLoad(e);
+            quickLoad(e);
             break;
           case 2:
             e.wheel(1);  // the backlog; the right button below closes it

@@ -184,7 +184,7 @@ static int runPlayer(int argc, char** argv) {
       engine.gameDir = *demo;
     }
   }
-  torvan::InstallStopSignals();
+  torvan::installStopSignals();
   if (engine.saveDir.empty()) engine.saveDir = defaultSaveDir(engine.gameDir);
   if (engine.settingsFile.empty()) engine.settingsFile = torvan::SettingsStore::defaultFile();
   // Headless runs write only where they are told to.
@@ -222,7 +222,7 @@ static int runPlayer(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  torvan::KeepLargeBlocksMapped();
+  torvan::keepLargeBlocksMapped();
   try {
     return runPlayer(argc, argv);
   } catch (const std::bad_alloc&) {

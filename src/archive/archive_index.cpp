@@ -212,7 +212,7 @@ ArchiveIndex readArchiveIndex(const std::string& path, ArchiveLayout layout) {
   return empty;
 }
 
-std::int32_t findEntry(const ArchiveIndex& index, std::string_view name) {
+std::int32_t FindEntry(const ArchiveIndex& index, std::string_view name) {
   const std::string upper = upperAscii(name);
   auto it = std::lower_bound(index.byName.begin(), index.byName.end(), upper,
                              [&index](std::int32_t at, std::string_view wanted) {
@@ -230,7 +230,7 @@ Status checkEntry(const ArchiveIndex& index, std::int32_t position) {
   return success();
 }
 
-Result<Bytes> readEntry(const ArchiveIndex& index, std::int32_t position) {
+Result<Bytes> ReadEntry(const ArchiveIndex& index, std::int32_t position) {
   if (Status s = checkEntry(index, position); !s) return s.error();
   const auto at = static_cast<std::size_t>(position);
   const std::string name(index.names[at]);

@@ -115,7 +115,7 @@ Result<ArchiveIndex> loadArchiveIndex(const std::string& path, ArchiveLayout lay
                                       bool keepStoredNames = false);
 
 // Position of the entry with that name (compared upper-cased), or -1.
-std::int32_t findEntry(const ArchiveIndex& index, std::string_view name);
+std::int32_t FindEntry(const ArchiveIndex& index, std::string_view name);
 
 // Why the entry at `position` cannot be read: a position outside the index or a refused
 // record, as an Error naming the file and the entry; success otherwise. Every reader of
@@ -123,7 +123,7 @@ std::int32_t findEntry(const ArchiveIndex& index, std::string_view name);
 Status checkEntry(const ArchiveIndex& index, std::int32_t position);
 
 // The entry's bytes as stored (script entries still negated).
-Result<Bytes> readEntry(const ArchiveIndex& index, std::int32_t position);
+Result<Bytes> ReadEntry(const ArchiveIndex& index, std::int32_t position);
 
 // Negates every byte in place: the transformation of script entries, its own inverse.
 void negateBytes(std::span<std::uint8_t> data);

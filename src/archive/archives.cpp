@@ -132,11 +132,11 @@ std::string describeMissingGame(const std::string& gameDir) {
 
 Result<Bytes> Archives::readScript(std::string_view name) const {
   for (const ArchiveIndex* index : {&script[1], &script[0]}) {
-    std::int32_t at = findEntry(*index, name);
+    std::int32_t at = FindEntry(*index, name);
     if (at < 0) continue;
     // The archive that names the entry is the one read, even when that read fails:
     // an older copy in the other archive would silently run stale story.
-    auto data = readEntry(*index, at);
+    auto data = ReadEntry(*index, at);
     if (!data) return data.error();
     negateBytes(*data);
     return data;

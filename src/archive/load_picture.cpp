@@ -91,7 +91,7 @@ Status loadPacked(const ArchiveIndex& index, std::int32_t at, const std::string&
                                "packed picture data");
       !s)
     return s;
-  return decodePicture(scratch, target, index.path, entry, limit);
+  return DecodePicture(scratch, target, index.path, entry, limit);
 }
 
 }  // namespace
@@ -100,11 +100,11 @@ bool hasPicture(const Archives& archives, std::string_view name) {
   const std::string upper = upperAscii(name);
   for (const ArchiveIndex* index :
        {&archives.gjp, &archives.gra[2], &archives.gra[1], &archives.gra[0]})
-    if (findEntry(*index, upper) >= 0) return true;
+    if (FindEntry(*index, upper) >= 0) return true;
   return false;
 }
 
-bool loadPicture(Archives& archives, std::string_view name, Surface& target,
+bool LoadPicture(Archives& archives, std::string_view name, Surface& target,
                  const PictureLimit& limit) {
   const std::string upper = upperAscii(name);
   Bytes& scratch = archives.scratch.data;
@@ -121,7 +121,7 @@ bool loadPicture(Archives& archives, std::string_view name, Surface& target,
       {&archives.gra[0], loadPacked},
   };
   for (const auto& source : order) {
-    const std::int32_t at = findEntry(*source.index, upper);
+    const std::int32_t at = FindEntry(*source.index, upper);
     if (at < 0) continue;
     archives.scratch.clear();
     const std::string entry = sjisToUtf8(upper);

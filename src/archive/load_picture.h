@@ -17,7 +17,7 @@ namespace torvan {
 // elsewhere, and a warning names its archive file and entry, once per run. On false
 // `target` is left as it was. The archives' scratch stream carries the entry's bytes and
 // is cleared afterwards.
-bool loadPicture(Archives& archives, std::string_view name, Surface& target,
+bool LoadPicture(Archives& archives, std::string_view name, Surface& target,
                  const PictureLimit& limit = kSheetPictureLimit);
 
 // Whether a picture archive holds `name` (the indexes only; nothing is read).

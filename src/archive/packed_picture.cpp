@@ -531,7 +531,7 @@ Result<PackedHeader> parsePackedHeader(ByteSpan header, std::string_view file,
   return h;
 }
 
-Status decodePicture(ByteSpan packed, Surface& target, std::string_view file,
+Status DecodePicture(ByteSpan packed, Surface& target, std::string_view file,
                      std::string_view entry, const PictureLimit& limit) {
   const Fault fault(file, entry);
   auto parsed = parsePackedHeader(packed, file, entry, limit);

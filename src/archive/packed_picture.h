@@ -48,7 +48,7 @@ Result<PackedHeader> parsePackedHeader(ByteSpan header, std::string_view file = 
 // which becomes a W x H 24-bit surface. Damaged data, a size past `limit` and a buffer
 // that cannot be allocated fail with an Error naming `file` and `entry` and leave
 // `target` as it was.
-Status decodePicture(ByteSpan packed, Surface& target, std::string_view file = {},
+Status DecodePicture(ByteSpan packed, Surface& target, std::string_view file = {},
                      std::string_view entry = {}, const PictureLimit& limit = kAnyPictureLimit);
 
 }  // namespace torvan

@@ -11,7 +11,7 @@ namespace torvan {
 
 // Every line, in order: the last one may lack its 0 byte, and a carriage return left at
 // the end of a line (data written with Windows line ends) is not part of it.
-inline std::vector<std::string_view> SplitDataLines(std::span<const std::uint8_t> data) {
+inline std::vector<std::string_view> splitDataLines(std::span<const std::uint8_t> data) {
   std::vector<std::string_view> lines;
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   for (std::size_t p = 0; p < text.size();) {

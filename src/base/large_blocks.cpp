@@ -4,7 +4,7 @@
 
 namespace torvan {
 
-void KeepLargeBlocksMapped() {
+void keepLargeBlocksMapped() {
 #ifdef M_MMAP_THRESHOLD
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif

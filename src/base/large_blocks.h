@@ -11,6 +11,6 @@ namespace torvan {
 // every block of 128 KB and more in a mapping of its own, returned to the system when it
 // is freed and untouched (all zeros, costing nothing) until it is drawn. Call it first
 // thing in main.
-void KeepLargeBlocksMapped();
+void keepLargeBlocksMapped();
 
 }  // namespace torvan

@@ -31,7 +31,7 @@ extern "C" void onStopSignal(int signal) {
 
 }  // namespace
 
-void InstallStopSignals() {
+void installStopSignals() {
   if (gPipe[0] >= 0) return;
   if (::pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) gPipe[0] = gPipe[1] = -1;
   struct sigaction sa {};
@@ -42,11 +42,11 @@ void InstallStopSignals() {
   ::sigaction(SIGINT, &sa, nullptr);
 }
 
-bool StopRequested() {
+bool stopRequested() {
   return gStopped != 0;
 }
 
-int StopSignalFd() {
+int stopSignalFd() {
   return gPipe[0];
 }
 

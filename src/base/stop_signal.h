@@ -8,11 +8,11 @@
 namespace torvan {
 
 // Installs the handlers once; later calls do nothing.
-void InstallStopSignals();
+void installStopSignals();
 // True once SIGTERM or SIGINT arrived.
-bool StopRequested();
+bool stopRequested();
 // Becomes readable when a stop signal arrives (for an event loop to watch); -1 before
 // the handlers are installed.
-int StopSignalFd();
+int stopSignalFd();
 
 }  // namespace torvan

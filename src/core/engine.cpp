@@ -104,7 +104,7 @@ void Engine::initialise() {
   // Probing the sound back-ends takes longer than the window and the first frame: it
   // runs beside them, and the device joins before the first sound. Whether a wave
   // output device exists ("wait_v_end" waits only then) is known from then on.
-  StartOpeningSound(soundSystem());
+  startOpeningSound(soundSystem());
 
   const bool dataMissing = !fileExists(gamePath("qz_data.tvn"));
   if (dataMissing) {
@@ -116,9 +116,9 @@ void Engine::initialise() {
   Point desktop = host.desktopSize();
   {
     SettingsStore store(options.settingsFile, kSettingsSection);
-    readSettings(store, settings, desktop.x, desktop.y);
+    ReadSettings(store, settings, desktop.x, desktop.y);
   }
-  ReadReaderSettings(*this);
+  readReaderSettings(*this);
   host.placeWindow(settings.left, settings.top);
   display.mode = settings.sMode;
   if (settings.sMode == 0 && desktop.x <= 600) display.mode = 2;
@@ -134,17 +134,17 @@ void Engine::initialise() {
   // game has no story to play, as without the file.
   if (!dataMissing && archives.script[0].empty()) gameDataUnreadable();
   archives.openArchives(absoluteFolder(options.gameDir), settings.cdDir);
-  LoadSystemPictures(surfaces, archives);
-  InstallQuickButtons(*this);
-  OpenGlyphFont(*this);
+  loadSystemPictures(surfaces, archives);
+  installQuickButtons(*this);
+  openGlyphFont(*this);
   BuildPanelSource(*this);
   // The language of this run, or the one last chosen in the menu.
   if (!options.language.empty()) {
-    SetLanguage(*this, options.language);
+    setLanguage(*this, options.language);
   } else {
     const SettingsStore store(options.settingsFile, kPlayerSettingsSection);
     if (const std::string chosen = store.readString("Language", ""); !chosen.empty())
-      SetLanguage(*this, chosen);
+      setLanguage(*this, chosen);
   }
 
   script.allocate();
@@ -189,7 +189,7 @@ void Engine::initialise() {
   vars.setString(0, settings.playerName);
   vars.setString(1, settings.playerName2);
   run.firstStep = true;
-  LoadExtraScreenData(*this);
+  loadExtraScreenData(*this);
 }
 
 void Engine::firstStoryStep() {
@@ -201,11 +201,11 @@ void Engine::firstStoryStep() {
   paint();
   if (display.mode != 0) enterFullScreen();
   // After the first frame, in a pass that has most of its 30 ms to spare.
-  PreRenderCommonGlyphs(glyphs);
+  preRenderCommonGlyphs(glyphs);
   // The start-up merge of the global data, before any script can set or clear a flag
   // (a missing "save0.dat" clears the read marks in memory). What saves cut off by a
   // crash left in the folder goes first.
-  RemoveTemporaryLeftovers(options.saveDir);
+  removeTemporaryLeftovers(options.saveDir);
   UpdateGlobalData(*this);
   extras.shareSeenWithRepeats(vars);
   globalDataLoaded_ = true;
@@ -219,7 +219,7 @@ void Engine::firstStoryStep() {
   }
   // The device joins now when the worker has it ready; otherwise at a later timer tick or
   // before the first sound, so the first frames never wait for it.
-  PollSound(soundSystem());
+  pollSound(soundSystem());
 }
 
 ToolStripState Engine::toolStripRules() const {
@@ -316,7 +316,7 @@ void Engine::formDestroy() {
 
 void Engine::paint() {
   if (screens.deliver(*this, [this](Screen& s) { return s.draw(*this); })) return;
-  ShowSurface(host, surfaces, surfaces.screen);
+  showSurface(host, surfaces, surfaces.screen);
 }
 
 void Engine::enterFullScreen() {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "archive/archives.h"
+#include "base/host.h"
 #include "base/input.h"
 #include "base/random.h"
-#include "core/host.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "dialogs/dialog_state.h"

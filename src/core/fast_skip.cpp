@@ -7,14 +7,14 @@
 
 namespace torvan {
 
-void StartSkipToChoice(Engine& e) {
+void startSkipToChoice(Engine& e) {
   e.vars.sys[sys::kAutoSpeed] = 0;
   e.vars.sys[sys::kAutoButton] = 0;
   e.startSkipping();
   e.run.skipState = 2;
 }
 
-bool FastSkipping(const Engine& e) {
+bool fastSkipping(const Engine& e) {
   const RunState& r = e.run;
   if (r.skipState == 0 || r.gameMode != kStory || r.choiceState != 0) return false;
   if (r.backlogOpen || r.promptCode != 0 || r.busy || r.cutAllowed || r.popupOpen) return false;
@@ -24,7 +24,7 @@ bool FastSkipping(const Engine& e) {
   return !e.storyStandsStill();
 }
 
-void RunNextDue(Engine& e, StorySchedule& s, const StoryClockJump& jump) {
+void runNextDue(Engine& e, StorySchedule& s, const StoryClockJump& jump) {
   const std::int64_t now = e.host.tickCount();
   const std::int64_t due = std::min(s.nextPass, s.nextTick);
   if (due > now) jump(due - now);
@@ -37,14 +37,14 @@ void RunNextDue(Engine& e, StorySchedule& s, const StoryClockJump& jump) {
   s.nextPass = e.idlePass();
 }
 
-bool RunFastSkip(Engine& e, StorySchedule& s, const StoryClockJump& jump, int sliceMs) {
+bool runFastSkip(Engine& e, StorySchedule& s, const StoryClockJump& jump, int sliceMs) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(sliceMs);
-  while (FastSkipping(e)) {
-    RunNextDue(e, s, jump);
+  while (fastSkipping(e)) {
+    runNextDue(e, s, jump);
     if (Clock::now() >= end) break;
   }
-  return FastSkipping(e);
+  return fastSkipping(e);
 }
 
 }  // namespace torvan

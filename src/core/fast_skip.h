@@ -30,19 +30,19 @@ using StoryClockJump = std::function<void(std::int64_t ms)>;
 
 // Starts skipping read text up to the next choice or the first unread line, whatever the
 // settings say about stopping at either (skip state 2).
-void StartSkipToChoice(Engine& e);
+void startSkipToChoice(Engine& e);
 
 // True while the story skips with nothing else to wait for: no choice, no screen or
 // prompt over it, no sequence running, not stopped for good.
-bool FastSkipping(const Engine& e);
+bool fastSkipping(const Engine& e);
 
 // Moves the story clock to whichever of the next tick and the next pass falls due first
 // and runs it; a tick due at the same moment as a pass runs first.
-void RunNextDue(Engine& e, StorySchedule& s, const StoryClockJump& jump);
+void runNextDue(Engine& e, StorySchedule& s, const StoryClockJump& jump);
 
-// Runs passes and ticks while FastSkipping holds, for about sliceMs of wall time at most.
+// Runs passes and ticks while fastSkipping holds, for about sliceMs of wall time at most.
 // Returns whether the skip goes on.
-bool RunFastSkip(Engine& e, StorySchedule& s, const StoryClockJump& jump,
+bool runFastSkip(Engine& e, StorySchedule& s, const StoryClockJump& jump,
                  int sliceMs = kFastSkipSliceMs);
 
 }  // namespace torvan

@@ -41,8 +41,8 @@ void Engine::mouseMove(Point p) {
   // shown, and not while skip or auto runs (a click then only stops them).
   const bool skipOrAuto = run.skipState != 0 || vars.sys[sys::kAutoSpeed] != 0;
   if ((run.choiceState == 0 && !skipOrAuto) || run.choiceState == kChoiceWindow)
-    QuickButtonsHover(*this, p);
-  if (run.choiceState) UpdateChoiceHover(*this, p);
+    quickButtonsHover(*this, p);
+  if (run.choiceState) updateChoiceHover(*this, p);
 }
 
 void Engine::mouseDown(Point p, MouseButton button) {
@@ -58,7 +58,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
     return;
   }
   if (button == MouseButton::Left) run.popupOpen = false;
-  if (SequenceTakesNoInput(*this)) KeepStopForAfterSequence(*this);
+  if (sequenceTakesNoInput(*this)) keepStopForAfterSequence(*this);
   if (run.busy) return;
   // A click cuts the voice, except on the page wait that keeps it and on a quick second
   // click.
@@ -90,7 +90,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
         speed = speed < 10 ? speed + 1 : 10;
       vars.sys[sys::kAutoSpeed] = speed;
       vars.sys[sys::kLastAutoSpeed] = speed;
-      UpdateQuickButtons(*this);
+      updateQuickButtons(*this);
       return;
     }
     if (style == 2 && p.x >= 673 && p.x <= 762 && p.y >= 578 && p.y <= 590) return;
@@ -104,17 +104,17 @@ void Engine::mouseDown(Point p, MouseButton button) {
     vars.sys[sys::kSkipButton] = 0;
     return;
   }
-  if (button == MouseButton::Left && run.choiceState == 0 && QuickButtonsPress(*this, p)) return;
+  if (button == MouseButton::Left && run.choiceState == 0 && quickButtonsPress(*this, p)) return;
 
   if (button == MouseButton::Right) {
     if (run.choiceState == kClickMap || run.choiceState == kSelectionTree)
-      ChoiceClick(*this, p, false);
+      choiceClick(*this, p, false);
     else
       rightClickAction();
   } else if (run.choiceState == 0) {
     releaseWait(*this);
   } else if (run.clickDebounce == 0) {
-    ChoiceClick(*this, p, true);
+    choiceClick(*this, p, true);
   }
   run.clickDebounce = 5;
 }
@@ -122,7 +122,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
 void Engine::mouseUp(Point p, MouseButton button) {
   cursor_ = p;
   if (screens.deliver(*this, [&](Screen& s) { return s.mouseUp(*this, p, button); })) return;
-  if (run.gameMode == kStory && !run.promptCode) QuickButtonsRelease(*this);
+  if (run.gameMode == kStory && !run.promptCode) quickButtonsRelease(*this);
 }
 
 void Engine::wheel(int steps) {
@@ -132,9 +132,9 @@ void Engine::wheel(int steps) {
   // Chosen in the settings, the wheel steps through the rollback (at a choice too).
   if (settings.rollbackWheel && run.gameMode == kStory) {
     if (steps > 0)
-      RollBack(*this);
+      rollBack(*this);
     else
-      RollForward(*this);
+      rollForward(*this);
     return;
   }
   if (run.gameMode != kStory || run.choiceState != 0) return;
@@ -143,13 +143,13 @@ void Engine::wheel(int steps) {
   if (settings.wheelMode)
     openBacklogLit();
   else
-    PushPageHistory(*this);
+    pushPageHistory(*this);
 }
 
 // The wheel and Backspace light the quick buttons' backlog button while it opens.
 void Engine::openBacklogLit() {
   vars.sys[sys::kBacklogButton] = 3;
-  PushBacklog(*this);
+  pushBacklog(*this);
   vars.sys[sys::kBacklogButton] = 1;
 }
 
@@ -167,10 +167,10 @@ void Engine::keyDown(KeyCode key) {
   key = swapCtrlShift(key);
   // A screenshot never changes the story, so it is taken whatever is on the screen.
   if (key.key == Key::F12) {
-    TakeScreenshot(*this);
+    takeScreenshot(*this);
     return;
   }
-  if (key.key != Key::F2 && SequenceTakesNoInput(*this)) KeepStopForAfterSequence(*this);
+  if (key.key != Key::F2 && sequenceTakesNoInput(*this)) keepStopForAfterSequence(*this);
   if (key.key == Key::F2 || run.cutAllowed || run.busy) return;
   if (screens.deliver(*this, [&](Screen& s) { return s.keyDown(*this, key); })) return;
   if (run.gameMode != kStory) return;
@@ -180,13 +180,13 @@ void Engine::keyDown(KeyCode key) {
       if (run.choiceState == kChoiceWindow) pointAtChoice(key.key == Key::Up ? -1 : +1);
       break;
     case Key::Left:
-      if (run.choiceState == 0) PushPageHistory(*this);
+      if (run.choiceState == 0) pushPageHistory(*this);
       break;
     case Key::PageUp:
-      RollBack(*this);
+      rollBack(*this);
       break;
     case Key::PageDown:
-      RollForward(*this);
+      rollForward(*this);
       break;
     case Key::Tab:
       // Tab, and with it the pad's B, stops a skip as a click does.
@@ -262,17 +262,17 @@ void Engine::keyPress(char ch) {
       if (!limited && run.gameMode == kStory) openBacklogLit();
       break;
     case 'T':
-      if (!limited) ToggleReadAloud(*this);
+      if (!limited) toggleReadAloud(*this);
       break;
     case 'N':
       if (limited || run.gameMode != kStory) break;
       if (run.skipState == 2)
         stopSkipAndAuto();
       else
-        StartSkipToChoice(*this);
+        startSkipToChoice(*this);
       break;
     case 'W':
-      if (!limited && run.gameMode == kStory) PushHiddenWindow(*this);
+      if (!limited && run.gameMode == kStory) pushHiddenWindow(*this);
       break;
     case 'Q':
       if (!limited && run.gameMode == kStory && vars.sys[sys::kMenuLevel] == 0) QuickSave(*this);
@@ -319,7 +319,7 @@ void Engine::rightClickAction() {
       openRightClickMenu();
       break;
     case 1:
-      PushHiddenWindow(*this);
+      pushHiddenWindow(*this);
       break;
     case 2:
       startSkipping();
@@ -328,7 +328,7 @@ void Engine::rightClickAction() {
       startAuto();
       break;
     case 4:
-      PushPanic(*this);
+      pushPanic(*this);
       break;
     default:
       break;
@@ -404,7 +404,7 @@ void Engine::openRightClickMenu() {
   };
   // The original and each translation pack the game has, the one read checked.
   constexpr int kLanguageBase = 1000;
-  const auto languages = AvailableLanguages(*this);
+  const auto languages = availableLanguages(*this);
   if (!languages.empty()) {
     items.push_back(
         {kLanguageBase, "言語 / Language: 日本語", true, translation.language.empty(), true, true});
@@ -422,7 +422,7 @@ void Engine::openRightClickMenu() {
   if (chosen >= kLanguageBase && chosen <= kLanguageBase + int(languages.size())) {
     const std::string code =
         chosen == kLanguageBase ? "ja" : languages[std::size_t(chosen - kLanguageBase - 1)].first;
-    SetLanguage(*this, code);
+    setLanguage(*this, code);
     SettingsStore store(options.settingsFile, kPlayerSettingsSection);
     if (!store.writeString("Language", code))
       warn(Error{store.file(), "Language", "could not be written"});
@@ -436,13 +436,13 @@ void Engine::openRightClickMenu() {
       startSkipping();
       break;
     case kSkipToChoice:
-      StartSkipToChoice(*this);
+      startSkipToChoice(*this);
       break;
     case kBacklog:
-      PushBacklog(*this);
+      pushBacklog(*this);
       break;
     case kHideWindow:
-      PushHiddenWindow(*this);
+      pushHiddenWindow(*this);
       break;
     case kReplayVoice:
       PlaySoundCue(soundSystem(), sound.lastVoice);
@@ -475,7 +475,7 @@ void Engine::openRightClickMenu() {
       host.requestClose();
       break;
     case kScreenshot:
-      TakeScreenshot(*this);
+      takeScreenshot(*this);
       break;
     default:
       break;

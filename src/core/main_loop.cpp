@@ -61,7 +61,7 @@ std::int64_t Engine::idlePass() {
   if (screens.any(*this, &Screen::holdsStory)) return until(pacing);
   // Skip, auto and the button states change from many places (keys, menus, scripts);
   // the panel follows them here.
-  if (run.gameMode == kStory) UpdateQuickButtons(*this);
+  if (run.gameMode == kStory) updateQuickButtons(*this);
 
   if (run.gameMode == kStory) {
     if (run.firstStep) {
@@ -70,7 +70,7 @@ std::int64_t Engine::idlePass() {
       return until(pacing);
     }
     if (run.busy) return until(pacing);
-    StopKeptForAfterSequence(*this);
+    stopKeptForAfterSequence(*this);
     // The random sequence depends on the player's timing.
     rng.discard();
     if (run.quit) {
@@ -89,7 +89,7 @@ std::int64_t Engine::idlePass() {
     if (run.interpreterEnabled == 1) {
       stepGuarded(*this, "a story step", [this] { RunStep(*this); });
       // A page wait now is the step's own: the page the reader is shown.
-      stepGuarded(*this, "keeping the page for rollback", [this] { NoteRollbackPage(*this); });
+      stepGuarded(*this, "keeping the page for rollback", [this] { noteRollbackPage(*this); });
     }
     if (std::int32_t autoSpeed = vars.sys[sys::kAutoSpeed]) return until(t0 + 5 * autoSpeed + 15);
   }

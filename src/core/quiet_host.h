@@ -3,7 +3,7 @@
 // override only what they watch.
 #pragma once
 
-#include "core/host.h"
+#include "base/host.h"
 #include "dialogs/dialog.h"
 
 namespace torvan {

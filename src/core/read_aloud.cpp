@@ -19,7 +19,7 @@ void say(Engine& e, const char* text) {
 
 }  // namespace
 
-void ApplyReadAloudSetting(Engine& e) {
+void applyReadAloudSetting(Engine& e) {
   const SettingsStore store(e.options.settingsFile, kPlayerSettingsSection);
   const bool on = store.readInt("ReadAloud", 0) != 0;
   PageReader* reader = e.textOut.reader;
@@ -29,7 +29,7 @@ void ApplyReadAloudSetting(Engine& e) {
   reader->setReading(true);
 }
 
-void ToggleReadAloud(Engine& e) {
+void toggleReadAloud(Engine& e) {
   PageReader* reader = e.textOut.reader;
   if (!reader || !reader->available()) {
     warn("no speech engine: pages cannot be read aloud (install speech-dispatcher)");

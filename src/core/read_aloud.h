@@ -10,9 +10,9 @@ class Engine;
 inline constexpr const char* kPlayerSettingsSection = "torvan";
 
 // Hands the stored "ReadAloud" setting to the reader (at start-up, once it is attached).
-void ApplyReadAloudSetting(Engine& e);
+void applyReadAloudSetting(Engine& e);
 // The T key: reading aloud on or off, stored, and said in a notice; without a speech
 // engine the notice says so and nothing changes.
-void ToggleReadAloud(Engine& e);
+void toggleReadAloud(Engine& e);
 
 }  // namespace torvan

@@ -23,7 +23,7 @@ constexpr ReaderSetting kReaderSettings[] = {
 
 }  // namespace
 
-void ReadReaderSettings(Engine& e) {
+void readReaderSettings(Engine& e) {
   const SettingsStore store(e.options.settingsFile, kPlayerSettingsSection);
   for (const ReaderSetting& s : kReaderSettings)
     e.settings.*s.field = store.readInt(s.name, 0) != 0 ? 1 : 0;
@@ -37,7 +37,7 @@ void ReadReaderSettings(Engine& e) {
          sjisToUtf8(e.settings.fontName));
 }
 
-bool WriteReaderSetting(Engine& e, std::string_view name, int value) {
+bool writeReaderSetting(Engine& e, std::string_view name, int value) {
   for (const ReaderSetting& s : kReaderSettings) {
     if (name != s.name) continue;
     e.settings.*s.field = value != 0 ? 1 : 0;

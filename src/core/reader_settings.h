@@ -11,9 +11,9 @@ namespace torvan {
 class Engine;
 
 // Reads them into the engine's settings.
-void ReadReaderSettings(Engine& e);
+void readReaderSettings(Engine& e);
 // Stores one of them by name and takes it into the settings; false when the name is
 // not one of them or the file cannot be written.
-bool WriteReaderSetting(Engine& e, std::string_view name, int value);
+bool writeReaderSetting(Engine& e, std::string_view name, int value);
 
 }  // namespace torvan

@@ -39,7 +39,7 @@ std::string noticeText(Engine& e, const std::filesystem::path& file) {
   for (const std::string& text : candidates) {
     const auto sjis = utf8ToSjis(text);
     if (!sjis) continue;
-    if (MeasurePlainText(e.glyphs, *sjis, kNoticeTextPx) <= Surfaces::kWidth - 2 * kNoticeMargin)
+    if (measurePlainText(e.glyphs, *sjis, kNoticeTextPx) <= Surfaces::kWidth - 2 * kNoticeMargin)
       return text;
   }
   return file.filename().string();
@@ -54,7 +54,7 @@ bool noticeFits(const Engine& e) {
 
 }  // namespace
 
-std::string ScreenshotName(const std::tm& t, int serial) {
+std::string screenshotName(const std::tm& t, int serial) {
   char name[48];
   std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1,
                 t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
@@ -63,7 +63,7 @@ std::string ScreenshotName(const std::tm& t, int serial) {
   return out + ".png";
 }
 
-std::string TakeScreenshot(Engine& e) {
+std::string takeScreenshot(Engine& e) {
   const std::string& dir = e.options.screenshotDir;
   if (dir.empty()) {
     warn("no screenshot folder for this run (--screenshot-dir); the screenshot is not taken");
@@ -82,7 +82,7 @@ std::string TakeScreenshot(Engine& e) {
   localtime_r(&now, &local);
   std::filesystem::path file;
   for (int serial = 1;; ++serial) {
-    file = std::filesystem::path(dir) / ScreenshotName(local, serial);
+    file = std::filesystem::path(dir) / screenshotName(local, serial);
     if (!std::filesystem::exists(file, ec)) break;
   }
   if (Status s = writePng(file.string(), picture); !s) {

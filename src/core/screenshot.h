@@ -11,12 +11,12 @@ class Engine;
 
 // "2026-12-13_10-14-05.png" for that local time; `serial` above 1 adds "-N" for a second
 // shot within the same second.
-std::string ScreenshotName(const std::tm& local, int serial = 1);
+std::string screenshotName(const std::tm& local, int serial = 1);
 
 // Writes the screen into the engine's screenshot folder (created when missing) under a
 // name no other file there has, and says where in a notice when the story can show one
 // (always on stderr). Returns the file written, or an empty string when there is no
 // folder or the write failed (warned about).
-std::string TakeScreenshot(Engine& e);
+std::string takeScreenshot(Engine& e);
 
 }  // namespace torvan

@@ -9,10 +9,10 @@ namespace torvan {
 class Engine;
 
 // True while such a sequence holds the story.
-bool SequenceTakesNoInput(const Engine& e);
+bool sequenceTakesNoInput(const Engine& e);
 // Keeps the reader's wish to stop skip and auto, when either runs.
-void KeepStopForAfterSequence(Engine& e);
+void keepStopForAfterSequence(Engine& e);
 // Carries the kept wish out; the idle pass calls it once the story is free again.
-void StopKeptForAfterSequence(Engine& e);
+void stopKeptForAfterSequence(Engine& e);
 
 }  // namespace torvan

@@ -21,7 +21,7 @@ namespace {
     name, 0, def, nullptr, [](Settings& s) -> std::string& { return member; } \
   }
 
-// The window position's defaults are filled in by readSettings (centred).
+// The window position's defaults are filled in by ReadSettings (centred).
 const std::array kFields = {
     INT_FIELD("Left", 0, s.left),
     INT_FIELD("Top", 0, s.top),
@@ -123,7 +123,7 @@ void readPaths(const SettingsStore& store, Settings& out, const std::string& cur
   out.cddaDrv = store.readString("CDDA_DRV", "");
 }
 
-void readSettings(const SettingsStore& store, Settings& out, int desktopWidth, int desktopHeight) {
+void ReadSettings(const SettingsStore& store, Settings& out, int desktopWidth, int desktopHeight) {
   for (const SettingField& f : kFields) {
     if (f.intRef) {
       std::int32_t fallback = f.intDefault;

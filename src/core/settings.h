@@ -89,7 +89,7 @@ const SettingField* findSettingField(std::string_view name);
 void readPaths(const SettingsStore& store, Settings& out, const std::string& currentFolder);
 // Reads the table. The window position defaults to centred on a desktop of that size.
 // A value outside what the settings dialog offers is held to it (see readSettingInt).
-void readSettings(const SettingsStore& store, Settings& out, int desktopWidth, int desktopHeight);
+void ReadSettings(const SettingsStore& store, Settings& out, int desktopWidth, int desktopHeight);
 
 // One integer of the table, held to the range the settings dialog offers for it: a
 // value outside it (a font size of 0 or 1000) reads as the nearest end, with one

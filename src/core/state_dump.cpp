@@ -154,7 +154,7 @@ Json backlogObject(const Engine& e) {
   Json o = Json::object();
   o["open"] = e.run.backlogOpen;
   o["offset"] = v.offset;
-  o["first"] = BacklogFirstLine(e.backlog, e.log);
+  o["first"] = backlogFirstLine(e.backlog, e.log);
   o["hoveredRow"] = v.hoveredRow;
   o["highlight"] = v.highlight;
   o["drag"] = v.drag;
@@ -253,7 +253,7 @@ Json takeStateObject(Engine& e) {
   o["global"] = global;
   Json saveSlots = Json::array();
   for (int slot = 1; slot <= kQuickSaveSlot; ++slot)
-    if (fileExists(SlotPath(e, slot))) saveSlots.push_back(slot);
+    if (fileExists(slotPath(e, slot))) saveSlots.push_back(slot);
   o["saveSlots"] = saveSlots;
   e.sound.started.clear();
   e.messages.clear();

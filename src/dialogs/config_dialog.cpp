@@ -173,7 +173,7 @@ void addSoundPage(Engine& e, Builder& b) {
   b.label(volume, 0, 1, "-");
   b.label(volume, 0, 2, "+", Align::Right);
   Control& master = b.slider(volume, 1, 0, "全体音量", kVolumeMin, 0, e.mixer.volumes().master);
-  master.onChange = [&e](Dialog&, Control& c) { SetMasterVolume(e.soundSystem(), c.value); };
+  master.onChange = [&e](Dialog&, Control& c) { setMasterVolume(e.soundSystem(), c.value); };
   b.volumeSetting(volume, 2, 0, "BGM", "Vol3");
   b.button(volume, 3, 0, "ボイス",
            [&e](Dialog&, Control&) { PlaySound(e.soundSystem(), "SAMPLECV"); });
@@ -194,7 +194,7 @@ void addSoundPage(Engine& e, Builder& b) {
 // otherwise the face the text is really drawn in.
 std::string fontNote(const std::string& face, bool installed) {
   if (installed) return {};
-  const std::string used = ResolvedFontFamily(face);
+  const std::string used = resolvedFontFamily(face);
   if (used.empty()) return "「" + face + "」はありません。使えるフォントがありません。";
   return "「" + face + "」はありません。" + used + " で表示します。";
 }
@@ -210,7 +210,7 @@ void addTextPage(Engine& e, Builder& b, Dialog& d) {
   const int font = b.box(kTextPage, 0, 0);
   const std::string face = sjisToUtf8(b.store().readString("FontName", e.settings.fontName));
   Control& list = d.add(ControlKind::Combo, "フォント指定(※)", font);
-  list.items = JapaneseFontFamilies();
+  list.items = japaneseFontFamilies();
   list.columnSpan = 2;
   list.width = 200;
   auto at = std::find(list.items.begin(), list.items.end(), face);
@@ -304,7 +304,7 @@ void addCopyrightPage(Builder& b) {
 
 }  // namespace
 
-Dialog BuildConfigDialog(Engine& e) {
+Dialog buildConfigDialog(Engine& e) {
   Dialog d("config", "設定");
   for (const char* page : {"システム設定", "音設定", "テキスト設定", "著作権表示", "シーン設定"})
     d.addPage(page);
@@ -313,7 +313,7 @@ Dialog BuildConfigDialog(Engine& e) {
   addSoundPage(e, b);
   addTextPage(e, b, d);
   addCopyrightPage(b);
-  AddScenePreferenceGroups(e, d, b.box(kScenePage, 0, 0), GameScenePreferenceCaptions(e));
+  addScenePreferenceGroups(e, d, b.box(kScenePage, 0, 0), gameScenePreferenceCaptions(e));
   const int buttons = b.box(-1, 0, 0);
   b.button(buttons, 0, 0, "閉じる", [](Dialog& dlg, Control&) { dlg.close(); }).align =
       Align::Right;
@@ -331,13 +331,13 @@ void ShowConfigDialog(Engine& e, ConfigOpenedFrom from) {
   const bool fromStrip = from == ConfigOpenedFrom::ToolStrip;
   if (fromStrip) {
     if (e.run.busy) return;
-    StopSkipAndAuto(e);
+    clearSkipAndAuto(e);
     PlaySoundCue(e.soundSystem(), "SSE07");
     e.run.busy = 1;
     e.run.interpreterEnabled = 0;
   }
-  Dialog d = BuildConfigDialog(e);
-  RunDialog(e, d);
+  Dialog d = buildConfigDialog(e);
+  runDialog(e, d);
   e.dialogs.configPage = d.page();
   RereadAfterDialog(e);
   if (fromStrip) {
@@ -359,7 +359,7 @@ void RereadAfterDialog(Engine& e) {
       // Text put while the message window is closed lies on the scene itself.
       if (!e.page.windowShown && e.page.windowState != 1 && e.vars.sys[sys::kFullScreenText] == 0)
         RedrawPage(e.text(), false);
-      ShowSurface(e.host, e.surfaces, e.surfaces.screen);
+      showSurface(e.host, e.surfaces, e.surfaces.screen);
     }
   }
 

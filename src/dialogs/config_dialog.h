@@ -17,7 +17,7 @@ enum class ConfigOpenedFrom {
 // Builds the dialog from the settings file (the engine's values for what is missing)
 // and the engine's state. The first showing opens on the scene-preference page, later
 // ones on the page last shown.
-Dialog BuildConfigDialog(Engine& e);
+Dialog buildConfigDialog(Engine& e);
 
 // Shows the dialog modally and applies what it changed. From the tool strip it does
 // nothing while the engine is busy.

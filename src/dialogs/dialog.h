@@ -5,7 +5,7 @@
 // player actions below, so a dialog behaves the same in both and is tested headless.
 //
 // A dialog of the engine is a function that builds one of these (its controls, its
-// layout and handlers that capture the engine), shows it with RunDialog and reads what
+// layout and handlers that capture the engine), shows it with runDialog and reads what
 // it needs afterwards. Layout is a grid: pages (tabs, optional) hold boxes (a framed
 // group when the box has a caption), boxes sit in a grid of the page and hold controls
 // in a grid of their own. A control with a caption of its own beside it (slider, spin
@@ -160,7 +160,7 @@ class Dialog {
 
   int page() const { return page_; }
   bool isOpen() const { return open_; }
-  // Closes the dialog; the host's modal loop ends and RunDialog returns.
+  // Closes the dialog; the host's modal loop ends and runDialog returns.
   void close() { open_ = false; }
 
   // Counts changes of any kind, so a view can tell when to refresh its widgets.

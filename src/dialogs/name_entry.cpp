@@ -40,7 +40,7 @@ void button(Dialog& d, int box, int column, std::string caption, ControlHandler 
 
 }  // namespace
 
-std::optional<std::string> AcceptedName(std::string_view utf8) {
+std::optional<std::string> acceptedName(std::string_view utf8) {
   auto sjis = utf8ToSjis(utf8);
   if (!sjis || sjis->empty() || sjis->size() > kMaxNameBytes || sjis->size() % 2 != 0)
     return std::nullopt;
@@ -50,7 +50,7 @@ std::optional<std::string> AcceptedName(std::string_view utf8) {
   return *sjis;
 }
 
-Dialog BuildNameEntry(Engine& e) {
+Dialog buildNameEntry(Engine& e) {
   Dialog d("name", "名前の変更");
   d.escapeCloses = false;
   d.titleBarButtons = false;
@@ -68,7 +68,7 @@ Dialog BuildNameEntry(Engine& e) {
   // is not (edited by hand in the settings file) would keep it open for good. Then the
   // box shows, so that the player can mend it.
   Control& secondBox = editBox(d, box, 4, "名前2", second);
-  secondBox.visible = !AcceptedName(second).has_value();
+  secondBox.visible = !acceptedName(second).has_value();
 
   const int buttons = d.addBox(-1, 1, 0);
   button(d, buttons, 0, "デフォルト", [](Dialog& dlg, Control&) {
@@ -77,7 +77,7 @@ Dialog BuildNameEntry(Engine& e) {
   });
   button(d, buttons, 1, "ＯＫ", [&e](Dialog& dlg, Control&) {
     Control& firstBox = dlg.at("名前");
-    std::optional<std::string> name = AcceptedName(firstBox.text);
+    std::optional<std::string> name = acceptedName(firstBox.text);
     if (!name) {
       dlg.setText(firstBox, sjisToUtf8(e.vars.string(0)));
       return;
@@ -85,7 +85,7 @@ Dialog BuildNameEntry(Engine& e) {
     e.settings.playerName = *name;
     e.vars.setString(0, *name);
     Control& secondBox = dlg.at("名前2");
-    std::optional<std::string> name2 = AcceptedName(secondBox.text);
+    std::optional<std::string> name2 = acceptedName(secondBox.text);
     if (!name2) {
       dlg.setText(secondBox, sjisToUtf8(e.vars.string(1)));
       return;
@@ -104,8 +104,8 @@ Dialog BuildNameEntry(Engine& e) {
 void AskPlayerName(Engine& e) {
   e.run.busy = 1;
   breakOnSelect(e);
-  Dialog d = BuildNameEntry(e);
-  RunDialog(e, d);
+  Dialog d = buildNameEntry(e);
+  runDialog(e, d);
   const std::string fallback = defaultNameSjis();
   e.vars.sys[6] = (e.vars.string(0) == fallback && e.vars.string(1) == fallback) ? 0 : 1;
   e.run.busy = 0;

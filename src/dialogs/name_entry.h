@@ -14,9 +14,9 @@ class Engine;
 
 // A name the dialog accepts, as Shift-JIS: 1 to 8 bytes of full-width characters only
 // (so at most four). nullopt for anything else, and for text with no Shift-JIS form.
-std::optional<std::string> AcceptedName(std::string_view utf8);
+std::optional<std::string> acceptedName(std::string_view utf8);
 
-Dialog BuildNameEntry(Engine& e);
+Dialog buildNameEntry(Engine& e);
 
 // The "setname" command: the busy flag up, skip and auto stopped when "BreakonSelect"
 // asks for it, the dialog, then S006 := 0 when both names are the default and 1

@@ -7,7 +7,7 @@
 
 namespace torvan {
 
-void RunDialog(Engine& e, Dialog& dialog) {
+void runDialog(Engine& e, Dialog& dialog) {
   struct Restore {
     Engine& e;
     Dialog* outer;

@@ -11,6 +11,6 @@ class Engine;
 // story stands still as for any modal loop: the busy flag is up, so the idle pass does
 // not run the interpreter, the timer neither counts waits down nor releases them, and
 // input and close requests are refused. State dumps show the dialog while it is open.
-void RunDialog(Engine& e, Dialog& dialog);
+void runDialog(Engine& e, Dialog& dialog);
 
 }  // namespace torvan

@@ -25,7 +25,7 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
-ScenePreferenceCaptions DefaultScenePreferenceCaptions() {
+ScenePreferenceCaptions defaultScenePreferenceCaptions() {
   ScenePreferenceCaptions c;
   for (int i = 0; i < kScenePreferenceCount; ++i) {
     c.groups[std::size_t(i)] = "シーン" + std::to_string(i + 1);
@@ -34,11 +34,11 @@ ScenePreferenceCaptions DefaultScenePreferenceCaptions() {
   return c;
 }
 
-ScenePreferenceCaptions ReadScenePreferenceCaptions(ByteSpan data,
+ScenePreferenceCaptions readScenePreferenceCaptions(ByteSpan data,
                                                     std::vector<std::string>& faults) {
-  ScenePreferenceCaptions out = DefaultScenePreferenceCaptions();
+  ScenePreferenceCaptions out = defaultScenePreferenceCaptions();
   int record = 0, lineNo = 0;
-  for (std::string_view raw : SplitDataLines(data)) {
+  for (std::string_view raw : splitDataLines(data)) {
     if (record >= kScenePreferenceCount) break;
     ++lineNo;
     const std::string_view line = trim(raw);
@@ -64,24 +64,24 @@ ScenePreferenceCaptions ReadScenePreferenceCaptions(ByteSpan data,
   return out;
 }
 
-ScenePreferenceCaptions GameScenePreferenceCaptions(Engine& e) {
+ScenePreferenceCaptions gameScenePreferenceCaptions(Engine& e) {
   // "qz_data2.tvn" first, as readScript looks.
   std::string file;
   for (const ArchiveIndex* index : {&e.archives.script[1], &e.archives.script[0]})
-    if (file.empty() && findEntry(*index, kEntry) >= 0) file = index->path;
-  if (file.empty()) return DefaultScenePreferenceCaptions();
+    if (file.empty() && FindEntry(*index, kEntry) >= 0) file = index->path;
+  if (file.empty()) return defaultScenePreferenceCaptions();
   auto data = e.archives.readScript(kEntry);
   if (!data) {
     warn(data.error());
-    return DefaultScenePreferenceCaptions();
+    return defaultScenePreferenceCaptions();
   }
   std::vector<std::string> faults;
-  ScenePreferenceCaptions captions = ReadScenePreferenceCaptions(*data, faults);
+  ScenePreferenceCaptions captions = readScenePreferenceCaptions(*data, faults);
   for (const std::string& f : faults) warn(Error{file, kEntry, f});
   return captions;
 }
 
-void AddScenePreferenceGroups(Engine& e, Dialog& d, int box,
+void addScenePreferenceGroups(Engine& e, Dialog& d, int box,
                               const ScenePreferenceCaptions& captions) {
   for (int i = 0; i < kScenePreferenceCount; ++i) {
     const std::size_t n = std::size_t(i);
@@ -96,13 +96,13 @@ void AddScenePreferenceGroups(Engine& e, Dialog& d, int box,
 void ShowScenePreferences(Engine& e) {
   Dialog d("scenes", "シーン設定");
   const int groups = d.addBox(-1, 0, 0);
-  AddScenePreferenceGroups(e, d, groups, GameScenePreferenceCaptions(e));
+  addScenePreferenceGroups(e, d, groups, gameScenePreferenceCaptions(e));
   const int buttons = d.addBox(-1, 1, 0);
   Control& close = d.add(ControlKind::Button, "閉じる", buttons);
   close.align = Align::Right;
   close.onPress = [](Dialog& dlg, Control&) { dlg.close(); };
   d.finish();
-  RunDialog(e, d);
+  runDialog(e, d);
 }
 
 }  // namespace torvan

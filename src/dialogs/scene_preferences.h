@@ -30,17 +30,17 @@ struct ScenePreferenceCaptions {
   std::array<std::array<std::string, 2>, kScenePreferenceCount> outcomes;
 };
 
-ScenePreferenceCaptions DefaultScenePreferenceCaptions();
+ScenePreferenceCaptions defaultScenePreferenceCaptions();
 // Reads the "sys_scene" data scenario (Shift-JIS lines, NUL-separated). What cannot be
 // read keeps its default; each fault is one line in faults.
-ScenePreferenceCaptions ReadScenePreferenceCaptions(ByteSpan data,
+ScenePreferenceCaptions readScenePreferenceCaptions(ByteSpan data,
                                                     std::vector<std::string>& faults);
 // The captions of the running game.
-ScenePreferenceCaptions GameScenePreferenceCaptions(Engine& e);
+ScenePreferenceCaptions gameScenePreferenceCaptions(Engine& e);
 
 // Adds the three radio groups, in three columns of a box, each showing and writing its
 // script value at once.
-void AddScenePreferenceGroups(Engine& e, Dialog& d, int box,
+void addScenePreferenceGroups(Engine& e, Dialog& d, int box,
                               const ScenePreferenceCaptions& captions);
 
 // The scene-preference dialog, shown modally.

@@ -33,13 +33,13 @@ void showWindowAfterTransition(const TextRoom& t) {
 
 }  // namespace
 
-void ComposeWindowLayer(const FrameRoom& f) {
+void composeWindowLayer(const FrameRoom& f) {
   const TextRoom& t = f.text;
-  InvalidatePanel(t.window);
+  invalidatePanel(t.window);
   if (t.style.fullScreen) {
     // The darkened scene is already in the back buffer; the page goes or comes back.
     if (t.style.fullScreenRedraw == 0)
-      ClearPageText(t.page, t.translation);
+      clearPageText(t.page, t.translation);
     else if (t.style.fullScreenRedraw == 1)
       RedrawPage(t, false);
     return;
@@ -62,11 +62,11 @@ void ComposeScreen(const FrameRoom& f) {
   } else {
     copyRect(s.screen, 0, 0, s.scene, 0, 0, s.scene.width, s.scene.height);
   }
-  ComposeWindowLayer(f);
-  DrawOverlays(f.text.overlays, s.screen);
+  composeWindowLayer(f);
+  drawOverlays(f.text.overlays, s.screen);
 }
 
-bool RunSceneTransition(const FrameRoom& f, int number) {
+bool runSceneTransition(const FrameRoom& f, int number) {
   return RunTransition(f.text.host, f.text.surfaces, f.rng, f.run, f.look.transition, number);
 }
 
@@ -79,14 +79,14 @@ Redrawn Redraw(const FrameRoom& f, std::int32_t windowOverChange, int number) {
     copyRect(s.previous, 0, 0, from, 0, 0, from.width, from.height);
   } else if (windowOverChange == 2) {
     copyRect(s.previous, 0, 0, s.scene, 0, 0, s.scene.width, s.scene.height);
-    ShowSurface(f.text.host, s, s.scene);
+    showSurface(f.text.host, s, s.scene);
     windowOverChange = 1;
     page.windowState = 0;
   }
   ComposeScene(s, f.look.sprites);
   ApplyTone(s.scene, f.look.tone);
   ComposeScreen(f);
-  const bool cut = RunSceneTransition(f, number);
+  const bool cut = runSceneTransition(f, number);
   if (page.windowState == 2) showWindowAfterTransition(f.text);
   return Redrawn{cut, windowOverChange};
 }

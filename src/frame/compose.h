@@ -24,10 +24,10 @@ void ComposeScreen(const FrameRoom& f);
 // Steps 4 and 5 alone, over whatever the back buffer holds: the page of full-screen
 // text cleared or redrawn, or the panel built for the current scene and drawn with the
 // text when the window is shown.
-void ComposeWindowLayer(const FrameRoom& f);
+void composeWindowLayer(const FrameRoom& f);
 // Transition `number` from what the window showed to the back buffer, paced and cut as
 // the room's transition values say. True when a click cut it short.
-bool RunSceneTransition(const FrameRoom& f, int number);
+bool runSceneTransition(const FrameRoom& f, int number);
 
 // What a redraw leaves for the story to keep.
 struct Redrawn {

@@ -29,12 +29,12 @@ void SepiaFade(const FrameRoom& f) {
   // picture from before the last scene change, and fading from that would flash an old
   // scene back for a moment.
   s.previous = s.window;
-  SepiaTone(s.scene);
+  sepiaTone(s.scene);
   s.screen = s.scene;
   // In the full-screen style the page belongs to the darkened scene this replaces, so
   // only the windowed style gets its window and text back on top.
-  if (!f.text.style.fullScreen) ComposeWindowLayer(f);
-  DrawOverlays(f.text.overlays, s.screen);
+  if (!f.text.style.fullScreen) composeWindowLayer(f);
+  drawOverlays(f.text.overlays, s.screen);
 
   if (sameSize(s.screen, s.previous) && sameSize(s.screen, s.work)) {
     const std::size_t groups = static_cast<std::size_t>(s.screen.stride) / 8;
@@ -43,11 +43,11 @@ void SepiaFade(const FrameRoom& f) {
     for (int a = 48; a < 256 && !run.quit;) {
       for (int y = 0; y < s.screen.height; ++y)
         BlendLevel(s.screen.row(y), s.previous.row(y), s.work.row(y), a, groups);
-      ShowSurface(host, s, s.work);
+      showSurface(host, s, s.work);
       a += 8 * FrameWait(host, clock, kSepiaPeriodMs);
     }
   }
-  ShowSurface(host, s, s.screen);
+  showSurface(host, s, s.screen);
   run.busy = savedBusy;
 }
 

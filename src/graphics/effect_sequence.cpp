@@ -4,10 +4,10 @@
 
 #include "archive/archive_index.h"
 #include "base/data_lines.h"
+#include "base/host.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/sjis.h"
-#include "core/host.h"
 #include "graphics/blend.h"
 #include "graphics/frame_clock.h"
 #include "graphics/present.h"
@@ -69,8 +69,8 @@ class SectionReader {
       } else if (code.size() == 4 || code.size() == 5) {
         entry.kind = code.size() == 4 ? EffectKind::Fill : EffectKind::Wash;
         // Written red, green, blue; kept blue, green, red as the surfaces are.
-        entry.bgr = {ColourComponent(code[3]), ColourComponent(code[2]), ColourComponent(code[1])};
-        if (code.size() == 5) entry.level = ColourComponent(code[4]);
+        entry.bgr = {colourComponent(code[3]), colourComponent(code[2]), colourComponent(code[1])};
+        if (code.size() == 5) entry.level = colourComponent(code[4]);
       } else {
         out_.faults.push_back("code \"" + std::string(code) + "\" has no meaning; left out");
         continue;
@@ -133,11 +133,11 @@ class SectionReader {
 
 }  // namespace
 
-EffectSequence ReadEffectSequence(std::span<const std::uint8_t> data, std::string_view name) {
+EffectSequence readEffectSequence(std::span<const std::uint8_t> data, std::string_view name) {
   EffectSequence out;
   const std::string header = ":" + upperAscii(name);
   SectionReader reader(out);
-  for (const std::string_view raw : SplitDataLines(data)) {
+  for (const std::string_view raw : splitDataLines(data)) {
     const std::string line = upperAscii(raw);
     if (line.empty()) continue;
     if (!out.found) {
@@ -150,7 +150,7 @@ EffectSequence ReadEffectSequence(std::span<const std::uint8_t> data, std::strin
   return out;
 }
 
-void PlayEffectSequence(Host& host, Surfaces& s, SequenceState& run,
+void playEffectSequence(Host& host, Surfaces& s, SequenceState& run,
                         std::span<const EffectEntry> entries) {
   BusyScope busy(run);
   const bool sameSize = s.screen.pixels.size() == s.work.pixels.size() &&
@@ -164,14 +164,14 @@ void PlayEffectSequence(Host& host, Surfaces& s, SequenceState& run,
     if (run.stopping()) break;
     switch (entry.kind) {
       case EffectKind::MoveWindow:
-        SetPictureOffset(host, s, entry.x, entry.y);
+        setPictureOffset(host, s, entry.x, entry.y);
         break;
       case EffectKind::ShowFrame:
-        ShowSurface(host, s, s.screen);
+        showSurface(host, s, s.screen);
         break;
       case EffectKind::Fill:
         s.window.fill(entry.bgr[0], entry.bgr[1], entry.bgr[2]);
-        PresentWindow(host, s);
+        presentWindow(host, s);
         break;
       case EffectKind::Wash:
         if (!sameSize) break;
@@ -180,7 +180,7 @@ void PlayEffectSequence(Host& host, Surfaces& s, SequenceState& run,
         for (int y = 0; y < s.screen.height; ++y)
           BlendLevel(s.previous.row(y), s.screen.row(y), s.work.row(y), entry.level, groups);
         negativeReady = false;
-        ShowSurface(host, s, s.work);
+        showSurface(host, s, s.work);
         break;
       case EffectKind::Negative:
         if (!sameSize) break;
@@ -189,19 +189,19 @@ void PlayEffectSequence(Host& host, Surfaces& s, SequenceState& run,
             s.work.pixels[i] = static_cast<std::uint8_t>(255 - s.screen.pixels[i]);
           negativeReady = true;
         }
-        ShowSurface(host, s, s.work);
+        showSurface(host, s, s.work);
         break;
     }
     // Every entry is shown even when the frame before it ran late.
     FrameWait(host, clock, entry.ms);
   }
-  ShowSurface(host, s, s.screen);
-  SetPictureOffset(host, s, 0, 0);
+  showSurface(host, s, s.screen);
+  setPictureOffset(host, s, 0, 0);
 }
 
 void PlayEffect(Host& host, Surfaces& s, SequenceState& run,
                 std::span<const std::uint8_t> effectData, std::string_view name) {
-  const EffectSequence sequence = ReadEffectSequence(effectData, name);
+  const EffectSequence sequence = readEffectSequence(effectData, name);
   const std::string shown = sjisToUtf8(name);
   for (const std::string& fault : sequence.faults)
     warn("scenario \"effect\", section \"" + shown + "\": " + fault);
@@ -209,7 +209,7 @@ void PlayEffect(Host& host, Surfaces& s, SequenceState& run,
     warn("scenario \"effect\" has no section \"" + shown + "\"; nothing shown");
     return;
   }
-  PlayEffectSequence(host, s, run, sequence.entries);
+  playEffectSequence(host, s, run, sequence.entries);
 }
 
 }  // namespace torvan

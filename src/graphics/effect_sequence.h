@@ -65,12 +65,12 @@ struct EffectSequence {
 };
 
 // The section of effect `name` (compared upper-cased) in the "effect" data.
-EffectSequence ReadEffectSequence(std::span<const std::uint8_t> data, std::string_view name);
+EffectSequence readEffectSequence(std::span<const std::uint8_t> data, std::string_view name);
 
 // Shows the entries in order, each for its duration (late entries are still shown),
 // then the back buffer again with the window back in its place. The busy flag is held
 // meanwhile; a closing game stops at the next entry.
-void PlayEffectSequence(Host& host, Surfaces& s, SequenceState& run,
+void playEffectSequence(Host& host, Surfaces& s, SequenceState& run,
                         std::span<const EffectEntry> entries);
 
 // The "effect" command: reads the section from the data, reports its faults and plays

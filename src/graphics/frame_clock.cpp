@@ -1,6 +1,6 @@
 #include "graphics/frame_clock.h"
 
-#include "core/host.h"
+#include "base/host.h"
 
 namespace torvan {
 

@@ -117,7 +117,7 @@ const DoubleKernels& doubleKernels(KernelSet set) {
   return kScalar;
 }
 
-void DoublePicture(const Surface32& src, Surface32& dst, KernelSet set) {
+void doublePicture(const Surface32& src, Surface32& dst, KernelSet set) {
   const int w = src.width, h = src.height;
   if (w <= 0 || h <= 0 || dst.width != 2 * w || dst.height != 2 * h) return;
   const DoubleKernels& k = doubleKernels(set);

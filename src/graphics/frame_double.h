@@ -40,6 +40,6 @@ const DoubleKernels& doubleKernels(KernelSet set);
 
 // Doubles src into dst, which must be 2W x 2H. The results are the same bit for bit
 // whichever kernel set runs.
-void DoublePicture(const Surface32& src, Surface32& dst, KernelSet set = KernelSet::Best);
+void doublePicture(const Surface32& src, Surface32& dst, KernelSet set = KernelSet::Best);
 
 }  // namespace torvan

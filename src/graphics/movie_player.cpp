@@ -6,9 +6,9 @@
 #include "archive/archives.h"
 #include "archive/jpeg_picture.h"
 #include "archive/movie.h"
+#include "base/host.h"
 #include "base/log.h"
 #include "base/surface32.h"
-#include "core/host.h"
 #include "graphics/frame_double.h"
 #include "graphics/sequence_state.h"
 #include "graphics/surfaces.h"
@@ -168,7 +168,7 @@ class Player {
                                 "x" + std::to_string(picture_.height)});
     for (int r = 0; r < frame32_.height; ++r)
       std::copy_n(frame32_.row(r), frame32_.width, picture_.row(at.y + r) + at.x);
-    DoublePicture(picture_, doubled_);
+    doublePicture(picture_, doubled_);
     Surfaces& s = surfaces_;
     const Rect r = showDoubled(s.window);
     if (finishing_) showDoubled(s.screen);
@@ -241,7 +241,7 @@ MovieStep nextMovieStep(std::int64_t start, int pos, std::int64_t frameMicros, s
   return step;
 }
 
-Status CheckMovieForPlayer(const MovieFile& movie, bool quick) {
+Status checkMovieForPlayer(const MovieFile& movie, bool quick) {
   const MovieHeader& h = movie.movie().header;
   if (quick &&
       (h.width <= 0 || h.height <= 0 || h.width > Surfaces::kWidth || h.height > Surfaces::kHeight))
@@ -250,9 +250,9 @@ Status CheckMovieForPlayer(const MovieFile& movie, bool quick) {
   return success();
 }
 
-bool PlayMovie(Host& host, Surfaces& s, SequenceState& run, Archives& archives, MovieFile& movie,
+bool playMovie(Host& host, Surfaces& s, SequenceState& run, Archives& archives, MovieFile& movie,
                const MoviePlay& play) {
-  if (!CheckMovieForPlayer(movie, play.quick)) return false;
+  if (!checkMovieForPlayer(movie, play.quick)) return false;
   return Player(host, s, run, archives, movie, play).run();
 }
 

@@ -42,13 +42,13 @@ struct MoviePlay {
 
 // Whether the player can show the movie: the quick player needs a picture size of 1..800
 // by 1..600 from the header. The Error names the movie's file and entry.
-Status CheckMovieForPlayer(const MovieFile& movie, bool quick);
+Status checkMovieForPlayer(const MovieFile& movie, bool quick);
 
 // Plays the movie to its end inside the call, with the busy and cut-allowed flags set
 // and messages dispatched once a frame. A frame that cannot be read or decoded is left
-// out with a warning; the movie goes on. A movie CheckMovieForPlayer refuses is not
+// out with a warning; the movie goes on. A movie checkMovieForPlayer refuses is not
 // played. True when a click ended it (only where `play.cut` lets one).
-bool PlayMovie(Host& host, Surfaces& s, SequenceState& run, Archives& archives, MovieFile& movie,
+bool playMovie(Host& host, Surfaces& s, SequenceState& run, Archives& archives, MovieFile& movie,
                const MoviePlay& play);
 
 }  // namespace torvan

@@ -2,7 +2,7 @@
 
 namespace torvan {
 
-void DrawOverlays(const FrameOverlays& overlays, Surface& back) {
+void drawOverlays(const FrameOverlays& overlays, Surface& back) {
   for (const OverlayDraw& draw : overlays.draw)
     if (draw) draw(back);
 }

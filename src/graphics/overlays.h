@@ -1,7 +1,7 @@
 // The screens drawn over the story (the quick buttons, the backlog, the prompt, the
 // notices): one drawing each, bound to the state it draws from, in a fixed order. Both
 // the composed frame and the message window, when it repaints its panel outside a
-// composed frame, draw them through DrawOverlays, so the two can never disagree on what
+// composed frame, draw them through drawOverlays, so the two can never disagree on what
 // lies over the window.
 #pragma once
 
@@ -23,6 +23,6 @@ struct FrameOverlays {
 };
 
 // Every overlay that is set, bottom to top, into the back buffer.
-void DrawOverlays(const FrameOverlays& overlays, Surface& back);
+void drawOverlays(const FrameOverlays& overlays, Surface& back);
 
 }  // namespace torvan

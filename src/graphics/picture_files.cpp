@@ -15,19 +15,19 @@ constexpr std::uint64_t kMaxBitmapFile = 256ull << 20;
 
 }  // namespace
 
-bool LoadNamedPicture(Archives& archives, std::string_view name, Surface& target) {
-  return loadPicture(archives, name, target);
+bool loadNamedPicture(Archives& archives, std::string_view name, Surface& target) {
+  return LoadPicture(archives, name, target);
 }
 
-bool LoadScriptPicture(Archives& archives, std::string_view name, Surface& target,
+bool loadScriptPicture(Archives& archives, std::string_view name, Surface& target,
                        const PictureLimit& limit) {
-  if (loadPicture(archives, name, target, limit)) return true;
+  if (LoadPicture(archives, name, target, limit)) return true;
   if (!hasPicture(archives, name))
     archives.warnMissing("picture", name, "the picture archives (qz_gjp.tvn, qz_gra*.tvn)");
   return false;
 }
 
-void StretchSurface(const Surface& src, Surface& dst) {
+void stretchSurface(const Surface& src, Surface& dst) {
   if (src.empty() || dst.empty()) return;
   for (int y = 0; y < dst.height; ++y) {
     const std::uint8_t* from = src.row(int(std::int64_t(y) * src.height / dst.height));
@@ -41,7 +41,7 @@ void StretchSurface(const Surface& src, Surface& dst) {
   }
 }
 
-Status LoadScreenBitmap(const std::string& path, Surface& target) {
+Status loadScreenBitmap(const std::string& path, Surface& target) {
   Result<Bytes> data = readFile(path, kMaxBitmapFile);
   if (!data) return data.error();
   Surface picture;
@@ -52,7 +52,7 @@ Status LoadScreenBitmap(const std::string& path, Surface& target) {
   }
   Surface screen;
   screen.resize(Surfaces::kWidth, Surfaces::kHeight);
-  StretchSurface(picture, screen);
+  stretchSurface(picture, screen);
   target = std::move(screen);
   return success();
 }

@@ -15,19 +15,19 @@ struct Archives;
 
 // The picture archives' picture called `name` into `target`; false (target unchanged,
 // a warning when the entry is damaged) when there is none.
-bool LoadNamedPicture(Archives& archives, std::string_view name, Surface& target);
+bool loadNamedPicture(Archives& archives, std::string_view name, Surface& target);
 
 // A picture a script command names, refused past `limit` (archive/picture_limit.h says
 // which use takes which). A name that no picture archive holds is warned about, once
 // per run; the command goes on without it.
-bool LoadScriptPicture(Archives& archives, std::string_view name, Surface& target,
+bool loadScriptPicture(Archives& archives, std::string_view name, Surface& target,
                        const PictureLimit& limit);
 
 // A BMP file made 800 x 600 into `target` (stretched when it has another size). On
 // failure `target` is unchanged and the Error names the file.
-Status LoadScreenBitmap(const std::string& path, Surface& target);
+Status loadScreenBitmap(const std::string& path, Surface& target);
 
 // Nearest-pixel stretch of the whole of src over the whole of dst.
-void StretchSurface(const Surface& src, Surface& dst);
+void stretchSurface(const Surface& src, Surface& dst);
 
 }  // namespace torvan

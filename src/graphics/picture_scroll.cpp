@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/host.h"
+#include "base/host.h"
 #include "graphics/frame_clock.h"
 #include "graphics/present.h"
 #include "graphics/sequence_state.h"
@@ -17,7 +17,7 @@ constexpr int kViewH = Surfaces::kHeight;
 
 }  // namespace
 
-ScrollPlan PlanScroll(int w, int h, int direction) {
+ScrollPlan planScroll(int w, int h, int direction) {
   switch (direction) {
     case 0:
       return {0, h - kViewH, 0, -1, h - kViewH};
@@ -32,24 +32,24 @@ ScrollPlan PlanScroll(int w, int h, int direction) {
   }
 }
 
-void CopyScrollView(Surface& view, const Surface& picture, int x, int y) {
+void copyScrollView(Surface& view, const Surface& picture, int x, int y) {
   const bool inside =
       x >= 0 && y >= 0 && x + view.width <= picture.width && y + view.height <= picture.height;
   if (!inside) view.fill(0, 0, 0);
   copyRect(view, 0, 0, picture, x, y, view.width, view.height);
 }
 
-ScrollPlan StartScroll(Surfaces& s, const Surface& picture, int direction) {
-  ScrollPlan plan = PlanScroll(picture.width, picture.height, direction);
+ScrollPlan startScroll(Surfaces& s, const Surface& picture, int direction) {
+  ScrollPlan plan = planScroll(picture.width, picture.height, direction);
   // A picture no larger than the screen that way has nothing to pan, and its end view
   // is its start view (a negative length would land the end view elsewhere).
   plan.length = std::max(plan.length, 0);
   s.previous = s.screen;
-  CopyScrollView(s.screen, picture, plan.x0, plan.y0);
+  copyScrollView(s.screen, picture, plan.x0, plan.y0);
   return plan;
 }
 
-void PanPicture(Host& host, Surfaces& s, SequenceState& run, const Surface& picture,
+void panPicture(Host& host, Surfaces& s, SequenceState& run, const Surface& picture,
                 const ScrollPlan& plan, int periodMs) {
   FrameClock clock;
   FrameStart(host, clock);
@@ -57,8 +57,8 @@ void PanPicture(Host& host, Surfaces& s, SequenceState& run, const Surface& pict
   run.cutAllowed = 1;
   run.cutRequest = 0;
   for (int i = 0; i < plan.length;) {
-    CopyScrollView(s.window, picture, plan.x0 + i * plan.dx, plan.y0 + i * plan.dy);
-    PresentWindow(host, s);
+    copyScrollView(s.window, picture, plan.x0 + i * plan.dx, plan.y0 + i * plan.dy);
+    presentWindow(host, s);
     host.pumpEvents();
     if (run.cutRequest != 0 || run.closed) break;
     i += FrameWait(host, clock, periodMs);
@@ -68,10 +68,10 @@ void PanPicture(Host& host, Surfaces& s, SequenceState& run, const Surface& pict
   run.cutAllowed = 0;
 }
 
-void ShowScrollEnd(Host& host, Surfaces& s, const Surface& picture, const ScrollPlan& plan) {
-  CopyScrollView(s.screen, picture, plan.x0 + plan.length * plan.dx,
+void showScrollEnd(Host& host, Surfaces& s, const Surface& picture, const ScrollPlan& plan) {
+  copyScrollView(s.screen, picture, plan.x0 + plan.length * plan.dx,
                  plan.y0 + plan.length * plan.dy);
-  ShowSurface(host, s, s.screen);
+  showSurface(host, s, s.screen);
 }
 
 }  // namespace torvan

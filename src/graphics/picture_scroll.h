@@ -18,20 +18,20 @@ struct ScrollPlan {
   int dx = 0, dy = 0;
   int length = 0;
 };
-ScrollPlan PlanScroll(int w, int h, int direction);
+ScrollPlan planScroll(int w, int h, int direction);
 
 // The 800 x 600 view of `picture` at (x, y) into `view`; whatever lies outside the
 // picture is black.
-void CopyScrollView(Surface& view, const Surface& picture, int x, int y);
+void copyScrollView(Surface& view, const Surface& picture, int x, int y);
 
 // The pan, in three parts around the transition that brings in the start view: the
 // start view into the back buffer (what the screen showed kept as the transition's
 // start), returning the plan; the pan itself, a step every `periodMs` (late frames are
 // dropped, so the pan keeps its speed) until its end, a click or a close; and the end
 // view, shown and left in the back buffer.
-ScrollPlan StartScroll(Surfaces& s, const Surface& picture, int direction);
-void PanPicture(Host& host, Surfaces& s, SequenceState& run, const Surface& picture,
+ScrollPlan startScroll(Surfaces& s, const Surface& picture, int direction);
+void panPicture(Host& host, Surfaces& s, SequenceState& run, const Surface& picture,
                 const ScrollPlan& plan, int periodMs);
-void ShowScrollEnd(Host& host, Surfaces& s, const Surface& picture, const ScrollPlan& plan);
+void showScrollEnd(Host& host, Surfaces& s, const Surface& picture, const ScrollPlan& plan);
 
 }  // namespace torvan

@@ -3,22 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/host.h"
+#include "base/host.h"
 #include "graphics/surfaces.h"
 
 namespace torvan {
 
-void ShowSurface(Host& host, Surfaces& s, const Surface& picture) {
+void showSurface(Host& host, Surfaces& s, const Surface& picture) {
   if (&picture != &s.window) s.window = picture;
-  PresentWindow(host, s);
+  presentWindow(host, s);
 }
 
-void PresentWindow(Host& host, const Surfaces& s) {
+void presentWindow(Host& host, const Surfaces& s) {
   const Surface& w = s.window;
   host.present(w, Rect{0, 0, w.width, w.height});
 }
 
-void PresentArea(Host& host, Surfaces& s, int x, int y, int w, int h) {
+void presentArea(Host& host, Surfaces& s, int x, int y, int w, int h) {
   Surface& from = s.screen;
   Surface& win = s.window;
   if (win.empty()) return;
@@ -31,7 +31,7 @@ void PresentArea(Host& host, Surfaces& s, int x, int y, int w, int h) {
   host.present(win, Rect{x0, y0, x1 - x0, y1 - y0});
 }
 
-void SetPictureOffset(Host& host, Surfaces& s, int dx, int dy) {
+void setPictureOffset(Host& host, Surfaces& s, int dx, int dy) {
   s.pictureOffset = Point{dx, dy};
   host.setWindowOffset(dx, dy);
 }

@@ -10,13 +10,13 @@ struct Surface;
 struct Surfaces;
 
 // Shows a surface on the window as it is (the window keeps a copy).
-void ShowSurface(Host& host, Surfaces& s, const Surface& picture);
+void showSurface(Host& host, Surfaces& s, const Surface& picture);
 // Presents the whole window surface as it stands.
-void PresentWindow(Host& host, const Surfaces& s);
+void presentWindow(Host& host, const Surfaces& s);
 // Copies an area of the back buffer (the screen surface) to the window and presents it.
-void PresentArea(Host& host, Surfaces& s, int x, int y, int w, int h);
+void presentArea(Host& host, Surfaces& s, int x, int y, int w, int h);
 // Moves the whole picture by a scene offset (a shake); 0, 0 puts it back. The surfaces
 // keep the offset so that what the player sees can be told without a window.
-void SetPictureOffset(Host& host, Surfaces& s, int dx, int dy);
+void setPictureOffset(Host& host, Surfaces& s, int dx, int dy);
 
 }  // namespace torvan

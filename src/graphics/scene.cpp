@@ -7,7 +7,7 @@
 
 #include "archive/archives.h"
 #include "archive/load_picture.h"
-#include "core/host.h"
+#include "base/host.h"
 #include "graphics/blend.h"
 #include "graphics/picture_files.h"
 #include "graphics/present.h"
@@ -46,7 +46,7 @@ void copyRectFrom(Surface& dst, const Surface& src, int sx, int sy) {
 
 }  // namespace
 
-std::uint8_t ColourComponent(char c) {
+std::uint8_t colourComponent(char c) {
   if (isDigit(c)) return static_cast<std::uint8_t>((c - '0') * 16);
   if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>((c - 'a' + 10) * 16);
   if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>((c - 'A' + 10) * 16);
@@ -54,44 +54,44 @@ std::uint8_t ColourComponent(char c) {
   return 0;
 }
 
-void LoadSystemPictures(Surfaces& s, Archives& archives) {
+void loadSystemPictures(Surfaces& s, Archives& archives) {
   SystemPictures& p = s.system;
   const std::pair<const char*, Surface*> pictures[] = {
       {"sys_sw", &p.sysSw},         {"sys_sw2", &p.sysSw2},    {"dy_base", &p.dyBase},
       {"sys_qbtn", &p.sysQbtn},     {"AUTO_BAR", &p.autoBar},  {"AUTO_CR", &p.autoCr},
       {"sys_clickw", &p.sysClickw}, {"sys_empty", &p.sysEmpty}};
-  for (auto [name, target] : pictures) loadPicture(archives, name, *target);
+  for (auto [name, target] : pictures) LoadPicture(archives, name, *target);
   if (!p.dyBase.empty()) p.dyBaseHalf.resize(p.dyBase.width, p.dyBase.height / 2);
   copyRectFrom(s.quickButton[0], p.sysQbtn, 48, 0);
 }
 
-bool LoadBackground(Surfaces& s, Archives& archives, std::string_view name) {
+bool loadBackground(Surfaces& s, Archives& archives, std::string_view name) {
   s.layers.backgroundName = std::string(name.substr(0, kBackgroundNameMax));
-  return LoadScriptPicture(archives, name, s.background, kScenePictureLimit);
+  return loadScriptPicture(archives, name, s.background, kScenePictureLimit);
 }
 
-void FillBackground(Surfaces& s, std::string_view code) {
+void fillBackground(Surfaces& s, std::string_view code) {
   s.layers.backgroundName = std::string(code.substr(0, kBackgroundNameMax));
   std::array<std::uint8_t, 3> bgr{};
   for (std::size_t k = 0; k < 3; ++k)
-    bgr[k] = ColourComponent(k + 1 < code.size() ? code[k + 1] : 0);
+    bgr[k] = colourComponent(k + 1 < code.size() ? code[k + 1] : 0);
   s.background.fill(bgr[0], bgr[1], bgr[2]);
 }
 
-void ClearAllSprites(SceneLayers& l) {
+void clearAllSprites(SceneLayers& l) {
   l.spriteCount = 0;
   for (auto& n : l.positionNames) n.clear();
 }
 
-std::string SidesSpecification(const SceneLayers& l) {
+std::string sidesSpecification(const SceneLayers& l) {
   return l.positionNames[0] + "," + l.positionNames[1];
 }
 
-std::string PlaceSprite(SceneLayers& l, std::string_view name, bool left, bool right) {
+std::string placeSprite(SceneLayers& l, std::string_view name, bool left, bool right) {
   if (left || right) {
     if (right && l.spriteCount == 1) l.positionNames[0].clear();
     l.positionNames[left ? 0 : 1] = upper(name);
-    return SidesSpecification(l);
+    return sidesSpecification(l);
   }
   for (int p = 1; p < SceneLayers::kPositions; ++p) l.positionNames[p].clear();
   return std::string(name);
@@ -160,8 +160,8 @@ int SetSprites(Surfaces& s, Archives& archives, std::string_view list) {
       }
       const int slot = l.nextSlot;
       l.slotNames[slot] = name;
-      LoadScriptPicture(archives, name, s.spritePicture(slot), kScenePictureLimit);
-      LoadScriptPicture(archives, "M" + name.substr(1), s.spriteMask(slot), kScenePictureLimit);
+      loadScriptPicture(archives, name, s.spritePicture(slot), kScenePictureLimit);
+      loadScriptPicture(archives, "M" + name.substr(1), s.spriteMask(slot), kScenePictureLimit);
       l.nextSlot = (slot + 1) % SceneLayers::kSlots;
       loaded = true;
     }
@@ -233,34 +233,34 @@ void ApplyTone(Surface& s, const Tone& tone) {
       break;
     }
     case 2:
-      SepiaPixels(s);
+      sepiaPixels(s);
       break;
     case 3:
-      GreyPixels(s);
+      greyPixels(s);
       break;
     case 4:
-      TurnHalfway(s);
+      turnHalfway(s);
       break;
     default:
       break;
   }
 }
 
-void LoadParts(Surfaces& s, Archives& archives, std::string_view name) {
-  LoadScriptPicture(archives, name, s.parts, kSheetPictureLimit);
+void loadParts(Surfaces& s, Archives& archives, std::string_view name) {
+  loadScriptPicture(archives, name, s.parts, kSheetPictureLimit);
 }
 
-void LoadSecondParts(Surfaces& s, Archives& archives, std::string_view name) {
+void loadSecondParts(Surfaces& s, Archives& archives, std::string_view name) {
   // The work surface stays 800 x 600 whatever the picture's size: the transitions
   // write whole frames into it.
   Surface second;
-  if (LoadScriptPicture(archives, name, second, kSheetPictureLimit)) {
+  if (loadScriptPicture(archives, name, second, kSheetPictureLimit)) {
     s.work.resize(Surfaces::kWidth, Surfaces::kHeight);
     copyInto(s.work, second, 0, 0);
   }
 }
 
-void PartsSet(Host& host, Surfaces& s, int x1, int y1, int x2, int y2, int dx, int dy) {
+void partsSet(Host& host, Surfaces& s, int x1, int y1, int x2, int y2, int dx, int dy) {
   const Surface& parts = s.parts;
   Surface& win = s.window;
   // Only the part of the rectangle inside the parts picture and the window is drawn.
@@ -273,15 +273,15 @@ void PartsSet(Host& host, Surfaces& s, int x1, int y1, int x2, int y2, int dx, i
     for (int x = 0; x < a.w; ++x, src += 3, dst += 3)
       if (!(src[0] == 255 && src[1] == 255 && src[2] == 0)) std::memcpy(dst, src, 3);
   }
-  PresentWindow(host, s);
+  presentWindow(host, s);
 }
 
 void DirectDraw(Host& host, Surfaces& s, Archives& archives, const SequenceState& run,
                 std::string_view name, int ms, int x, int y) {
   const std::int64_t start = host.tickCount();
-  if (LoadScriptPicture(archives, name, s.parts, kSheetPictureLimit)) {
+  if (loadScriptPicture(archives, name, s.parts, kSheetPictureLimit)) {
     copyInto(s.window, s.parts, x, y);
-    PresentWindow(host, s);
+    presentWindow(host, s);
   }
   const std::int64_t until = start + ms;
   while (host.tickCount() < until && !run.quit) {

@@ -36,16 +36,16 @@ struct Tone {
 
 // A background picture "A…" loaded by name; false (and the old background kept) when
 // it cannot be loaded. The name is recorded either way.
-bool LoadBackground(Surfaces& s, Archives& archives, std::string_view name);
-// A plain-colour background "S…": three colour characters (ColourComponent) after the S.
-void FillBackground(Surfaces& s, std::string_view code);
+bool loadBackground(Surfaces& s, Archives& archives, std::string_view name);
+// A plain-colour background "S…": three colour characters (colourComponent) after the S.
+void fillBackground(Surfaces& s, std::string_view code);
 // Takes every sprite off the scene.
-void ClearAllSprites(SceneLayers& l);
+void clearAllSprites(SceneLayers& l);
 // The two sides' sprite list ("left,right") the script keeps for a save.
-std::string SidesSpecification(const SceneLayers& l);
+std::string sidesSpecification(const SceneLayers& l);
 // A sprite "B…" put at the left or right side (or, with neither, alone in the list);
 // returns the sprite list that results, for SetSprites and the script's record.
-std::string PlaceSprite(SceneLayers& l, std::string_view name, bool left, bool right);
+std::string placeSprite(SceneLayers& l, std::string_view name, bool left, bool right);
 // A comma-separated sprite list ("-" keeps a position); loads what the cache lacks and
 // returns the transition number the list ends with (1 when it names none, 0 for an
 // empty list).
@@ -53,7 +53,7 @@ int SetSprites(Surfaces& s, Archives& archives, std::string_view list);
 
 // A colour character of plain-colour backgrounds and effect codes: a digit or a–f
 // counts in sixteenths (d x 16), "g" is full (255), anything else 0.
-std::uint8_t ColourComponent(char c);
+std::uint8_t colourComponent(char c);
 
 // The background with the sprites on it, into the scene surface.
 void ComposeScene(Surfaces& s, const SpritePlaces& places);
@@ -62,15 +62,15 @@ void ApplyTone(Surface& scene, const Tone& tone);
 
 // Start-up: the system pictures, and the middle 48 x 125 piece of "sys_qbtn" as the
 // first quick-button picture.
-void LoadSystemPictures(Surfaces& s, Archives& archives);
+void loadSystemPictures(Surfaces& s, Archives& archives);
 
 // "partsload ": the parts picture; with a second name, that picture goes into the work
 // surface too.
-void LoadParts(Surfaces& s, Archives& archives, std::string_view name);
-void LoadSecondParts(Surfaces& s, Archives& archives, std::string_view name);
+void loadParts(Surfaces& s, Archives& archives, std::string_view name);
+void loadSecondParts(Surfaces& s, Archives& archives, std::string_view name);
 // "ptset ": a rectangle x1,y1 to x2,y2 of the parts picture drawn on the window at
 // (dx, dy), blue 255 green 255 red 0 counting as transparent.
-void PartsSet(Host& host, Surfaces& s, int x1, int y1, int x2, int y2, int dx, int dy);
+void partsSet(Host& host, Surfaces& s, int x1, int y1, int x2, int y2, int dx, int dy);
 // "direct ": the picture drawn on the window at (x, y), then the story holds while
 // messages are dispatched until `ms` milliseconds have passed since the call.
 void DirectDraw(Host& host, Surfaces& s, Archives& archives, const SequenceState& run,

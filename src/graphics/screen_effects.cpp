@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/host.h"
 #include "base/log.h"
 #include "base/random.h"
-#include "core/host.h"
 #include "graphics/blend.h"
 #include "graphics/frame_clock.h"
 #include "graphics/present.h"
@@ -25,21 +25,21 @@ constexpr int kMaxShakeStepMs = 250;
 
 }  // namespace
 
-void WhiteFlash(Host& host, Surfaces& s, SequenceState& run) {
+void whiteFlash(Host& host, Surfaces& s, SequenceState& run) {
   BusyScope busy(run);
   s.work = s.window;
   for (int i = 0; i < kFlashCount && !run.quit; ++i) {
     s.window.fill(255, 255, 255);
-    ShowSurface(host, s, s.window);
+    showSurface(host, s, s.window);
     WaitUntil(host, host.tickCount() + kFlashHalfMs);
-    ShowSurface(host, s, s.work);
+    showSurface(host, s, s.work);
     WaitUntil(host, host.tickCount() + kFlashHalfMs);
   }
   // A close in the middle must not leave the window white.
-  if (run.quit) ShowSurface(host, s, s.work);
+  if (run.quit) showSurface(host, s, s.work);
 }
 
-void DarkenOutsideRows(Surface& s, int top, int bottom, int level) {
+void darkenOutsideRows(Surface& s, int top, int bottom, int level) {
   top = std::clamp(top, 0, s.height);
   bottom = std::clamp(bottom, 0, s.height);
   if (bottom < top) bottom = top;
@@ -53,16 +53,16 @@ void DarkenOutsideRows(Surface& s, int top, int bottom, int level) {
   }
 }
 
-void DarkenBand(Host& host, Surfaces& s, int top, int bottom, int level) {
-  DarkenOutsideRows(s.screen, top, bottom, level);
-  ShowSurface(host, s, s.screen);
+void darkenBand(Host& host, Surfaces& s, int top, int bottom, int level) {
+  darkenOutsideRows(s.screen, top, bottom, level);
+  showSurface(host, s, s.screen);
 }
 
-void SepiaTone(Surface& s) {
-  SepiaPixels(s);
+void sepiaTone(Surface& s) {
+  sepiaPixels(s);
 }
 
-ShakeOffset ShakeStep(int type, int p, Random& rng) {
+ShakeOffset shakeStep(int type, int p, Random& rng) {
   const int signedP = (p & 2) ? p : -p;
   switch (type) {
     case 0:
@@ -80,7 +80,7 @@ ShakeOffset ShakeStep(int type, int p, Random& rng) {
   }
 }
 
-void ShakeWindow(Host& host, Surfaces& s, SequenceState& run, Random& rng, int type, int amplitude,
+void shakeWindow(Host& host, Surfaces& s, SequenceState& run, Random& rng, int type, int amplitude,
                  int stepMs) {
   if (amplitude > kMaxShakeAmplitude || stepMs > kMaxShakeStepMs || stepMs < 1)
     warn("shake: amplitude " + std::to_string(amplitude) + " and step " + std::to_string(stepMs) +
@@ -93,11 +93,11 @@ void ShakeWindow(Host& host, Surfaces& s, SequenceState& run, Random& rng, int t
   FrameClock clock;
   FrameStart(host, clock);
   for (int p = amplitude; p >= 1 && !run.quit;) {
-    const ShakeOffset o = ShakeStep(type, p, rng);
-    if (type >= 0 && type <= 2) SetPictureOffset(host, s, o.dx, o.dy);
+    const ShakeOffset o = shakeStep(type, p, rng);
+    if (type >= 0 && type <= 2) setPictureOffset(host, s, o.dx, o.dy);
     p -= 2 * FrameWait(host, clock, stepMs);
   }
-  SetPictureOffset(host, s, 0, 0);
+  setPictureOffset(host, s, 0, 0);
 }
 
 }  // namespace torvan

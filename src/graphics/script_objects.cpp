@@ -1,7 +1,7 @@
 #include "graphics/script_objects.h"
 
 #include "archive/archives.h"
-#include "core/host.h"
+#include "base/host.h"
 #include "graphics/blend.h"
 #include "graphics/frame_clock.h"
 #include "graphics/picture_files.h"
@@ -41,23 +41,23 @@ void frameWait(Host& host, Surfaces& surfaces, int wait) {
 
 }  // namespace
 
-void LoadObject(ScriptObjects& objects, Archives& archives, int slot, std::string_view name) {
+void loadObject(ScriptObjects& objects, Archives& archives, int slot, std::string_view name) {
   if (!validObjectSlot(slot)) return;
   ScriptObject& o = objects.table[static_cast<std::size_t>(slot)];
   o.inUse = true;
-  LoadScriptPicture(archives, name, o.picture, kScenePictureLimit);
+  loadScriptPicture(archives, name, o.picture, kScenePictureLimit);
   archives.scratch.clear();
   if (o.work.width != o.picture.width || o.work.height != o.picture.height / 2)
     o.work.resize(o.picture.width, o.picture.height / 2);
 }
 
-void DeleteObject(ScriptObjects& objects, int slot) {
+void deleteObject(ScriptObjects& objects, int slot) {
   ScriptObject* o = usedSlot(objects, slot);
   if (!o) return;
   *o = ScriptObject{};
 }
 
-void SetObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x, int y,
+void setObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x, int y,
                int wait, bool fix) {
   FrameStart(host, surfaces.frameClock);
   if (ScriptObject* o = usedSlot(objects, slot); o && !o->work.empty()) {
@@ -68,7 +68,7 @@ void SetObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot,
   frameWait(host, surfaces, wait);
 }
 
-void EraseObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x, int y,
+void eraseObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x, int y,
                  int wait) {
   FrameStart(host, surfaces.frameClock);
   if (ScriptObject* o = usedSlot(objects, slot); o && !o->work.empty()) {
@@ -78,7 +78,7 @@ void EraseObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slo
   frameWait(host, surfaces, wait);
 }
 
-void MakeObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces) {
+void makeObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces) {
   ScriptObjects& s = objects;
   if (!s.boardExists) {
     s.board.resize(Surfaces::kWidth, Surfaces::kHeight);
@@ -87,19 +87,19 @@ void MakeObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces) {
   FrameStart(host, surfaces.frameClock);
 }
 
-void EndObjectBoard(ScriptObjects& objects) {
+void endObjectBoard(ScriptObjects& objects) {
   objects.boardExists = false;
   objects.board = Surface{};
 }
 
-void ResetObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces) {
+void resetObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces) {
   ScriptObjects& s = objects;
   if (!s.boardExists) return;
   FrameStart(host, surfaces.frameClock);
   copyRect(s.board, 0, 0, surfaces.screen, 0, 0, s.board.width, s.board.height);
 }
 
-void SetObjectOnBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x,
+void setObjectOnBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x,
                       int y) {
   ScriptObjects& s = objects;
   ScriptObject* o = usedSlot(objects, slot);
@@ -108,7 +108,7 @@ void SetObjectOnBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces, in
   copyRect(s.board, x, y, o->work, 0, 0, o->work.width, o->work.height);
 }
 
-void ShowObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces) {
+void showObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces) {
   ScriptObjects& s = objects;
   if (!s.boardExists) return;
   const Rect r = copyRect(surfaces.window, 0, 0, s.board, 0, 0, s.board.width, s.board.height);

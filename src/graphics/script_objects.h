@@ -40,25 +40,25 @@ inline bool validObjectSlot(int slot) {
 
 // Takes the slot (if free) and loads the picture into it. A picture that cannot be
 // loaded leaves the slot's old picture; the slot stays taken either way.
-void LoadObject(ScriptObjects& objects, Archives& archives, int slot, std::string_view name);
-void DeleteObject(ScriptObjects& objects, int slot);
+void loadObject(ScriptObjects& objects, Archives& archives, int slot, std::string_view name);
+void deleteObject(ScriptObjects& objects, int slot);
 // Blends the object over the screen surface at (x, y) and shows it; with `fix` the
 // result also goes into the screen surface. With wait > 0 the whole operation takes
 // that many milliseconds from its start (a frame of a moving object).
-void SetObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x, int y,
+void setObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x, int y,
                int wait, bool fix);
 // Shows the screen surface at the object's place (the frame without the object).
-void EraseObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x, int y,
+void eraseObject(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x, int y,
                  int wait);
 
-void MakeObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces);
-void EndObjectBoard(ScriptObjects& objects);
+void makeObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces);
+void endObjectBoard(ScriptObjects& objects);
 // The board becomes a copy of the screen surface.
-void ResetObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces);
+void resetObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces);
 // Blends the object into the board at (x, y); nothing is shown.
-void SetObjectOnBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x,
+void setObjectOnBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces, int slot, int x,
                       int y);
 // Shows the whole board.
-void ShowObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces);
+void showObjectBoard(Host& host, ScriptObjects& objects, Surfaces& surfaces);
 
 }  // namespace torvan

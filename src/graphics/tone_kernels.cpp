@@ -159,15 +159,15 @@ const ToneKernels& toneKernels(KernelSet set) {
   return kScalar;
 }
 
-void SepiaPixels(Surface& s) {
+void sepiaPixels(Surface& s) {
   eachRow(s, active().sepia);
 }
 
-void GreyPixels(Surface& s) {
+void greyPixels(Surface& s) {
   eachRow(s, active().grey);
 }
 
-void TurnHalfway(Surface& s) {
+void turnHalfway(Surface& s) {
   if (s.empty()) return;
   const ToneKernels& k = active();
   const auto w = static_cast<std::size_t>(s.width);

@@ -26,9 +26,9 @@ struct ToneKernels {
 // byte shuffles (the SSE2 set) the tones run the scalar code.
 const ToneKernels& toneKernels(KernelSet set);
 
-void SepiaPixels(Surface& s);
-void GreyPixels(Surface& s);
+void sepiaPixels(Surface& s);
+void greyPixels(Surface& s);
 // Pixel (x, y) changes place with pixel (w - 1 - x, h - 1 - y).
-void TurnHalfway(Surface& s);
+void turnHalfway(Surface& s);
 
 }  // namespace torvan

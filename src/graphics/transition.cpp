@@ -10,8 +10,8 @@
 #include <numbers>
 #include <vector>
 
+#include "base/host.h"
 #include "base/random.h"
-#include "core/host.h"
 #include "graphics/blend.h"
 #include "graphics/frame_clock.h"
 #include "graphics/sequence_state.h"

@@ -22,11 +22,11 @@ bool OpenBacklog(Engine& e) {
   if (e.vars.sys[sys::kWindowAllowed] == 0) return false;
   PlaySoundCue(e.soundSystem(), "SSE09");
   BacklogViewer& v = e.backlog;
-  LoadNamedPicture(e.archives, "sys_bl_bar", v.bar);
-  LoadNamedPicture(e.archives, "sys_bl_cur", v.thumb);
-  LoadNamedPicture(e.archives, "sys_blVR", v.voiceMark);
-  LoadNamedPicture(e.archives, "sys_blVR2", v.voiceMarkHovered);
-  OpenBacklogView(e.text());
+  loadNamedPicture(e.archives, "sys_bl_bar", v.bar);
+  loadNamedPicture(e.archives, "sys_bl_cur", v.thumb);
+  loadNamedPicture(e.archives, "sys_blVR", v.voiceMark);
+  loadNamedPicture(e.archives, "sys_blVR2", v.voiceMarkHovered);
+  openBacklogView(e.text());
   setScreenMode(e, true);
   DrawBacklog(e.text());
   return true;
@@ -42,7 +42,7 @@ void BacklogMouseDown(Engine& e, Point p, bool rightButton) {
 }
 
 void CloseBacklog(Engine& e) {
-  CloseBacklogView(e.text());
+  closeBacklogView(e.text());
   setScreenMode(e, false);
 }
 

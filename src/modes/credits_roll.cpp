@@ -39,9 +39,9 @@ constexpr int kStoryFlagCount = 228;
 
 }  // namespace
 
-EndrollScript ParseEndroll(std::span<const std::uint8_t> data) {
+EndrollScript parseEndroll(std::span<const std::uint8_t> data) {
   EndrollScript out;
-  const std::vector<std::string_view> lines = SplitDataLines(data);
+  const std::vector<std::string_view> lines = splitDataLines(data);
   if (lines.empty()) {
     out.faults.push_back("empty; nothing to roll");
     return out;
@@ -71,16 +71,16 @@ EndrollScript ParseEndroll(std::span<const std::uint8_t> data) {
   return out;
 }
 
-int CreditsFrameMs(int written) {
+int creditsFrameMs(int written) {
   if (written <= 0) return kDefaultFrameMs;
   return std::min(written, kMaxFrameMs);
 }
 
-int CreditsScrollEnd(std::size_t lines) {
+int creditsScrollEnd(std::size_t lines) {
   return kLinePitch * static_cast<int>(std::min(lines, kMaxCreditLines)) + kFirstLineY;
 }
 
-CreditsStrip BuildCreditsStrip(GlyphFont& font, const std::vector<std::string>& lines) {
+CreditsStrip buildCreditsStrip(GlyphFont& font, const std::vector<std::string>& lines) {
   CreditsStrip strip;
   const std::size_t n = std::min(lines.size(), kMaxCreditLines);
   // A full pitch below the last line: 20 rows less would cut that line to its top 12.
@@ -93,7 +93,7 @@ CreditsStrip BuildCreditsStrip(GlyphFont& font, const std::vector<std::string>& 
   for (std::size_t i = 0; i < n; ++i) {
     if (lines[i].empty()) continue;
     line.fill(0, 0, 0);
-    font.drawPlain(line, 0, 0, SjisCodePoints(lines[i]), kFontHeight, Rgb{255, 255, 255});
+    font.drawPlain(line, 0, 0, sjisCodePoints(lines[i]), kFontHeight, Rgb{255, 255, 255});
     const int top = kFirstLineY + kLinePitch * static_cast<int>(i);
     for (int r = 0; r < line.height && top + r < strip.height; ++r) {
       const std::uint8_t* src = line.row(r);
@@ -106,7 +106,7 @@ CreditsStrip BuildCreditsStrip(GlyphFont& font, const std::vector<std::string>& 
   return strip;
 }
 
-void DrawCreditsPanel(const CreditsStrip& strip, int p, Surface& panel) {
+void drawCreditsPanel(const CreditsStrip& strip, int p, Surface& panel) {
   const int rows = std::min(panel.height, kPanelHeight);
   const int columns = std::min(panel.width, kPanelWidth);
   for (int y = 0; y < rows; ++y) {
@@ -128,12 +128,12 @@ void DrawCreditsPanel(const CreditsStrip& strip, int p, Surface& panel) {
   }
 }
 
-void PlayCreditsRoll(Engine& e) {
+void playCreditsRoll(Engine& e) {
   if (!LoadScenario(e, "endroll", ScenarioTarget::Auxiliary)) return;
-  const EndrollScript script = ParseEndroll(AuxiliaryData(e));
+  const EndrollScript script = parseEndroll(auxiliaryData(e));
   for (const std::string& fault : script.faults) scriptWarning(e, "\"endroll\": " + fault);
   if (script.lines.empty()) return;
-  const int frameMs = CreditsFrameMs(script.frameMs);
+  const int frameMs = creditsFrameMs(script.frameMs);
   if (frameMs != script.frameMs)
     scriptWarning(e, "\"endroll\": frame time " + std::to_string(script.frameMs) +
                          " ms; rolling at " + std::to_string(frameMs) + " ms");
@@ -144,25 +144,25 @@ void PlayCreditsRoll(Engine& e) {
   // this push says the screen is up.
   struct OnStack {
     Engine& e;
-    ~OnStack() { e.screens.pop(e, CreditsRollScreen()); }
+    ~OnStack() { e.screens.pop(e, creditsRollScreen()); }
   } onStack{e};
-  e.screens.push(e, CreditsRollScreen());
+  e.screens.push(e, creditsRollScreen());
   GlyphFont font;
   font.open(*utf8ToSjis("ＭＳ 明朝"), 24, false);
-  const CreditsStrip strip = BuildCreditsStrip(font, script.lines);
+  const CreditsStrip strip = buildCreditsStrip(font, script.lines);
 
   Surfaces& s = e.surfaces;
   Surface& win = s.window;
   Surface panel;
   panel.resize(kPanelWidth, kPanelHeight);
-  const int end = CreditsScrollEnd(script.lines.size());
+  const int end = creditsScrollEnd(script.lines.size());
   const int left = std::min({kPanelX, win.width, s.background.width});
   const int height = std::min({kPanelHeight, win.height, s.background.height});
   for (int p = 0; p < end && !e.run.quit && !e.closed(); p += 2) {
     const std::int64_t frameStart = e.host.tickCount();
     for (int y = 0; y < height; ++y)
       std::memcpy(win.row(y), s.background.row(y), static_cast<std::size_t>(left) * 3);
-    DrawCreditsPanel(strip, p, panel);
+    drawCreditsPanel(strip, p, panel);
     const int panelColumns = std::min(kPanelWidth, win.width - kPanelX);
     for (int y = 0; y < std::min(kPanelHeight, win.height) && panelColumns > 0; ++y)
       std::memcpy(win.row(y) + kPanelX * 3, panel.row(y),
@@ -173,20 +173,20 @@ void PlayCreditsRoll(Engine& e) {
   e.run.busy = busy;
 }
 
-int CompletionPercent(const FlagBank<128>& evr) {
+int completionPercent(const FlagBank<128>& evr) {
   int count = 0;
   for (auto [first, last] : kStoryFlagRanges)
     for (int n = first; n <= last; ++n) count += evr.get(static_cast<std::size_t>(n)) ? 1 : 0;
   return count * 100 / kStoryFlagCount;
 }
 
-void DrawCompletion(Engine& e) {
+void drawCompletion(Engine& e) {
   Surface& win = e.surfaces.window;
   if (win.empty()) return;
-  const std::string figure = std::to_string(CompletionPercent(e.vars.evr));
+  const std::string figure = std::to_string(completionPercent(e.vars.evr));
   constexpr int kHeight = 32, kRight = 570, kTop = 12;
-  const int width = MeasurePlainText(e.glyphs, figure, kHeight);
-  DrawPlainText(e.glyphs, win, kRight - width, kTop, figure, kHeight, Rgb{255, 255, 255});
+  const int width = measurePlainText(e.glyphs, figure, kHeight);
+  drawPlainText(e.glyphs, win, kRight - width, kTop, figure, kHeight, Rgb{255, 255, 255});
   // The face may reach a little below its nominal height.
   const int x = std::max(0, kRight - width);
   e.host.present(

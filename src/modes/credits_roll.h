@@ -34,11 +34,11 @@ struct EndrollScript {
 
 // Reads the data as "endroll" holds it. Never fails: damaged data gives fewer lines
 // and a fault for each repair.
-EndrollScript ParseEndroll(std::span<const std::uint8_t> data);
+EndrollScript parseEndroll(std::span<const std::uint8_t> data);
 
 // The frame time the roll runs at: missing, zero and negative times give 30 ms, times
 // above 100 ms are cut to 100 ms so that a roll always moves.
-int CreditsFrameMs(int written);
+int creditsFrameMs(int written);
 
 // The most credit lines a roll shows; the strip of more would take tens of megabytes.
 inline constexpr std::size_t kMaxCreditLines = 1000;
@@ -55,25 +55,25 @@ struct CreditsStrip {
 };
 
 // Draws the lines into a strip (at most kMaxCreditLines of them).
-CreditsStrip BuildCreditsStrip(GlyphFont& font, const std::vector<std::string>& lines);
+CreditsStrip buildCreditsStrip(GlyphFont& font, const std::vector<std::string>& lines);
 
 // Rows of the strip the roll scrolls through: p runs 0, 2, ... below this.
-int CreditsScrollEnd(std::size_t lines);
+int creditsScrollEnd(std::size_t lines);
 
 // One frame's 256 x 600 panel: the strip's window at (64, p), rows past the strip
 // black, then the faded rows. panel must be 256 x 600.
-void DrawCreditsPanel(const CreditsStrip& strip, int p, Surface& panel);
+void drawCreditsPanel(const CreditsStrip& strip, int p, Surface& panel);
 
 // "special " 5: loads "endroll" and rolls its credits to the end, or until the game
 // is closing.
-void PlayCreditsRoll(Engine& e);
+void playCreditsRoll(Engine& e);
 
 // The share of the 228 story flags in E001..E038, E101..E131, E201..E250, E301..E337,
 // E401..E444, E501..E521 and E601..E607 that are set, in whole percent (rounded down).
-int CompletionPercent(const FlagBank<128>& evr);
+int completionPercent(const FlagBank<128>& evr);
 
 // "special " 6: the percentage drawn white, 32 pixels high, ending at x 570, top at y 12,
 // on the window only (the next redraw removes it).
-void DrawCompletion(Engine& e);
+void drawCompletion(Engine& e);
 
 }  // namespace torvan

@@ -111,7 +111,7 @@ class RollPlayer {
         break;
       case RollWord::Win: {
         const auto v = parseNumberList<4>(line.text, {0, 0, 0, 0});
-        if (const auto r = RollTextRect(v[0], v[1], v[2], v[3]))
+        if (const auto r = rollTextRect(v[0], v[1], v[2], v[3]))
           setRect(*r);
         else
           warn("roll: WIN " + sjisToUtf8(line.text) + " lies off the screen; the rectangle stays");
@@ -131,7 +131,7 @@ class RollPlayer {
         wait(parseNumber(line.text));
         break;
       case RollWord::Center:
-        style_ = ReadCenterLetters(line.text);
+        style_ = readCenterLetters(line.text);
         break;
       case RollWord::Text:
       case RollWord::Unknown:
@@ -154,7 +154,7 @@ class RollPlayer {
     const int effect =
         end < argument.size() && argument[end] == ',' ? parseNumber(argument.substr(end + 1)) : 1;
     Surface loaded;
-    if (loadPicture(e_.archives, name, loaded)) {
+    if (LoadPicture(e_.archives, name, loaded)) {
       if (loaded.width != s_.scene.width || loaded.height != s_.scene.height)
         s_.scene.fill(0, 0, 0);
       copyRect(s_.scene, 0, 0, loaded, 0, 0, loaded.width, loaded.height);
@@ -167,21 +167,21 @@ class RollPlayer {
       fade(step, [&](int alpha) {
         for (int y = 0; y < s_.screen.height; ++y)
           crossFadeRow(s_.screen.row(y), s_.scene.row(y), s_.work.row(y), bytes, alpha);
-        ShowSurface(e_.host, e_.surfaces, s_.work);
+        showSurface(e_.host, e_.surfaces, s_.work);
       });
     }
     s_.screen = s_.scene;
-    ShowSurface(e_.host, e_.surfaces, s_.screen);
+    showSurface(e_.host, e_.surfaces, s_.screen);
   }
 
   void put(int mode) {
     if (mode == 0 || mode == 1) {
       copyRect(text_, 0, 0, s_.scene, rect_.x, rect_.y, rect_.w, rect_.h);
-      DrawRollText(font_, text_, block_, style_);
+      drawRollText(font_, text_, block_, style_);
       if (mode == 1) fadeRect(text_, 0, 0);
       copyRect(s_.screen, rect_.x, rect_.y, text_, 0, 0, rect_.w, rect_.h);
     }
-    ShowSurface(e_.host, e_.surfaces, s_.screen);
+    showSurface(e_.host, e_.surfaces, s_.screen);
   }
 
   void erase(int mode) {
@@ -191,7 +191,7 @@ class RollPlayer {
       fadeRect(s_.scene, rect_.x, rect_.y);
       copyRect(s_.screen, rect_.x, rect_.y, s_.scene, rect_.x, rect_.y, rect_.w, rect_.h);
     }
-    ShowSurface(e_.host, e_.surfaces, s_.screen);
+    showSurface(e_.host, e_.surfaces, s_.screen);
   }
 
   // Fades the back buffer's rectangle on the screen towards the same-sized area of
@@ -251,9 +251,9 @@ class RollPlayer {
 
 }  // namespace
 
-std::vector<RollLine> ReadRollScript(std::span<const std::uint8_t> data) {
+std::vector<RollLine> readRollScript(std::span<const std::uint8_t> data) {
   std::vector<RollLine> lines;
-  for (const std::string_view line : SplitDataLines(data)) {
+  for (const std::string_view line : splitDataLines(data)) {
     if (!line.empty() && (line[0] == '*' || line[0] == '@'))
       lines.push_back(readCommand(line));
     else
@@ -262,7 +262,7 @@ std::vector<RollLine> ReadRollScript(std::span<const std::uint8_t> data) {
   return lines;
 }
 
-RollTextStyle ReadCenterLetters(std::string_view letters) {
+RollTextStyle readCenterLetters(std::string_view letters) {
   RollTextStyle style{false, 0};
   for (char c : letters) {
     if (c == 'x' || c == 'X') style.align = 1;
@@ -272,14 +272,14 @@ RollTextStyle ReadCenterLetters(std::string_view letters) {
   return style;
 }
 
-int RollFirstRow(int height, std::size_t lines, const RollTextStyle& style) {
+int rollFirstRow(int height, std::size_t lines, const RollTextStyle& style) {
   if (!style.centreVertically) return 0;
   // A block longer than the rectangle starts above it; the int64 keeps any line count.
   const std::int64_t blockHeight = std::int64_t(lines) * kRollLinePitch;
   return static_cast<int>(std::max<std::int64_t>((height - blockHeight) / 2, INT32_MIN));
 }
 
-int RollLineX(int width, int textWidth, const RollTextStyle& style) {
+int rollLineX(int width, int textWidth, const RollTextStyle& style) {
   switch (style.align) {
     case 1:
       return (width - textWidth) / 2;
@@ -290,22 +290,22 @@ int RollLineX(int width, int textWidth, const RollTextStyle& style) {
   }
 }
 
-std::optional<Rect> RollTextRect(int left, int top, int right, int bottom) {
+std::optional<Rect> rollTextRect(int left, int top, int right, int bottom) {
   const int x0 = std::max(left, 0), y0 = std::max(top, 0);
   const int x1 = std::min(right, Surfaces::kWidth), y1 = std::min(bottom, Surfaces::kHeight);
   if (x1 <= x0 || y1 <= y0) return std::nullopt;
   return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-void DrawRollText(GlyphFont& font, Surface& image, std::span<const std::string> block,
+void drawRollText(GlyphFont& font, Surface& image, std::span<const std::string> block,
                   const RollTextStyle& style) {
-  const int first = RollFirstRow(image.height, block.size(), style);
+  const int first = rollFirstRow(image.height, block.size(), style);
   for (std::size_t i = 0; i < block.size(); ++i) {
     const std::int64_t y = first + std::int64_t(i) * kRollLinePitch;
     if (y >= image.height) break;
     if (y + kRollLinePitch + kShadowOffset < 0 || block[i].empty()) continue;
-    const std::u32string text = SjisCodePoints(cutSjis(block[i], kMaxRollLineBytes));
-    const int x = RollLineX(image.width, font.measurePlain(text, kRollLinePitch), style);
+    const std::u32string text = sjisCodePoints(cutSjis(block[i], kMaxRollLineBytes));
+    const int x = rollLineX(image.width, font.measurePlain(text, kRollLinePitch), style);
     font.drawPlain(image, x + kShadowOffset, int(y) + kShadowOffset, text, kRollLinePitch, Rgb{});
     font.drawPlain(image, x, int(y), text, kRollLinePitch, Rgb{255, 255, 255});
   }
@@ -316,8 +316,8 @@ void PlayRoll(Engine& e, std::string_view name) {
     scriptWarning(e, "roll: no script \"" + sjisToUtf8(name) + "\"");
     return;
   }
-  const std::vector<RollLine> lines = ReadRollScript(AuxiliaryData(e));
-  e.screens.push(e, EndingRollScreen());
+  const std::vector<RollLine> lines = readRollScript(auxiliaryData(e));
+  e.screens.push(e, endingRollScreen());
   e.rolls.rollRunning = true;
   e.rolls.rollAbort = false;
   e.rolls.rollPause = false;
@@ -327,7 +327,7 @@ void PlayRoll(Engine& e, std::string_view name) {
   }
   e.rolls.rollRunning = false;
   e.rolls.rollPause = false;
-  e.screens.pop(e, EndingRollScreen());
+  e.screens.pop(e, endingRollScreen());
 }
 
 void RollControl(Engine& e, int request) {

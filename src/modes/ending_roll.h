@@ -61,7 +61,7 @@ struct RollLine {
   std::string text;  // the argument of a command, or the text line (Shift-JIS)
 };
 
-std::vector<RollLine> ReadRollScript(std::span<const std::uint8_t> data);
+std::vector<RollLine> readRollScript(std::span<const std::uint8_t> data);
 
 inline constexpr int kRollLinePitch = 32;  // also the font height
 inline constexpr Rect kDefaultRollRect{200, 200, 400, 400};
@@ -72,20 +72,20 @@ struct RollTextStyle {
 };
 
 // "CENTER": left and top, then the letters switch centring back on or align right.
-RollTextStyle ReadCenterLetters(std::string_view letters);
+RollTextStyle readCenterLetters(std::string_view letters);
 // Where the block's first line starts inside a rectangle of that height.
-int RollFirstRow(int height, std::size_t lines, const RollTextStyle& style);
+int rollFirstRow(int height, std::size_t lines, const RollTextStyle& style);
 // Where a line of that width starts inside a rectangle of that width.
-int RollLineX(int width, int textWidth, const RollTextStyle& style);
+int rollLineX(int width, int textWidth, const RollTextStyle& style);
 
 // "WIN" left, top, right, bottom as the rectangle kept to the screen; nothing when no
 // part of it is on the screen.
-std::optional<Rect> RollTextRect(int left, int top, int right, int bottom);
+std::optional<Rect> rollTextRect(int left, int top, int right, int bottom);
 
 // The block over `image` (which holds the scene's rectangle): each line in black two
 // pixels down and right, then in white. Lines are cut to kMaxRollLineBytes.
 inline constexpr std::size_t kMaxRollLineBytes = 256;
-void DrawRollText(GlyphFont& font, Surface& image, std::span<const std::string> block,
+void drawRollText(GlyphFont& font, Surface& image, std::span<const std::string> block,
                   const RollTextStyle& style);
 
 // The "roll " command: plays the script `name`; nothing happens when no script archive

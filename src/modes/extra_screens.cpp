@@ -13,14 +13,14 @@ namespace torvan {
 namespace {
 
 bool haveScenario(const Engine& e, std::string_view name) {
-  return findEntry(e.archives.script[1], name) >= 0 || findEntry(e.archives.script[0], name) >= 0;
+  return FindEntry(e.archives.script[1], name) >= 0 || FindEntry(e.archives.script[0], name) >= 0;
 }
 
 // The data scenario `name` in the auxiliary buffer, or nothing when the game has none:
 // a game need not have every extra screen.
 std::span<const std::uint8_t> dataScenario(Engine& e, std::string_view name) {
   if (!haveScenario(e, name) || !LoadScenario(e, name, ScenarioTarget::Auxiliary)) return {};
-  return AuxiliaryData(e);
+  return auxiliaryData(e);
 }
 
 void warnAll(std::string_view scenario, const std::vector<std::string>& faults) {
@@ -30,7 +30,7 @@ void warnAll(std::string_view scenario, const std::vector<std::string>& faults) 
 }  // namespace
 
 void ExtraScreens::markPictureSeen(std::string_view name, Variables& vars) const {
-  for (const int place : PicturePlaces(galleryPictures, name))
+  for (const int place : picturePlaces(galleryPictures, name))
     vars.pictureSeen.set(static_cast<std::size_t>(place), true);
 }
 
@@ -42,23 +42,23 @@ void ExtraScreens::shareSeenWithRepeats(Variables& vars) const {
   }
 }
 
-void LoadExtraScreenData(Engine& e) {
+void loadExtraScreenData(Engine& e) {
   ExtraScreens& x = e.extras;
   if (auto data = dataScenario(e, "view"); !data.empty()) {
-    ViewRead read = ReadViewBlock(data, "VIEW_1");
+    ViewRead read = readViewBlock(data, "VIEW_1");
     warnAll("view", read.faults);
-    x.galleryPictures = GalleryPictureList(read.block);
+    x.galleryPictures = galleryPictureList(read.block);
     if (read.block.pictureOrder.size() > kMaxGalleryPictures)
       warn("\"view\" VIEW_1 lists " + std::to_string(read.block.pictureOrder.size()) +
            " pictures; only the first " + std::to_string(kMaxGalleryPictures) + " can be seen");
   }
   if (auto data = dataScenario(e, "seltree"); !data.empty()) {
-    SelectionTreesRead read = ReadSelectionTrees(data);
+    SelectionTreesRead read = readSelectionTrees(data);
     warnAll("seltree", read.faults);
     x.trees = std::move(read.trees);
   }
   if (auto data = dataScenario(e, "sys_flashbak"); !data.empty()) {
-    RecollectionListRead read = ReadRecollectionList(data);
+    RecollectionListRead read = readRecollectionList(data);
     warnAll("sys_flashbak", read.faults);
     x.recollectionList = std::move(read.list);
   }

@@ -40,6 +40,6 @@ struct ExtraScreens {
 // Start-up: reads "VIEW_1" of "view", the trees of "seltree" and the list of
 // "sys_flashbak" (each where the game has it), warning about every line that cannot be
 // used.
-void LoadExtraScreenData(Engine& e);
+void loadExtraScreenData(Engine& e);
 
 }  // namespace torvan

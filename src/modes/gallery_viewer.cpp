@@ -49,10 +49,10 @@ bool contains(const Rect& r, Point p) {
   return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
 }
 
-void loadPicture(Engine& e, const std::string& name, Surface& into) {
+void LoadPicture(Engine& e, const std::string& name, Surface& into) {
   into = Surface{};
   if (name.empty()) return;
-  if (!torvan::loadPicture(e.archives, name, into))
+  if (!torvan::LoadPicture(e.archives, name, into))
     e.archives.warned.warn("viewer:" + name,
                            "viewer: no picture \"" + name + "\"; drawn without it");
 }
@@ -120,9 +120,9 @@ void drawPercentage(ViewerState& v, Surface& s) {
 void drawPage(Engine& e) {
   ViewerState& v = stateOf(e);
   const ViewPage& page = v.block.pages[std::size_t(v.page)];
-  loadPicture(e, page.pictures[0], v.first);
-  loadPicture(e, page.pictures[1], v.second);
-  loadPicture(e, page.pictures[2], v.third);
+  LoadPicture(e, page.pictures[0], v.first);
+  LoadPicture(e, page.pictures[1], v.second);
+  LoadPicture(e, page.pictures[2], v.third);
   Surface& s = v.shown;
   s.resize(Surfaces::kWidth, Surfaces::kHeight);
   copyRect(s, 0, 0, v.first, 0, 0, s.width, s.height);
@@ -138,7 +138,7 @@ void drawPage(Engine& e) {
   v.levels.fill(0);
   v.hovered = 0;
   e.surfaces.screen = s;
-  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
+  showSurface(e.host, e.surfaces, e.surfaces.screen);
 }
 
 // The rectangle of a hit code drawn as `level` sixteenths of the highlighted picture
@@ -163,12 +163,12 @@ void drawLevel(Engine& e, int hit, int level) {
     for (int x = 0; x < 3 * a.w; ++x)
       d[x] = x < 3 * w ? std::uint8_t((alpha * g[x] + (256 - alpha) * f[x]) >> 8) : f[x];
   }
-  PresentArea(e.host, e.surfaces, a.dx, a.dy, a.w, a.h);
+  presentArea(e.host, e.surfaces, a.dx, a.dy, a.w, a.h);
 }
 
 void showRect(Engine& e, const Surface& from, const Rect& r) {
   const Rect at = copyRect(e.surfaces.screen, r.x, r.y, from, r.x, r.y, r.w, r.h);
-  if (at.w > 0) PresentArea(e.host, e.surfaces, at.x, at.y, at.w, at.h);
+  if (at.w > 0) presentArea(e.host, e.surfaces, at.x, at.y, at.w, at.h);
 }
 
 void drawTitle(Engine& e, int hit) {
@@ -178,9 +178,9 @@ void drawTitle(Engine& e, int hit) {
     showRect(e, v.second, kSceneTitleStrip);
     const std::string& title =
         v.block.pages[std::size_t(v.page)].thumbs[std::size_t(hit - 1)].title;
-    const int w = MeasurePlainText(e.glyphs, title, 16);
-    DrawPlainText(e.glyphs, e.surfaces.screen, 584 - w / 2, 40, title, 16, Rgb{255, 255, 255});
-    PresentArea(e.host, e.surfaces, kSceneTitleStrip.x, kSceneTitleStrip.y, kSceneTitleStrip.w,
+    const int w = measurePlainText(e.glyphs, title, 16);
+    drawPlainText(e.glyphs, e.surfaces.screen, 584 - w / 2, 40, title, 16, Rgb{255, 255, 255});
+    presentArea(e.host, e.surfaces, kSceneTitleStrip.x, kSceneTitleStrip.y, kSceneTitleStrip.w,
                 kSceneTitleStrip.h);
   } else {
     showRect(e, v.shown, kSceneTitleStrip);
@@ -190,11 +190,11 @@ void drawTitle(Engine& e, int hit) {
 void showFullPicture(Engine& e) {
   ViewerState& v = stateOf(e);
   Surface picture;
-  loadPicture(e, v.fullPictures[v.fullIndex], picture);
+  LoadPicture(e, v.fullPictures[v.fullIndex], picture);
   Surface& s = e.surfaces.screen;
   s.fill(0, 0, 0);
   copyRect(s, 0, 0, picture, 0, 0, s.width, s.height);
-  ShowSurface(e.host, e.surfaces, s);
+  showSurface(e.host, e.surfaces, s);
 }
 
 void freePictures(ViewerState& v) {
@@ -210,7 +210,7 @@ void leave(Engine& e) {
   e.setMusic(0);
   v.playing = 0;
   freePictures(v);
-  e.screens.pop(e, GalleryScreen());
+  e.screens.pop(e, galleryScreen());
   e.run.origin = kFromStory;
   e.vars.sys[sys::kMenuLevel] = 1;
   e.applyToolStrip();
@@ -232,8 +232,8 @@ void clickSlot(Engine& e, int k, bool left) {
       return;
     case kSceneGallery:
       if (stateAt(v, k) != 3) return;
-      SaveReturnPoint(e, v.returnPoint);
-      if (!StartReplay(e, slot.scenario, kFromGallery, v.returnPoint)) {
+      saveReturnPoint(e, v.returnPoint);
+      if (!startReplay(e, slot.scenario, kFromGallery, v.returnPoint)) {
         warn("viewer: no scenario \"" + slot.scenario + "\" to replay");
         return;
       }
@@ -261,7 +261,7 @@ void turnPage(Engine& e, int by) {
 
 }  // namespace
 
-int ViewerHitTest(const ViewerState& v, Point p) {
+int viewerHitTest(const ViewerState& v, Point p) {
   for (int k = 1; k <= kViewSlots; ++k)
     if (stateAt(v, k) >= 2 && contains(slotRect(v, k), p)) return k;
   if (v.block.next.contains(p.x, p.y)) return kHitNext;
@@ -273,12 +273,12 @@ int ViewerHitTest(const ViewerState& v, Point p) {
 void OpenViewer(Engine& e, std::string_view name) {
   ViewerState& v = stateOf(e);
   const bool have =
-      findEntry(e.archives.script[1], "view") >= 0 || findEntry(e.archives.script[0], "view") >= 0;
+      FindEntry(e.archives.script[1], "view") >= 0 || FindEntry(e.archives.script[0], "view") >= 0;
   if (!have || !LoadScenario(e, "view", ScenarioTarget::Auxiliary)) {
     scriptWarning(e, "viewer: the game has no \"view\"; the story goes on");
     return;
   }
-  ViewRead read = ReadViewBlock(AuxiliaryData(e), name);
+  ViewRead read = readViewBlock(auxiliaryData(e), name);
   for (const std::string& f : read.faults) warn("\"view\" " + f);
   if (!read.block.found) {
     scriptWarning(e,
@@ -289,17 +289,17 @@ void OpenViewer(Engine& e, std::string_view name) {
   v.open = true;
   v.name = std::string(name);
   v.block = std::move(read.block);
-  loadPicture(e, "sys_vwnum", v.digits);
-  loadPicture(e, v.block.plate, v.plate);
+  LoadPicture(e, "sys_vwnum", v.digits);
+  LoadPicture(e, v.block.plate, v.plate);
   e.vars.sys[sys::kMenuLevel] = 2;
   e.applyToolStrip();
   computeStates(e);
-  e.screens.push(e, GalleryScreen());
+  e.screens.push(e, galleryScreen());
   drawPage(e);
-  ViewerMouseMove(e, e.host.cursorPos());
+  viewerMouseMove(e, e.host.cursorPos());
 }
 
-void ViewerStep(Engine& e) {
+void viewerStep(Engine& e) {
   ViewerState& v = stateOf(e);
   if (!v.open || v.fullScreen) return;
   ++v.frame;
@@ -315,10 +315,10 @@ void ViewerStep(Engine& e) {
   }
 }
 
-void ViewerMouseMove(Engine& e, Point p) {
+void viewerMouseMove(Engine& e, Point p) {
   ViewerState& v = stateOf(e);
   if (!v.open || v.fullScreen || e.run.gameMode != kGallery) return;
-  const int hit = ViewerHitTest(v, p);
+  const int hit = viewerHitTest(v, p);
   if (hit == v.hovered) return;
   const bool wasSlot = v.hovered >= 1 && v.hovered <= kViewSlots;
   v.hovered = hit;
@@ -332,7 +332,7 @@ void ViewerMouseMove(Engine& e, Point p) {
     drawTitle(e, 0);
 }
 
-void ViewerMouseDown(Engine& e, Point p, MouseButton button) {
+void viewerMouseDown(Engine& e, Point p, MouseButton button) {
   ViewerState& v = stateOf(e);
   if (!v.open || e.run.gameMode != kGallery) return;
   const bool left = button == MouseButton::Left;
@@ -343,12 +343,12 @@ void ViewerMouseDown(Engine& e, Point p, MouseButton button) {
     } else {
       v.fullScreen = false;
       drawPage(e);
-      ViewerMouseMove(e, p);
+      viewerMouseMove(e, p);
     }
     return;
   }
   if (!left) return;
-  const int hit = ViewerHitTest(v, p);
+  const int hit = viewerHitTest(v, p);
   if (hit >= 1 && hit <= kViewSlots) return clickSlot(e, hit, left);
   if (v.block.type == kSongList) {
     if (hit == kHitNext) {
@@ -373,7 +373,7 @@ void ViewerMouseDown(Engine& e, Point p, MouseButton button) {
     leave(e);
     return;
   }
-  if (hit) ViewerMouseMove(e, p);
+  if (hit) viewerMouseMove(e, p);
 }
 
 void ReturnFromReplay(Engine& e) {
@@ -384,14 +384,14 @@ void ReturnFromReplay(Engine& e) {
     e.run.origin = kFromStory;
     return;
   }
-  ReturnToScreen(e, v.returnPoint, GalleryScreen());
+  returnToScreen(e, v.returnPoint, galleryScreen());
   e.vars.sys[sys::kFullScreenText] = 0;
   e.vars.sys[4] = 0;
   e.vars.sys[sys::kWindowAllowed] = 0;
   e.setMusic(1);
   computeStates(e);
   drawPage(e);
-  ViewerMouseMove(e, e.host.cursorPos());
+  viewerMouseMove(e, e.host.cursorPos());
 }
 
 }  // namespace torvan

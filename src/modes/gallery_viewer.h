@@ -53,13 +53,13 @@ struct ViewerState {
 // "viewer" name: the block `name` of "view". Without such a block the story goes on.
 void OpenViewer(Engine& e, std::string_view name);
 // One idle pass while the viewer shows: highlights fade, a playing song pulses.
-void ViewerStep(Engine& e);
-void ViewerMouseMove(Engine& e, Point p);
-void ViewerMouseDown(Engine& e, Point p, MouseButton button);
+void viewerStep(Engine& e);
+void viewerMouseMove(Engine& e, Point p);
+void viewerMouseDown(Engine& e, Point p, MouseButton button);
 // A replayed scene is over ("end", "exit", "回想モード終了"): back to the gallery, or to
 // the recollection screen when the scene was started there.
 void ReturnFromReplay(Engine& e);
 // The hit code at p: a slot that can be opened, then NEXT, PREV, EXIT; 0 for nothing.
-int ViewerHitTest(const ViewerState& v, Point p);
+int viewerHitTest(const ViewerState& v, Point p);
 
 }  // namespace torvan

@@ -39,7 +39,7 @@ void hold(Engine& e, int ms) {
 
 }  // namespace
 
-void MakeNoticePlate(Engine& e, const Surface& backing, std::string_view text, Surface& plate) {
+void makeNoticePlate(Engine& e, const Surface& backing, std::string_view text, Surface& plate) {
   plate = backing;
   Surface tint;
   tint.resize(backing.width, backing.height);
@@ -52,9 +52,9 @@ void MakeNoticePlate(Engine& e, const Surface& backing, std::string_view text, S
   }
   const auto sjis = utf8ToSjis(text);
   const std::string line = sjis ? *sjis : std::string();
-  const int x = (plate.width - MeasurePlainText(e.glyphs, line, kTextPx)) / 2;
-  DrawPlainText(e.glyphs, plate, x + 3, 6, line, kTextPx, Rgb{0, 0, 0});
-  DrawPlainText(e.glyphs, plate, x, 3, line, kTextPx, Rgb{255, 255, 255});
+  const int x = (plate.width - measurePlainText(e.glyphs, line, kTextPx)) / 2;
+  drawPlainText(e.glyphs, plate, x + 3, 6, line, kTextPx, Rgb{0, 0, 0});
+  drawPlainText(e.glyphs, plate, x, 3, line, kTextPx, Rgb{255, 255, 255});
 }
 
 void ShowNotice(Engine& e, std::string_view text, int ms) {
@@ -66,7 +66,7 @@ void ShowNotice(Engine& e, std::string_view text, int ms) {
   Surface backing, plate, blend;
   backing.resize(Surfaces::kWidth, kNoticeRows);
   copyRect(backing, 0, 0, e.surfaces.window, 0, kNoticeTop, Surfaces::kWidth, kNoticeRows);
-  MakeNoticePlate(e, backing, text, plate);
+  makeNoticePlate(e, backing, text, plate);
   blend = backing;
 
   FrameClock clock;

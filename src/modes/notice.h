@@ -23,6 +23,6 @@ void ShowNotice(Engine& e, std::string_view text, int ms);
 // The plate: the band under it tinted dark blue, 160/256 inside and fading out over
 // the 8 rows at either edge, with the text in 48-pixel white over a black shadow,
 // centred (and clipped when wider than the screen).
-void MakeNoticePlate(Engine& e, const Surface& backing, std::string_view text, Surface& plate);
+void makeNoticePlate(Engine& e, const Surface& backing, std::string_view text, Surface& plate);
 
 }  // namespace torvan

@@ -14,7 +14,7 @@ void OpenPanic(Engine& e) {
   Surface& back = e.surfaces.screen;
   p.savedScreen = back;
   Surface picture;
-  if (Status s = LoadScreenBitmap(e.gamePath("panic.bmp"), picture); s) {
+  if (Status s = loadScreenBitmap(e.gamePath("panic.bmp"), picture); s) {
     back = std::move(picture);
   } else {
     // Whatever is wrong with the picture, the game still goes away and falls silent.
@@ -24,7 +24,7 @@ void OpenPanic(Engine& e) {
   p.up = true;
   ++e.run.busy;
   e.applyToolStrip();
-  ShowSurface(e.host, e.surfaces, back);
+  showSurface(e.host, e.surfaces, back);
   StopVoice(e.soundSystem());
   p.music = e.vars.sys[sys::kMusicRequested];
   e.setMusic(0);
@@ -38,7 +38,7 @@ void ClosePanic(Engine& e) {
   if (!p.up) return;
   e.surfaces.screen = std::move(p.savedScreen);
   p.savedScreen = Surface{};
-  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
+  showSurface(e.host, e.surfaces, e.surfaces.screen);
   p.up = false;
   if (e.run.busy > 0) --e.run.busy;
   e.setMusic(p.music);

@@ -35,8 +35,8 @@ void drawAnswers(Engine& e) {
   PromptState& p = e.prompt;
   p.band = p.plain;
   const bool yes = p.answer == 1;
-  DrawPlainText(e.glyphs, p.band, kYes.x, kYes.y, sjis("はい"), kTextPx, yes ? kLit : kUnlit);
-  DrawPlainText(e.glyphs, p.band, kNo.x, kNo.y, sjis("いいえ"), kTextPx, yes ? kUnlit : kLit);
+  drawPlainText(e.glyphs, p.band, kYes.x, kYes.y, sjis("はい"), kTextPx, yes ? kLit : kUnlit);
+  drawPlainText(e.glyphs, p.band, kNo.x, kNo.y, sjis("いいえ"), kTextPx, yes ? kUnlit : kLit);
 }
 
 void drawBand(Engine& e, Surface& back) {
@@ -46,7 +46,7 @@ void drawBand(Engine& e, Surface& back) {
 
 void showBand(Engine& e) {
   drawBand(e, e.surfaces.screen);
-  PresentArea(e.host, e.surfaces, 0, kPromptTop, Surfaces::kWidth, kPromptRows);
+  presentArea(e.host, e.surfaces, 0, kPromptTop, Surfaces::kWidth, kPromptRows);
 }
 
 void lockToolStrip(Engine& e, bool on) {
@@ -56,7 +56,7 @@ void lockToolStrip(Engine& e, bool on) {
 
 }  // namespace
 
-void DarkenPromptBand(Surface& band) {
+void darkenPromptBand(Surface& band) {
   for (int y = 0; y < band.height && y < kPromptRows; ++y) {
     const int fromEdge = std::min(y, kPromptRows - 1 - y);
     const int f = fromEdge < kEdgeRows ? 255 - 12 * fromEdge : kInnerLevel;
@@ -71,16 +71,16 @@ void ShowPrompt(Engine& e, std::string_view question, std::int32_t code) {
   copyRect(p.saved, 0, 0, e.surfaces.screen, 0, kPromptTop, Surfaces::kWidth, kPromptRows);
   p.plain = p.saved;
   lockToolStrip(e, true);
-  DarkenPromptBand(p.plain);
+  darkenPromptBand(p.plain);
   const std::string text = sjis(question);
-  const int width = MeasurePlainText(e.glyphs, text, kTextPx);
-  DrawPlainText(e.glyphs, p.plain, (Surfaces::kWidth - width) / 2, kQuestionTop, text, kTextPx,
+  const int width = measurePlainText(e.glyphs, text, kTextPx);
+  drawPlainText(e.glyphs, p.plain, (Surfaces::kWidth - width) / 2, kQuestionTop, text, kTextPx,
                 kWhite);
   p.answer = 0;
   e.run.promptCode = code;
-  e.screens.push(e, PromptScreen());
+  e.screens.push(e, promptScreen());
   drawAnswers(e);
-  SetOverlay(e, Overlay::Prompt, drawBand);
+  setOverlay(e, Overlay::Prompt, drawBand);
   showBand(e);
 }
 
@@ -97,30 +97,30 @@ void ClosePrompt(Engine& e, MouseButton button) {
   const std::int32_t code = e.run.promptCode;
   if (code == kPromptNone) return;
   PromptState& p = e.prompt;
-  SetOverlay(e, Overlay::Prompt, nullptr);
+  setOverlay(e, Overlay::Prompt, nullptr);
   copyRect(e.surfaces.screen, 0, kPromptTop, p.saved, 0, 0, p.saved.width, p.saved.height);
-  PresentArea(e.host, e.surfaces, 0, kPromptTop, Surfaces::kWidth, kPromptRows);
+  presentArea(e.host, e.surfaces, 0, kPromptTop, Surfaces::kWidth, kPromptRows);
   const bool act = button == MouseButton::Left && p.answer == 1;
   p = PromptState{};
   lockToolStrip(e, false);
   // Closed before the action runs: a load shows a notice that handles input, and a
   // press then must not reach a prompt that is already gone.
   e.run.promptCode = kPromptNone;
-  e.screens.pop(e, PromptScreen());
+  e.screens.pop(e, promptScreen());
   if (!act) return;
   switch (code) {
     case kPromptQuickLoad:
-      QuickLoad(e);
+      quickLoad(e);
       break;
     case kPromptReturnTitle:
-      ReturnToTitle(e);
+      returnToTitle(e);
       break;
     default:
       break;
   }
 }
 
-void ReturnToTitle(Engine& e) {
+void returnToTitle(Engine& e) {
   auto& sys = e.vars.sys;
   sys[4] = 0;
   e.setMusic(0);
@@ -135,7 +135,7 @@ void ReturnToTitle(Engine& e) {
   Surfaces& s = e.surfaces;
   if (e.run.choiceState == 1) {
     s.screen = s.previous;
-    ShowSurface(e.host, e.surfaces, s.screen);
+    showSurface(e.host, e.surfaces, s.screen);
   }
   CloseWindow(e);
   // The waits of the scene that was left have nothing to do with the title.

@@ -50,10 +50,10 @@ inline constexpr const char* kTitleScenario = "STITLE";
 
 // The action of code 3: music off, the call stack emptied, the message window closed
 // and the scenario "STITLE" started.
-void ReturnToTitle(Engine& e);
+void returnToTitle(Engine& e);
 
 // Each row of the band darkened: the 16 rows at either edge from 255/256 down by
 // 12/256 a row, the 56 inside to 63/256.
-void DarkenPromptBand(Surface& band);
+void darkenPromptBand(Surface& band);
 
 }  // namespace torvan

@@ -138,11 +138,11 @@ void drawOverlay(Engine& e, Surface& back) {
 
 }  // namespace
 
-void InstallQuickButtons(Engine& e) {
-  SetOverlay(e, Overlay::QuickButtons, drawOverlay);
+void installQuickButtons(Engine& e) {
+  setOverlay(e, Overlay::QuickButtons, drawOverlay);
 }
 
-void RedrawQuickButtons(Engine& e, bool present) {
+void redrawQuickButtons(Engine& e, bool present) {
   QuickButtonState& q = e.quickButtons;
   q.drawnFrom = drawnFrom(e);
   q.drawn = true;
@@ -152,18 +152,18 @@ void RedrawQuickButtons(Engine& e, bool present) {
   copyRect(e.surfaces.screen, kQuickPanelAt.x, kQuickPanelAt.y, panel, 0, 0, panel.width,
            panel.height);
   if (present)
-    PresentArea(e.host, e.surfaces, kQuickPanelAt.x, kQuickPanelAt.y, panel.width, panel.height);
+    presentArea(e.host, e.surfaces, kQuickPanelAt.x, kQuickPanelAt.y, panel.width, panel.height);
 }
 
-void UpdateQuickButtons(Engine& e) {
+void updateQuickButtons(Engine& e) {
   const QuickButtonState& q = e.quickButtons;
   if (q.drawn && q.drawnFrom == drawnFrom(e)) return;
   // A prompt or notice over the frame keeps its band; the next frame shows the panel.
   if (e.run.promptCode != 0 || e.run.busy || e.run.backlogOpen) return;
-  RedrawQuickButtons(e, true);
+  redrawQuickButtons(e, true);
 }
 
-std::int32_t QuickButtonAt(const Engine& e, Point p) {
+std::int32_t quickButtonAt(const Engine& e, Point p) {
   if (!panelShown(e) || e.page.windowState != 1) return kQuickNone;
   const int x = p.x - kQuickPanelAt.x, y = p.y - kQuickPanelAt.y;
   if (x < 0 || x >= kQuickPanelWidth) return kQuickNone;
@@ -172,19 +172,19 @@ std::int32_t QuickButtonAt(const Engine& e, Point p) {
   return kQuickNone;
 }
 
-void QuickButtonsHover(Engine& e, Point p) {
+void quickButtonsHover(Engine& e, Point p) {
   if (!panelShown(e) || e.page.windowState != 1) return;
   for (int i = 0; i < kSlots; ++i) state(e, i) = 0;
-  const std::int32_t code = QuickButtonAt(e, p);
+  const std::int32_t code = quickButtonAt(e, p);
   // The button under the pointer stays lit while the pointer moves over it.
   for (const Button& b : kButtons)
     if (b.code == code) state(e, b.slot) = 1;
   e.quickButtons.hovered = code;
-  UpdateQuickButtons(e);
+  updateQuickButtons(e);
 }
 
-bool QuickButtonsPress(Engine& e, Point p) {
-  const std::int32_t code = QuickButtonAt(e, p);
+bool quickButtonsPress(Engine& e, Point p) {
+  const std::int32_t code = quickButtonAt(e, p);
   if (code == kQuickNone) return false;
   auto& sys = e.vars.sys;
   switch (code) {
@@ -221,17 +221,17 @@ bool QuickButtonsPress(Engine& e, Point p) {
     case kQuickBacklog:
       // Lit while the backlog is up; the release of the press puts the normal look back.
       state(e, 5) = 1;
-      if (!PushBacklog(e)) state(e, 5) = 0;
+      if (!pushBacklog(e)) state(e, 5) = 0;
       break;
     default:
       break;
   }
   e.quickButtons.hovered = kQuickNone;
-  UpdateQuickButtons(e);
+  updateQuickButtons(e);
   return true;
 }
 
-void QuickButtonsRelease(Engine& e) {
+void quickButtonsRelease(Engine& e) {
   // The skip button held long skips on to the next choice.
   if (e.run.skipButtonDownAt >= 0) {
     if (e.run.skipState == 1 && e.host.tickCount() - e.run.skipButtonDownAt >= kLongPressMs)
@@ -239,7 +239,7 @@ void QuickButtonsRelease(Engine& e) {
     e.run.skipButtonDownAt = -1;
   }
   for (int slot : {3, 4, 5}) state(e, slot) = 0;
-  UpdateQuickButtons(e);
+  updateQuickButtons(e);
 }
 
 }  // namespace torvan

@@ -16,7 +16,7 @@
 //   5     6     0           0        backlog
 //
 // The panel is an overlay of the frame: every composed frame draws it. Changes of the
-// skip, auto or button states between frames are caught by UpdateQuickButtons, which
+// skip, auto or button states between frames are caught by updateQuickButtons, which
 // the main loop calls on every pass.
 #pragma once
 
@@ -52,21 +52,21 @@ struct QuickButtonState {
 };
 
 // Sets the overlay that draws the panel into every composed frame.
-void InstallQuickButtons(Engine& e);
+void installQuickButtons(Engine& e);
 // Draws the panel onto the back buffer as the engine state asks (nothing where the
 // buttons do not exist) and presents it when asked.
-void RedrawQuickButtons(Engine& e, bool present);
+void redrawQuickButtons(Engine& e, bool present);
 // Redraws and presents the panel when anything it is drawn from changed since.
-void UpdateQuickButtons(Engine& e);
+void updateQuickButtons(Engine& e);
 
 // The action code of the button under p (scene coordinates) that can be hit now, or 0.
-std::int32_t QuickButtonAt(const Engine& e, Point p);
+std::int32_t quickButtonAt(const Engine& e, Point p);
 // Pointer moved: the button under it is lit.
-void QuickButtonsHover(Engine& e, Point p);
+void quickButtonsHover(Engine& e, Point p);
 // A left press with no choice shown: runs the action of the button under p. Returns
 // whether a button took the press.
-bool QuickButtonsPress(Engine& e, Point p);
+bool quickButtonsPress(Engine& e, Point p);
 // Button released: the pressed look of quick save, quick load and backlog goes.
-void QuickButtonsRelease(Engine& e);
+void quickButtonsRelease(Engine& e);
 
 }  // namespace torvan

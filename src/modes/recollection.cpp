@@ -78,8 +78,8 @@ std::string lineText(const Engine& e, std::int32_t line) {
 
 void shadowText(Engine& e, Surface& s, int x, int y, std::string_view text, int height,
                 Rgb colour) {
-  DrawPlainText(e.glyphs, s, x + 1, y + 1, text, height, kBlack);
-  DrawPlainText(e.glyphs, s, x, y, text, height, colour);
+  drawPlainText(e.glyphs, s, x + 1, y + 1, text, height, kBlack);
+  drawPlainText(e.glyphs, s, x, y, text, height, colour);
 }
 
 std::string categoryLabel(const RecollectionState& st) {
@@ -106,9 +106,9 @@ Point positionAt(int p) {
   return {kListX + 200 * (p % 2), kListY + 12 * (p / 2)};
 }
 
-void loadPicture(Engine& e, const char* name, Surface& into) {
+void LoadPicture(Engine& e, const char* name, Surface& into) {
   into = Surface{};
-  if (!torvan::loadPicture(e.archives, name, into))
+  if (!torvan::LoadPicture(e.archives, name, into))
     e.archives.warned.warn(
         std::string("recollection:") + name,
         std::string("recollection: no picture \"") + name + "\"; drawn without it");
@@ -135,7 +135,7 @@ void drawSceneList(Engine& e, Surface& s) {
         const std::string_view title = std::string_view(text).substr(1);
         // Bold: the text again one pixel to the right.
         shadowText(e, s, at.x + 1, at.y, title, 11, kWhite);
-        DrawPlainText(e.glyphs, s, at.x, at.y, title, 11, kWhite);
+        drawPlainText(e.glyphs, s, at.x, at.y, title, 11, kWhite);
       }
       pos += 2;
       continue;
@@ -164,11 +164,11 @@ std::string slotName(Engine& e, int slot) {
 void drawPlaylistBox(Engine& e, Surface& s, int lit) {
   RecollectionState& st = stateOf(e);
   copyRect(s, kBoxX, kBoxY, st.face, kBoxX, kBoxY, kBoxW, kBoxH);
-  DrawPlainText(e.glyphs, s, kBoxX + 32, kBoxY + 4, slotName(e, st.slot), 12, kWhite);
+  drawPlainText(e.glyphs, s, kBoxX + 32, kBoxY + 4, slotName(e, st.slot), 12, kWhite);
   const auto& list = slotList(e);
   for (int i = 0; i < kPlaylistRowsShown && list[std::size_t(i)] != 0; ++i) {
     const Rgb colour = i == lit ? kBlue : i + 1 == st.selectedEntry ? kEntryLit : kWhite;
-    DrawPlainText(e.glyphs, s, kBoxX + 24, kBoxY + 27 + 14 * i, lineText(e, list[std::size_t(i)]),
+    drawPlainText(e.glyphs, s, kBoxX + 24, kBoxY + 27 + 14 * i, lineText(e, list[std::size_t(i)]),
                   12, colour);
   }
 }
@@ -218,12 +218,12 @@ void present(Engine& e) {
     copyRect(frame, b.x, b.y, st.lit, b.x, b.y, b.w, b.h);
   } else if (st.hoverKind == 3) {
     const Point at = positionAt(st.hoverIndex);
-    DrawPlainText(e.glyphs, frame, at.x, at.y,
+    drawPlainText(e.glyphs, frame, at.x, at.y,
                   lineText(e, st.positions[std::size_t(st.hoverIndex)]), 11, kGreen);
   } else if (st.hoverKind == 4) {
     drawPlaylistBox(e, frame, st.hoverIndex);
   }
-  ShowSurface(e.host, e.surfaces, frame);
+  showSurface(e.host, e.surfaces, frame);
 }
 
 void redraw(Engine& e) {
@@ -264,7 +264,7 @@ int sceneAt(const RecollectionState& st, int pos) {
 }
 
 bool haveScenario(const Engine& e, std::string_view name) {
-  return findEntry(e.archives.script[1], name) >= 0 || findEntry(e.archives.script[0], name) >= 0;
+  return FindEntry(e.archives.script[1], name) >= 0 || FindEntry(e.archives.script[0], name) >= 0;
 }
 
 void stopPreview(RecollectionState& st) {
@@ -283,7 +283,7 @@ void startPreview(Engine& e, int line) {
   const std::string replay = "k_" + name;
   const std::string& use = haveScenario(e, replay) ? replay : name;
   if (!haveScenario(e, use) || !LoadScenario(e, use, ScenarioTarget::Auxiliary)) return;
-  for (const std::string_view raw : SplitDataLines(AuxiliaryData(e))) {
+  for (const std::string_view raw : splitDataLines(auxiliaryData(e))) {
     const std::string l = upperSjis(raw);
     if (l.size() < 4) continue;
     const std::string_view word = std::string_view(l).substr(1, 3);
@@ -352,7 +352,7 @@ bool playFrom(Engine& e, int from) {
       continue;
     }
     const std::string name = "k_" + list.scenario[std::size_t(line)];
-    if (!StartReplay(e, name, kFromRecollection, st.returnPoint)) {
+    if (!startReplay(e, name, kFromRecollection, st.returnPoint)) {
       warn("recollection: no scenario \"" + name + "\"; the scene is passed over");
       continue;
     }
@@ -382,7 +382,7 @@ void leave(Engine& e) {
   for (Surface& s : st.previewSprites) s = Surface{};
   stopPreview(st);
   e.extras.menu = ReplayMenu{};
-  e.screens.pop(e, RecollectionScreen());
+  e.screens.pop(e, recollectionScreen());
   // The playlists are the player's: kept on disk as soon as the screen is left.
   UpdateGlobalData(e);
 }
@@ -403,13 +403,13 @@ void pressButton(Engine& e, int b) {
       break;
     case 4:
       if (st.selectedEntry > 0) {
-        RemoveFromPlaylist(list, st.selectedEntry - 1, 49);
+        removeFromPlaylist(list, st.selectedEntry - 1, 49);
         if (list[std::size_t(st.selectedEntry - 1)] == 0) --st.selectedEntry;
       }
       break;
     case 5:
       if (const int line = sceneAt(st, st.selected - 1); line >= 0)
-        AppendToPlaylist(list, line, kPlaylistRowsShown);
+        appendToPlaylist(list, line, kPlaylistRowsShown);
       break;
     case 6:
       if (const int line = sceneAt(st, st.selected - 1); line >= 0) {
@@ -420,7 +420,7 @@ void pressButton(Engine& e, int b) {
       return;
     case 7: {
       const int slot = st.slot;
-      if (auto renamed = AskSlotName(e, slotName(e, slot))) {
+      if (auto renamed = askSlotName(e, slotName(e, slot))) {
         setField(e.playlists.names[std::size_t(slot)], *renamed);
         UpdateGlobalData(e);
       }
@@ -449,19 +449,19 @@ void drop(Engine& e, Point p) {
   if (at.x >= 500 && at.x <= 649 && at.y >= 68 && at.y <= 431) {
     int row = (at.y - 68) / 14;
     if (st.dragFromRow >= 0) {
-      RemoveFromPlaylist(list, st.dragFromRow, kPlaylistRowsShown - 1);
+      removeFromPlaylist(list, st.dragFromRow, kPlaylistRowsShown - 1);
       if (st.dragFromRow < row) --row;
     }
-    InsertIntoPlaylist(list, row, st.dragLine);
+    insertIntoPlaylist(list, row, st.dragLine);
   } else if (st.dragFromRow >= 0) {
-    RemoveFromPlaylist(list, st.dragFromRow, kPlaylistRowsShown - 1);
+    removeFromPlaylist(list, st.dragFromRow, kPlaylistRowsShown - 1);
   }
   st.selectedEntry = 0;
 }
 
 }  // namespace
 
-bool AppendToPlaylist(std::array<std::int32_t, 50>& list, int line, int limit) {
+bool appendToPlaylist(std::array<std::int32_t, 50>& list, int line, int limit) {
   for (int i = 0; i < limit && i < 50; ++i)
     if (list[std::size_t(i)] == 0) {
       list[std::size_t(i)] = line;
@@ -470,16 +470,16 @@ bool AppendToPlaylist(std::array<std::int32_t, 50>& list, int line, int limit) {
   return false;
 }
 
-void RemoveFromPlaylist(std::array<std::int32_t, 50>& list, int row, int last) {
+void removeFromPlaylist(std::array<std::int32_t, 50>& list, int row, int last) {
   if (row < 0 || row > last || last >= 50) return;
   for (int i = row; i < last; ++i) list[std::size_t(i)] = list[std::size_t(i + 1)];
   list[std::size_t(last)] = 0;
 }
 
-void InsertIntoPlaylist(std::array<std::int32_t, 50>& list, int row, int line) {
+void insertIntoPlaylist(std::array<std::int32_t, 50>& list, int row, int line) {
   if (row < 0 || row >= kPlaylistRowsShown) return;
   if (list[std::size_t(row)] == 0) {
-    AppendToPlaylist(list, line, kPlaylistRowsShown);
+    appendToPlaylist(list, line, kPlaylistRowsShown);
     return;
   }
   for (int i = kPlaylistRowsShown - 1; i > row; --i)
@@ -489,9 +489,9 @@ void InsertIntoPlaylist(std::array<std::int32_t, 50>& list, int row, int line) {
 
 void EnterRecollection(Engine& e) {
   RecollectionState& st = stateOf(e);
-  loadPicture(e, "ss_kaiso", st.face);
-  loadPicture(e, "ss_kaiso2", st.lit);
-  loadPicture(e, "ss_kaiso_p", st.strips);
+  LoadPicture(e, "ss_kaiso", st.face);
+  LoadPicture(e, "ss_kaiso2", st.lit);
+  LoadPicture(e, "ss_kaiso_p", st.strips);
   st.open = true;
   st.slot = 0;
   st.tab = 0;
@@ -503,13 +503,13 @@ void EnterRecollection(Engine& e) {
   st.pressed = st.dragging = false;
   st.preview = Surface{};
   stopPreview(st);
-  SaveReturnPoint(e, st.returnPoint);
-  e.screens.push(e, RecollectionScreen());
+  saveReturnPoint(e, st.returnPoint);
+  e.screens.push(e, recollectionScreen());
   redraw(e);
-  RecollectionMouseMove(e, e.host.cursorPos());
+  recollectionMouseMove(e, e.host.cursorPos());
 }
 
-void RecollectionMouseMove(Engine& e, Point p) {
+void recollectionMouseMove(Engine& e, Point p) {
   RecollectionState& st = stateOf(e);
   if (!st.open || e.run.gameMode != kRecollection) return;
   if (st.pressed) {
@@ -540,7 +540,7 @@ void RecollectionMouseMove(Engine& e, Point p) {
   present(e);
 }
 
-void RecollectionMouseDown(Engine& e, Point p, MouseButton button) {
+void recollectionMouseDown(Engine& e, Point p, MouseButton button) {
   RecollectionState& st = stateOf(e);
   if (!st.open || e.run.gameMode != kRecollection) return;
   const bool left = button == MouseButton::Left;
@@ -570,7 +570,7 @@ void RecollectionMouseDown(Engine& e, Point p, MouseButton button) {
       } else if (left && st.selected != 0) {
         // A second press on the chosen scene (or on a hole while one is chosen) adds
         // it; this way reaches past the rows the box shows.
-        AppendToPlaylist(slotList(e), sceneAt(st, st.selected - 1), 30);
+        appendToPlaylist(slotList(e), sceneAt(st, st.selected - 1), 30);
       } else {
         return;
       }
@@ -597,7 +597,7 @@ void RecollectionMouseDown(Engine& e, Point p, MouseButton button) {
   redraw(e);
 }
 
-void RecollectionMouseUp(Engine& e, Point p, MouseButton) {
+void recollectionMouseUp(Engine& e, Point p, MouseButton) {
   RecollectionState& st = stateOf(e);
   if (!st.open || e.run.gameMode != kRecollection || !st.pressed) return;
   const bool dragged = st.dragging;
@@ -608,10 +608,10 @@ void RecollectionMouseUp(Engine& e, Point p, MouseButton) {
   st.hoverKind = 0;
   st.hoverIndex = -1;
   redraw(e);
-  RecollectionMouseMove(e, p);
+  recollectionMouseMove(e, p);
 }
 
-void RecollectionTick(Engine& e) {
+void recollectionTick(Engine& e) {
   RecollectionState& st = stateOf(e);
   if (!st.open || st.previewCountdown <= 0) return;
   if (--st.previewCountdown == 0) previewStep(e);
@@ -625,7 +625,7 @@ void SceneEnded(Engine& e, bool skip) {
     return;
   }
   if (!skip && playFrom(e, st.playingPos + 1)) return;
-  ReturnToScreen(e, st.returnPoint, RecollectionScreen());
+  returnToScreen(e, st.returnPoint, recollectionScreen());
   st.selected = 0;
   st.hoverKind = 0;
   redraw(e);

@@ -67,22 +67,22 @@ struct RecollectionState {
 
 // "kaisou": loads the pictures, saves where the story stands and shows the screen.
 void EnterRecollection(Engine& e);
-void RecollectionMouseMove(Engine& e, Point p);
-void RecollectionMouseDown(Engine& e, Point p, MouseButton button);
-void RecollectionMouseUp(Engine& e, Point p, MouseButton button);
+void recollectionMouseMove(Engine& e, Point p);
+void recollectionMouseDown(Engine& e, Point p, MouseButton button);
+void recollectionMouseUp(Engine& e, Point p, MouseButton button);
 // The 55 ms timer while the screen shows: the preview's steps.
-void RecollectionTick(Engine& e);
+void recollectionTick(Engine& e);
 // A replayed scene ended (skip false: "end", "exit", "シーンスキップ") or was left
 // ("回想モード終了", skip true): the next scene of the playlist, or back to the screen.
 void SceneEnded(Engine& e, bool skip);
 
 // Playlist edits, kept apart from the screen so that their rules read on their own.
 // The first 0 among the first `limit` entries gets `line`; false when there is none.
-bool AppendToPlaylist(std::array<std::int32_t, 50>& list, int line, int limit);
+bool appendToPlaylist(std::array<std::int32_t, 50>& list, int line, int limit);
 // Removes entry `row`; the entries after it up to `last` move up and `last` becomes 0.
-void RemoveFromPlaylist(std::array<std::int32_t, 50>& list, int row, int last);
+void removeFromPlaylist(std::array<std::int32_t, 50>& list, int row, int last);
 // A drop on row r: an occupied row makes room (the 26th entry falls off), an empty one
 // sends the line to the first empty row.
-void InsertIntoPlaylist(std::array<std::int32_t, 50>& list, int row, int line);
+void insertIntoPlaylist(std::array<std::int32_t, 50>& list, int row, int line);
 
 }  // namespace torvan

@@ -28,12 +28,12 @@ int RecollectionList::headingOf(int line) const {
   return -1;
 }
 
-RecollectionListRead ReadRecollectionList(std::span<const std::uint8_t> data) {
+RecollectionListRead readRecollectionList(std::span<const std::uint8_t> data) {
   RecollectionListRead out;
   RecollectionList& list = out.list;
   int number = 0;
   bool ended = false;
-  for (const std::string_view raw : SplitDataLines(data)) {
+  for (const std::string_view raw : splitDataLines(data)) {
     ++number;
     if (raw.empty()) continue;
     const std::string line = upperSjis(raw);

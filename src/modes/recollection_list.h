@@ -68,12 +68,12 @@ struct RecollectionListRead {
   std::vector<std::string> faults;  // "line N: ..." (N counts every line from 1), UTF-8
 };
 
-RecollectionListRead ReadRecollectionList(std::span<const std::uint8_t> data);
+RecollectionListRead readRecollectionList(std::span<const std::uint8_t> data);
 
 // A scenario was loaded by name: every scene line that replays it is unlocked, and so is
 // the heading of its group. Returns true when a flag was newly set.
 template <class Flags>
-bool UnlockRecollection(const RecollectionList& list, std::string_view name, Flags& flags) {
+bool unlockRecollection(const RecollectionList& list, std::string_view name, Flags& flags) {
   const std::vector<int>* lines = list.linesOf(name);
   if (!lines) return false;
   bool changed = false;

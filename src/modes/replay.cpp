@@ -7,7 +7,7 @@
 
 namespace torvan {
 
-void SaveReturnPoint(Engine& e, ReturnPoint& rp) {
+void saveReturnPoint(Engine& e, ReturnPoint& rp) {
   const ScriptState& s = e.script;
   rp.saved = true;
   rp.scenario = fieldString(s.loadedName);
@@ -24,7 +24,7 @@ void SaveReturnPoint(Engine& e, ReturnPoint& rp) {
   rp.strings = e.vars.strings;
 }
 
-void RestoreStoryVariables(Engine& e, const ReturnPoint& rp) {
+void restoreStoryVariables(Engine& e, const ReturnPoint& rp) {
   if (!rp.saved) return;
   e.vars.flg = rp.flg;
   e.vars.t = rp.t;
@@ -33,10 +33,10 @@ void RestoreStoryVariables(Engine& e, const ReturnPoint& rp) {
   e.vars.strings = rp.strings;
 }
 
-void RestoreReturnPoint(Engine& e, const ReturnPoint& rp) {
+void restoreReturnPoint(Engine& e, const ReturnPoint& rp) {
   if (!rp.saved) return;
   ScriptState& s = e.script;
-  RestoreStoryVariables(e, rp);
+  restoreStoryVariables(e, rp);
   if (!LoadScenario(e, rp.scenario, ScenarioTarget::Story)) {
     // The scenario was running a moment ago; without it the story stands at the end.
     s.pc = s.size;
@@ -49,10 +49,10 @@ void RestoreReturnPoint(Engine& e, const ReturnPoint& rp) {
   s.nextLine = true;
 }
 
-bool StartReplay(Engine& e, std::string_view scenario, std::int32_t origin, const ReturnPoint& rp) {
+bool startReplay(Engine& e, std::string_view scenario, std::int32_t origin, const ReturnPoint& rp) {
   // Every scene starts from the story as it was when the screen was entered, not from
   // what the previous scene of a playlist left behind.
-  RestoreStoryVariables(e, rp);
+  restoreStoryVariables(e, rp);
   if (!LoadScenario(e, scenario, ScenarioTarget::Story)) return false;
   ScriptState& s = e.script;
   e.run.gameMode = kStory;
@@ -67,19 +67,19 @@ bool StartReplay(Engine& e, std::string_view scenario, std::int32_t origin, cons
   return true;
 }
 
-void ReturnToScreen(Engine& e, const ReturnPoint& rp, Screen& screen) {
+void returnToScreen(Engine& e, const ReturnPoint& rp, Screen& screen) {
   e.run.origin = kFromStory;
   ResetPageState(e);
   e.run.sleepTicks = 0;
   e.run.voiceWait = false;
-  RestoreReturnPoint(e, rp);
+  restoreReturnPoint(e, rp);
   e.page.clearGrid();
   e.page.windowShown = false;
   e.screens.push(e, screen);
   e.extras.menu = ReplayMenu{};
 }
 
-void EndReplay(Engine& e) {
+void endReplay(Engine& e) {
   ReturnFromReplay(e);
 }
 

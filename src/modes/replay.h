@@ -42,25 +42,25 @@ struct ReplayMenu {
   bool endReplay = false;  // "回想モード終了"
 };
 
-void SaveReturnPoint(Engine& e, ReturnPoint& rp);
+void saveReturnPoint(Engine& e, ReturnPoint& rp);
 // Puts the story's variables back as they were when the point was saved.
-void RestoreStoryVariables(Engine& e, const ReturnPoint& rp);
+void restoreStoryVariables(Engine& e, const ReturnPoint& rp);
 // Reloads the scenario of the point and continues where it stood, with the call stack
 // and the variables as they were.
-void RestoreReturnPoint(Engine& e, const ReturnPoint& rp);
+void restoreReturnPoint(Engine& e, const ReturnPoint& rp);
 
 // Starts `scenario` as the main scenario with an empty call stack, from the story's
 // state at the return point. Returns false and changes nothing when the game has no such
 // scenario.
-bool StartReplay(Engine& e, std::string_view scenario, std::int32_t origin, const ReturnPoint& rp);
+bool startReplay(Engine& e, std::string_view scenario, std::int32_t origin, const ReturnPoint& rp);
 
 // The replayed scene is over: the story goes back to the return point, with an empty
 // page and the window closed, and `screen` is pushed to take the input again. The caller
 // draws its screen and starts its music.
-void ReturnToScreen(Engine& e, const ReturnPoint& rp, Screen& screen);
+void returnToScreen(Engine& e, const ReturnPoint& rp, Screen& screen);
 
 // The common end of a replayed scene (the "回想モード終了" entry, "end" or "exit" at the
 // top of a scene): back to the screen it was started from.
-void EndReplay(Engine& e);
+void endReplay(Engine& e);
 
 }  // namespace torvan

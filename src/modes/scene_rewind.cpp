@@ -50,7 +50,7 @@ void restoreStory(Engine& e) {
               std::min(r.spriteSpecification.size(), spec.size() - 1));
   e.vars.sys[sys::kFullScreenText] = r.textMode;
   // The panel was last built over a page of the history.
-  InvalidatePanel(e.messageWindow);
+  invalidatePanel(e.messageWindow);
   r = SceneRewind{};
 }
 
@@ -65,8 +65,8 @@ void showSlot(Engine& e, int k) {
   const std::string sprites =
       comma == std::string::npos ? std::string() : picture.substr(comma + 1);
   if (!name.empty() && (name[0] == 's' || name[0] == 'S')) {
-    FillBackground(s, name);
-  } else if (name.empty() || !LoadNamedPicture(e.archives, name, s.background)) {
+    fillBackground(s, name);
+  } else if (name.empty() || !loadNamedPicture(e.archives, name, s.background)) {
     s.background.resize(Surfaces::kWidth, Surfaces::kHeight);
   }
   SetSprites(s, e.archives, sprites);
@@ -80,7 +80,7 @@ void showSlot(Engine& e, int k) {
     Darken(s.scene, s.screen, std::clamp(sys[sys::kFullScreenDarkness] * 16, 0, 256));
   } else {
     copyRect(s.screen, 0, 0, s.scene, 0, 0, s.scene.width, s.scene.height);
-    InvalidatePanel(e.messageWindow);
+    invalidatePanel(e.messageWindow);
     BuildPanel(e.text());
     const Surface& panel = s.panel[kPanelImage];
     copyRect(s.screen, 0, kPanelTop, panel, 0, 0, panel.width, panel.height);
@@ -88,8 +88,8 @@ void showSlot(Engine& e, int k) {
     DrawTextRun(e.glyphs, untilNul(reinterpret_cast<const char*>(nameRow.data()), nameRow.size()),
                 48, s.screen, kHistoryColour, 428);
   }
-  DrawGridText(e.text(), h.pages[slot], nullptr, kHistoryColour, full, false);
-  ShowSurface(e.host, e.surfaces, s.screen);
+  drawGridText(e.text(), h.pages[slot], nullptr, kHistoryColour, full, false);
+  showSurface(e.host, e.surfaces, s.screen);
 
   const std::string voices = untilNul(h.voiceLists[slot].data(), h.voiceLists[slot].size());
   const std::string first = voices.substr(0, voices.find(' '));
@@ -136,7 +136,7 @@ void EndRewind(Engine& e) {
   restoreStory(e);
   e.run.gameMode = kStory;
   e.applyToolStrip();
-  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
+  showSurface(e.host, e.surfaces, e.surfaces.screen);
 }
 
 }  // namespace torvan

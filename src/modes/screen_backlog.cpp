@@ -23,7 +23,7 @@ class Backlog final : public Screen {
   }
   Route mouseDown(Engine& e, Point p, MouseButton button) override {
     if (button == MouseButton::Right)
-      PopBacklog(e);
+      popBacklog(e);
     else
       BacklogMouseDown(e, p, false);
     return Route::Taken;
@@ -37,27 +37,27 @@ class Backlog final : public Screen {
     return Route::Taken;
   }
   Route keyPress(Engine& e, char ch) override {
-    if (ch == '\b') PopBacklog(e);
+    if (ch == '\b') popBacklog(e);
     return Route::Taken;
   }
 };
 
 }  // namespace
 
-Screen& BacklogScreen() {
+Screen& backlogScreen() {
   static Backlog screen;
   return screen;
 }
 
-bool PushBacklog(Engine& e) {
+bool pushBacklog(Engine& e) {
   if (!OpenBacklog(e)) return false;
-  e.screens.push(e, BacklogScreen());
+  e.screens.push(e, backlogScreen());
   return true;
 }
 
-void PopBacklog(Engine& e) {
+void popBacklog(Engine& e) {
   CloseBacklog(e);
-  e.screens.pop(e, BacklogScreen());
+  e.screens.pop(e, backlogScreen());
 }
 
 }  // namespace torvan

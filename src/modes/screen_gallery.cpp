@@ -16,21 +16,21 @@ class Gallery final : public Screen {
   bool stepsEveryPass() const override { return true; }
 
   Route mouseMove(Engine& e, Point p) override {
-    ViewerMouseMove(e, p);
+    viewerMouseMove(e, p);
     return Route::Taken;
   }
   // A click that leaves the screen or starts a replayed scene goes on to the story,
   // which is back by then.
   Route mouseDown(Engine& e, Point p, MouseButton button) override {
-    ViewerMouseDown(e, p, button);
+    viewerMouseDown(e, p, button);
     return e.run.gameMode == kStory ? Route::Pass : Route::Taken;
   }
-  void step(Engine& e) override { ViewerStep(e); }
+  void step(Engine& e) override { viewerStep(e); }
 };
 
 }  // namespace
 
-Screen& GalleryScreen() {
+Screen& galleryScreen() {
   static Gallery screen;
   return screen;
 }

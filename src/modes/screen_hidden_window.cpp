@@ -16,36 +16,36 @@ class HiddenWindow final : public Screen {
   std::optional<std::int32_t> gameMode() const override { return kWindowHidden; }
 
   Route mouseDown(Engine& e, Point, MouseButton) override {
-    PopHiddenWindow(e);
+    popHiddenWindow(e);
     return Route::Taken;
   }
   Route keyPress(Engine& e, char ch) override {
     if (ch != 'W') return Route::Pass;
-    if (!e.run.cutAllowed && !e.run.busy) PopHiddenWindow(e);
+    if (!e.run.cutAllowed && !e.run.busy) popHiddenWindow(e);
     return Route::Taken;
   }
   // The back buffer holds the window; the scene is what the player sees.
   Route draw(Engine& e) override {
-    ShowSurface(e.host, e.surfaces, e.surfaces.scene);
+    showSurface(e.host, e.surfaces, e.surfaces.scene);
     return Route::Taken;
   }
 };
 
 }  // namespace
 
-Screen& HiddenWindowScreen() {
+Screen& hiddenWindowScreen() {
   static HiddenWindow screen;
   return screen;
 }
 
-void PushHiddenWindow(Engine& e) {
+void pushHiddenWindow(Engine& e) {
   HideWindow(e);
-  if (e.run.gameMode == kWindowHidden) e.screens.push(e, HiddenWindowScreen());
+  if (e.run.gameMode == kWindowHidden) e.screens.push(e, hiddenWindowScreen());
 }
 
-void PopHiddenWindow(Engine& e) {
+void popHiddenWindow(Engine& e) {
   RestoreWindow(e);
-  e.screens.pop(e, HiddenWindowScreen());
+  e.screens.pop(e, hiddenWindowScreen());
 }
 
 }  // namespace torvan

@@ -16,7 +16,7 @@ class PagesBack final : public Screen {
 
   Route mouseDown(Engine& e, Point, MouseButton button) override {
     if (button == MouseButton::Right)
-      PopPageHistory(e);
+      popPageHistory(e);
     else
       RewindStep(e, -1);
     return Route::Taken;
@@ -34,20 +34,20 @@ class PagesBack final : public Screen {
 
 }  // namespace
 
-Screen& PageHistoryScreen() {
+Screen& pageHistoryScreen() {
   static PagesBack screen;
   return screen;
 }
 
-bool PushPageHistory(Engine& e) {
+bool pushPageHistory(Engine& e) {
   if (!StartRewind(e)) return false;
-  e.screens.push(e, PageHistoryScreen());
+  e.screens.push(e, pageHistoryScreen());
   return true;
 }
 
-void PopPageHistory(Engine& e) {
+void popPageHistory(Engine& e) {
   EndRewind(e);
-  e.screens.pop(e, PageHistoryScreen());
+  e.screens.pop(e, pageHistoryScreen());
 }
 
 }  // namespace torvan

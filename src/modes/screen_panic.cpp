@@ -18,7 +18,7 @@ class PanicPicture final : public Screen {
 
   Route mouseMove(Engine&, Point) override { return Route::Pass; }
   Route mouseDown(Engine& e, Point, MouseButton) override {
-    PopPanic(e);
+    popPanic(e);
     return Route::Taken;
   }
   Route mouseUp(Engine&, Point, MouseButton) override { return Route::Pass; }
@@ -31,19 +31,19 @@ class PanicPicture final : public Screen {
 
 }  // namespace
 
-Screen& PanicPictureScreen() {
+Screen& panicPictureScreen() {
   static PanicPicture screen;
   return screen;
 }
 
-void PushPanic(Engine& e) {
+void pushPanic(Engine& e) {
   OpenPanic(e);
-  if (e.panic.up) e.screens.push(e, PanicPictureScreen());
+  if (e.panic.up) e.screens.push(e, panicPictureScreen());
 }
 
-void PopPanic(Engine& e) {
+void popPanic(Engine& e) {
   ClosePanic(e);
-  e.screens.pop(e, PanicPictureScreen());
+  e.screens.pop(e, panicPictureScreen());
 }
 
 }  // namespace torvan

@@ -15,7 +15,7 @@ class PictureScroll final : public Screen {
 
 }  // namespace
 
-Screen& PictureScrollScreen() {
+Screen& pictureScrollScreen() {
   static PictureScroll screen;
   return screen;
 }

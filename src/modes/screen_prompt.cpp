@@ -33,7 +33,7 @@ class Prompt final : public Screen {
 
 }  // namespace
 
-Screen& PromptScreen() {
+Screen& promptScreen() {
   static Prompt screen;
   return screen;
 }

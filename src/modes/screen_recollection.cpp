@@ -15,21 +15,21 @@ class Recollection final : public Screen {
   bool holdsPlayer() const override { return true; }
 
   Route mouseMove(Engine& e, Point p) override {
-    RecollectionMouseMove(e, p);
+    recollectionMouseMove(e, p);
     return Route::Taken;
   }
   // A click or release that leaves the screen or starts a scene goes on to the story,
   // which is back by then.
   Route mouseDown(Engine& e, Point p, MouseButton button) override {
-    RecollectionMouseDown(e, p, button);
+    recollectionMouseDown(e, p, button);
     return storyIsBack(e);
   }
   Route mouseUp(Engine& e, Point p, MouseButton button) override {
-    RecollectionMouseUp(e, p, button);
+    recollectionMouseUp(e, p, button);
     return storyIsBack(e);
   }
   Route tick(Engine& e) override {
-    RecollectionTick(e);
+    recollectionTick(e);
     return Route::Taken;
   }
 
@@ -41,7 +41,7 @@ class Recollection final : public Screen {
 
 }  // namespace
 
-Screen& RecollectionScreen() {
+Screen& recollectionScreen() {
   static Recollection screen;
   return screen;
 }

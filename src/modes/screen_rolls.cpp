@@ -36,17 +36,17 @@ class CreditsRoll final : public StoryInputScreen {
 
 }  // namespace
 
-Screen& EndingRollScreen() {
+Screen& endingRollScreen() {
   static EndingRoll screen;
   return screen;
 }
 
-Screen& CreditsScrollScreen() {
+Screen& creditsScrollScreen() {
   static CreditsScroll screen;
   return screen;
 }
 
-Screen& CreditsRollScreen() {
+Screen& creditsRollScreen() {
   static CreditsRoll screen;
   return screen;
 }

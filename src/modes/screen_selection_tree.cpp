@@ -16,7 +16,7 @@ class SelectionTree final : public StoryInputScreen {
 
 }  // namespace
 
-Screen& SelectionTreeScreen() {
+Screen& selectionTreeScreen() {
   static SelectionTree screen;
   return screen;
 }

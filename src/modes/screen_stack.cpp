@@ -15,9 +15,9 @@ bool Screen::up(const Engine& e) const {
 
 const std::vector<Screen*>& ScreenStack::followed() {
   static const std::vector<Screen*> screens = {
-      &PromptScreen(),        &PanicPictureScreen(),  &BacklogScreen(),       &HiddenWindowScreen(),
-      &PageHistoryScreen(),   &GalleryScreen(),       &RecollectionScreen(),  &EndingRollScreen(),
-      &CreditsScrollScreen(), &PictureScrollScreen(), &SelectionTreeScreen(),
+      &promptScreen(),        &panicPictureScreen(),  &backlogScreen(),       &hiddenWindowScreen(),
+      &pageHistoryScreen(),   &galleryScreen(),       &recollectionScreen(),  &endingRollScreen(),
+      &creditsScrollScreen(), &pictureScrollScreen(), &selectionTreeScreen(),
   };
   return screens;
 }

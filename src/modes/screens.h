@@ -6,29 +6,29 @@
 
 namespace torvan {
 
-Screen& PromptScreen();         // modes/screen_prompt.cpp
-Screen& PanicPictureScreen();   // modes/screen_panic.cpp
-Screen& BacklogScreen();        // modes/screen_backlog.cpp
-Screen& HiddenWindowScreen();   // modes/screen_hidden_window.cpp
-Screen& PageHistoryScreen();    // modes/screen_page_history.cpp
-Screen& GalleryScreen();        // modes/screen_gallery.cpp (pictures, scenes, music)
-Screen& RecollectionScreen();   // modes/screen_recollection.cpp
-Screen& EndingRollScreen();     // modes/screen_rolls.cpp
-Screen& CreditsScrollScreen();  // modes/screen_rolls.cpp
-Screen& CreditsRollScreen();    // modes/screen_rolls.cpp
-Screen& PictureScrollScreen();  // modes/screen_picture_scroll.cpp
-Screen& SelectionTreeScreen();  // modes/screen_selection_tree.cpp
+Screen& promptScreen();         // modes/screen_prompt.cpp
+Screen& panicPictureScreen();   // modes/screen_panic.cpp
+Screen& backlogScreen();        // modes/screen_backlog.cpp
+Screen& hiddenWindowScreen();   // modes/screen_hidden_window.cpp
+Screen& pageHistoryScreen();    // modes/screen_page_history.cpp
+Screen& galleryScreen();        // modes/screen_gallery.cpp (pictures, scenes, music)
+Screen& recollectionScreen();   // modes/screen_recollection.cpp
+Screen& endingRollScreen();     // modes/screen_rolls.cpp
+Screen& creditsScrollScreen();  // modes/screen_rolls.cpp
+Screen& creditsRollScreen();    // modes/screen_rolls.cpp
+Screen& pictureScrollScreen();  // modes/screen_picture_scroll.cpp
+Screen& selectionTreeScreen();  // modes/screen_selection_tree.cpp
 
 // The backlog viewer, when S028 allows it. Returns false when it did not open.
-bool PushBacklog(Engine& e);
-void PopBacklog(Engine& e);
+bool pushBacklog(Engine& e);
+void popBacklog(Engine& e);
 // The scene without its message window, when S028 allows it.
-void PushHiddenWindow(Engine& e);
-void PopHiddenWindow(Engine& e);
+void pushHiddenWindow(Engine& e);
+void popHiddenWindow(Engine& e);
 // The page before the last one, when there is one. Returns false when it did not open.
-bool PushPageHistory(Engine& e);
-void PopPageHistory(Engine& e);
-void PushPanic(Engine& e);
-void PopPanic(Engine& e);
+bool pushPageHistory(Engine& e);
+void popPageHistory(Engine& e);
+void pushPanic(Engine& e);
+void popPanic(Engine& e);
 
 }  // namespace torvan

@@ -26,10 +26,10 @@ constexpr int kSlotMs = 30;
 
 }  // namespace
 
-ScrollRollText ReadScrollRoll(std::span<const std::uint8_t> data) {
+ScrollRollText readScrollRoll(std::span<const std::uint8_t> data) {
   ScrollRollText out;
   bool closed = false;
-  for (const std::string_view line : SplitDataLines(data)) {
+  for (const std::string_view line : splitDataLines(data)) {
     if (line == "}") {
       closed = true;
       break;
@@ -46,7 +46,7 @@ ScrollRollText ReadScrollRoll(std::span<const std::uint8_t> data) {
   return out;
 }
 
-ScrollStrip BuildScrollStrip(GlyphFont& font, const std::vector<std::string>& lines) {
+ScrollStrip buildScrollStrip(GlyphFont& font, const std::vector<std::string>& lines) {
   ScrollStrip strip;
   const std::size_t n = std::min(lines.size(), kMaxScrollRollLines);
   strip.height = ScrollStrip::kLinePitch * static_cast<int>(n);
@@ -58,7 +58,7 @@ ScrollStrip BuildScrollStrip(GlyphFont& font, const std::vector<std::string>& li
   for (std::size_t i = 0; i < n; ++i) {
     if (lines[i].empty()) continue;
     line.fill(0, 0, 0);
-    font.drawPlain(line, 0, 0, SjisCodePoints(lines[i]), kFontHeight, Rgb{255, 255, 255});
+    font.drawPlain(line, 0, 0, sjisCodePoints(lines[i]), kFontHeight, Rgb{255, 255, 255});
     const int top = ScrollStrip::kLinePitch * static_cast<int>(i);
     for (int r = 0; r < line.height && top + r < strip.height; ++r) {
       const std::uint8_t* src = line.row(r);
@@ -70,12 +70,12 @@ ScrollStrip BuildScrollStrip(GlyphFont& font, const std::vector<std::string>& li
   return strip;
 }
 
-int ScrollRollEnd(std::size_t lines) {
+int scrollRollEnd(std::size_t lines) {
   return ScrollStrip::kLinePitch * static_cast<int>(std::min(lines, kMaxScrollRollLines)) -
          kStayingRows;
 }
 
-void DrawScrollRollView(const ScrollStrip& strip, int y, Surface& target) {
+void drawScrollRollView(const ScrollStrip& strip, int y, Surface& target) {
   const int columns = std::clamp(target.width - kViewX, 0, ScrollStrip::kWidth);
   const int rows = std::clamp(target.height - kViewY, 0, kViewHeight);
   for (int r = 0; r < rows; ++r) {
@@ -96,37 +96,37 @@ void PlayScrollRoll(Engine& e) {
     scriptWarning(e, "sroll: no scenario \"sroll\"");
     return;
   }
-  const ScrollRollText text = ReadScrollRoll(AuxiliaryData(e));
+  const ScrollRollText text = readScrollRoll(auxiliaryData(e));
   for (const std::string& fault : text.faults) scriptWarning(e, "\"sroll\": " + fault);
 
-  e.screens.push(e, CreditsScrollScreen());
+  e.screens.push(e, creditsScrollScreen());
   e.applyToolStrip();
   e.rolls.scrollRunning = true;
   e.rolls.scrollAbort = false;
   GlyphFont font;
   font.open(*utf8ToSjis("ＭＳ ゴシック"), 24, false);
-  const ScrollStrip strip = BuildScrollStrip(font, text.lines);
+  const ScrollStrip strip = buildScrollStrip(font, text.lines);
 
   // The view is drawn into the back buffer as well, so a repaint keeps what is shown.
   Surface& back = e.surfaces.screen;
   back.fill(0, 0, 0);
-  ShowSurface(e.host, e.surfaces, back);
-  const int end = ScrollRollEnd(text.lines.size());
+  showSurface(e.host, e.surfaces, back);
+  const int end = scrollRollEnd(text.lines.size());
   FrameClock clock;
   FrameStart(e.host, clock);
   for (int y = 0; y < end;) {
-    DrawScrollRollView(strip, y, back);
-    PresentArea(e.host, e.surfaces, kViewX, kViewY, ScrollStrip::kWidth, kViewHeight);
+    drawScrollRollView(strip, y, back);
+    presentArea(e.host, e.surfaces, kViewX, kViewY, ScrollStrip::kWidth, kViewHeight);
     e.host.pumpEvents();
     if (e.rolls.scrollAbort || e.run.quit || e.closed()) break;
     y += FrameWait(e.host, clock, kSlotMs);
   }
-  DrawScrollRollView(strip, end, back);
-  PresentArea(e.host, e.surfaces, kViewX, kViewY, ScrollStrip::kWidth, kViewHeight);
+  drawScrollRollView(strip, end, back);
+  presentArea(e.host, e.surfaces, kViewX, kViewY, ScrollStrip::kWidth, kViewHeight);
 
   e.setMusic(0);
   e.rolls.scrollRunning = false;
-  e.screens.pop(e, CreditsScrollScreen());
+  e.screens.pop(e, creditsScrollScreen());
   e.applyToolStrip();
 }
 

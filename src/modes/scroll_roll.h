@@ -29,7 +29,7 @@ struct ScrollRollText {
   std::vector<std::string> faults;  // one line each
 };
 
-ScrollRollText ReadScrollRoll(std::span<const std::uint8_t> data);
+ScrollRollText readScrollRoll(std::span<const std::uint8_t> data);
 
 // The strip: one grey byte per pixel, kWidth wide and 24 rows a line.
 struct ScrollStrip {
@@ -38,14 +38,14 @@ struct ScrollStrip {
   int height = 0;
   std::vector<std::uint8_t> grey;
 };
-ScrollStrip BuildScrollStrip(GlyphFont& font, const std::vector<std::string>& lines);
+ScrollStrip buildScrollStrip(GlyphFont& font, const std::vector<std::string>& lines);
 
 // The strip row the scroll ends at: 24 x lines - 240 (zero or less: no scroll at all).
-int ScrollRollEnd(std::size_t lines);
+int scrollRollEnd(std::size_t lines);
 
 // The window's 420 x 560 view of the strip from row y into `target` at (270, 20);
 // rows outside the strip are black.
-void DrawScrollRollView(const ScrollStrip& strip, int y, Surface& target);
+void drawScrollRollView(const ScrollStrip& strip, int y, Surface& target);
 
 // The "sroll" command. Nothing happens when there is no "sroll" scenario.
 void PlayScrollRoll(Engine& e);

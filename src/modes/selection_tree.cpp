@@ -47,9 +47,9 @@ int rowTop(int row, int offset) {
   return 69 + offset + kPitch * row;
 }
 
-void loadPicture(Engine& e, const char* name, Surface& into) {
+void LoadPicture(Engine& e, const char* name, Surface& into) {
   into = Surface{};
-  if (!torvan::loadPicture(e.archives, name, into))
+  if (!torvan::LoadPicture(e.archives, name, into))
     e.archives.warned.warn(std::string("seltree:") + name,
                            std::string("seltree: no picture \"") + name + "\"; drawn without it");
 }
@@ -93,7 +93,7 @@ void drawTree(Engine& e) {
     DrawStackedMasked(screen, kRightX, top, lit ? t.rowLit : t.rowPlate);
     drawText(e, screen, lines[static_cast<std::size_t>(t.sub[i])], kRightText, top + 8, lit);
   }
-  ShowSurface(e.host, e.surfaces, screen);
+  showSurface(e.host, e.surfaces, screen);
 }
 
 void closeTree(Engine& e) {
@@ -102,7 +102,7 @@ void closeTree(Engine& e) {
 
 }  // namespace
 
-void OpenSelectionTree(Engine& e, int n) {
+void openSelectionTree(Engine& e, int n) {
   const SelectionTrees& trees = e.extras.trees;
   if (n < 0 || n >= trees.count || trees.trees[static_cast<std::size_t>(n)].empty()) {
     scriptWarning(e,
@@ -119,11 +119,11 @@ void OpenSelectionTree(Engine& e, int n) {
   const std::int32_t level = e.vars.val[100];
   static const char* const kLevels[] = {"treelv0", "treelv1", "treelv2", "treelv3",
                                         "treelv4", "treelv5", "tree1a"};
-  loadPicture(e, kLevels[level >= 0 && level <= 6 ? level : 0], t.level);
-  loadPicture(e, "tree1a", t.titlePlate);
-  loadPicture(e, "tree1b", t.titleLit);
-  loadPicture(e, "tree2a", t.rowPlate);
-  loadPicture(e, "tree2b", t.rowLit);
+  LoadPicture(e, kLevels[level >= 0 && level <= 6 ? level : 0], t.level);
+  LoadPicture(e, "tree1a", t.titlePlate);
+  LoadPicture(e, "tree1b", t.titleLit);
+  LoadPicture(e, "tree2a", t.rowPlate);
+  LoadPicture(e, "tree2b", t.rowLit);
 
   const auto& lines = linesOf(e, t);
   Surface& base = e.surfaces.spare;
@@ -139,13 +139,13 @@ void OpenSelectionTree(Engine& e, int n) {
     drawText(e, base, lines[i], kLeftText, top + 8, false);
   }
   e.surfaces.screen = base;
-  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
-  e.screens.push(e, SelectionTreeScreen());
+  showSurface(e.host, e.surfaces, e.surfaces.screen);
+  e.screens.push(e, selectionTreeScreen());
   e.run.busy = 0;
-  SelectionTreeHover(e, e.host.cursorPos());
+  selectionTreeHover(e, e.host.cursorPos());
 }
 
-void SelectionTreeHover(Engine& e, Point p) {
+void selectionTreeHover(Engine& e, Point p) {
   TreeState& t = e.extras.tree;
   if (t.number < 0) return;
   const auto& lines = linesOf(e, t);
@@ -185,8 +185,8 @@ void SelectionTreeHover(Engine& e, Point p) {
   if (t.hoveredRow != wasRow || t.hoveredSub != wasSub || t.branch != wasBranch) drawTree(e);
 }
 
-void SelectionTreeClick(Engine& e, Point p) {
-  SelectionTreeHover(e, p);
+void selectionTreeClick(Engine& e, Point p) {
+  selectionTreeHover(e, p);
   TreeState& t = e.extras.tree;
   if (t.number < 0 || t.target.empty()) return;
   ScriptState& s = e.script;
@@ -203,7 +203,7 @@ void SelectionTreeClick(Engine& e, Point p) {
   // A target that does not exist leaves everything as it was, the tree still open.
   if (!LoadScenario(e, scenario, ScenarioTarget::Story)) return;
   PlaySoundCue(e.soundSystem(), "SSE01");
-  RecordChoice(e, t.hoveredSub >= 0 ? t.hoveredSub + 1 : t.hoveredRow);
+  recordChoice(e, t.hoveredSub >= 0 ? t.hoveredSub + 1 : t.hoveredRow);
   CallFrame& frame = s.stack[static_cast<std::size_t>(s.depth)];
   setField(frame.name, caller);
   frame.offset = returnTo;
@@ -213,8 +213,8 @@ void SelectionTreeClick(Engine& e, Point p) {
   if (colon != std::string::npos) GotoLabel(e, target.substr(colon + 1));
   e.page.colour = 0;
   e.surfaces.screen = e.surfaces.scene;
-  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
-  e.screens.pop(e, SelectionTreeScreen());
+  showSurface(e.host, e.surfaces, e.surfaces.screen);
+  e.screens.pop(e, selectionTreeScreen());
   closeTree(e);
 }
 

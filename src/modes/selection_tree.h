@@ -33,11 +33,11 @@ struct TreeState {
 
 // Opens tree n (VAL 100 picks the base picture 0..6). A tree that does not exist is
 // warned about and the story goes on.
-void OpenSelectionTree(Engine& e, int n);
+void openSelectionTree(Engine& e, int n);
 // The pointer moved (scene coordinates).
-void SelectionTreeHover(Engine& e, Point p);
+void selectionTreeHover(Engine& e, Point p);
 // A click: calls the selected target. A target whose scenario does not exist, or a call
 // stack that is full, is warned about and leaves the tree open as it was.
-void SelectionTreeClick(Engine& e, Point p);
+void selectionTreeClick(Engine& e, Point p);
 
 }  // namespace torvan

@@ -8,14 +8,14 @@
 
 namespace torvan {
 
-std::optional<std::string> SlotNameFromText(std::string_view utf8) {
+std::optional<std::string> slotNameFromText(std::string_view utf8) {
   auto sjis = utf8ToSjis(utf8);
   if (!sjis) return std::nullopt;
   // The box takes 36 bytes as typed, but a paste can bring more.
   return std::string(cutSjis(*sjis, kSlotNameBytes));
 }
 
-Dialog BuildSlotNameDialog(std::string_view name, std::optional<std::string>& result) {
+Dialog buildSlotNameDialog(std::string_view name, std::optional<std::string>& result) {
   Dialog d("slotname", "回想スロット");
   d.defaultButton = "OK";
   const int box = d.addBox(-1, 0, 0);
@@ -31,7 +31,7 @@ Dialog BuildSlotNameDialog(std::string_view name, std::optional<std::string>& re
   d.add(ControlKind::Button, "OK", buttons, 0, 0).onPress = [&result, original = edit.text](
                                                                 Dialog& dlg, Control&) {
     Control& box = dlg.at("名前");
-    if (auto n = SlotNameFromText(box.text)) {
+    if (auto n = slotNameFromText(box.text)) {
       result = *n;
       dlg.close();
     } else {
@@ -47,10 +47,10 @@ Dialog BuildSlotNameDialog(std::string_view name, std::optional<std::string>& re
   return d;
 }
 
-std::optional<std::string> AskSlotName(Engine& e, std::string_view name) {
+std::optional<std::string> askSlotName(Engine& e, std::string_view name) {
   std::optional<std::string> result;
-  Dialog d = BuildSlotNameDialog(name, result);
-  RunDialog(e, d);
+  Dialog d = buildSlotNameDialog(name, result);
+  runDialog(e, d);
   return result;
 }
 

@@ -31,14 +31,14 @@ bool isNumber(std::string_view s) {
 
 }  // namespace
 
-SelectionTreesRead ReadSelectionTrees(std::span<const std::uint8_t> data) {
+SelectionTreesRead readSelectionTrees(std::span<const std::uint8_t> data) {
   SelectionTreesRead out;
   SelectionTrees& t = out.trees;
   int number = 0;
   bool open = false;  // lines go to tree t.count - 1
   bool full = false;  // that tree has its 500 lines
   bool ended = false;
-  for (const std::string_view raw : SplitDataLines(data)) {
+  for (const std::string_view raw : splitDataLines(data)) {
     ++number;
     if (raw.empty()) continue;
     auto fault = [&](const std::string& what) {

@@ -41,6 +41,6 @@ struct SelectionTreesRead {
   std::vector<std::string> faults;  // "line N: ..." (N counts every line from 1), UTF-8
 };
 
-SelectionTreesRead ReadSelectionTrees(std::span<const std::uint8_t> data);
+SelectionTreesRead readSelectionTrees(std::span<const std::uint8_t> data);
 
 }  // namespace torvan

@@ -21,7 +21,7 @@ struct Line {
 std::vector<Line> usefulLines(std::span<const std::uint8_t> data) {
   std::vector<Line> out;
   int number = 0;
-  for (const std::string_view raw : SplitDataLines(data)) {
+  for (const std::string_view raw : splitDataLines(data)) {
     ++number;
     if (raw.empty() || raw == "{") continue;
     out.push_back({number, upperSjis(raw)});
@@ -168,7 +168,7 @@ class Reader {
 
 }  // namespace
 
-ViewRead ReadViewBlock(std::span<const std::uint8_t> data, std::string_view blockName) {
+ViewRead readViewBlock(std::span<const std::uint8_t> data, std::string_view blockName) {
   ViewRead out;
   ViewBlock& b = out.block;
   Reader r(out);
@@ -238,13 +238,13 @@ ViewRead ReadViewBlock(std::span<const std::uint8_t> data, std::string_view bloc
   return out;
 }
 
-std::vector<std::string> GalleryPictureList(const ViewBlock& block) {
+std::vector<std::string> galleryPictureList(const ViewBlock& block) {
   std::vector<std::string> list = block.pictureOrder;
   if (list.size() > kMaxGalleryPictures) list.resize(kMaxGalleryPictures);
   return list;
 }
 
-std::vector<int> PicturePlaces(const std::vector<std::string>& list, std::string_view name) {
+std::vector<int> picturePlaces(const std::vector<std::string>& list, std::string_view name) {
   const std::string wanted = upperSjis(name.substr(0, std::min(name.find('\0'), name.size())));
   std::vector<int> out;
   for (std::size_t i = 0; i < list.size(); ++i)
@@ -252,8 +252,8 @@ std::vector<int> PicturePlaces(const std::vector<std::string>& list, std::string
   return out;
 }
 
-int PictureSeenIndex(const std::vector<std::string>& list, std::string_view name) {
-  const std::vector<int> places = PicturePlaces(list, name);
+int pictureSeenIndex(const std::vector<std::string>& list, std::string_view name) {
+  const std::vector<int> places = picturePlaces(list, name);
   return places.empty() ? -1 : places.front();
 }
 

@@ -83,14 +83,14 @@ struct ViewRead {
 };
 
 // Reads the block `name` (compared upper-cased). Without it, block.found is false.
-ViewRead ReadViewBlock(std::span<const std::uint8_t> data, std::string_view name);
+ViewRead readViewBlock(std::span<const std::uint8_t> data, std::string_view name);
 
 // The global picture list: the block's pictures in order, at most kMaxGalleryPictures.
-std::vector<std::string> GalleryPictureList(const ViewBlock& block);
+std::vector<std::string> galleryPictureList(const ViewBlock& block);
 // The picture-seen flag of a picture (upper-cased compare): its first place in the
 // list, or -1.
-int PictureSeenIndex(const std::vector<std::string>& list, std::string_view name);
+int pictureSeenIndex(const std::vector<std::string>& list, std::string_view name);
 // Every place of a picture in the list: a picture listed twice has a flag at each.
-std::vector<int> PicturePlaces(const std::vector<std::string>& list, std::string_view name);
+std::vector<int> picturePlaces(const std::vector<std::string>& list, std::string_view name);
 
 }  // namespace torvan

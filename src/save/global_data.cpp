@@ -57,14 +57,14 @@ struct PlaylistWriter {
 
 }  // namespace
 
-void MergeGlobalFlags(ByteSpan image, Variables& vars) {
+void mergeGlobalFlags(ByteSpan image, Variables& vars) {
   walkFlags(vars, [&](std::size_t at, std::span<std::uint8_t> area) {
     for (std::size_t i = 0; i < area.size() && at + i < image.size(); ++i)
       area[i] = std::uint8_t(area[i] | image[at + i]);
   });
 }
 
-Bytes GlobalFlagsImage(const Variables& vars) {
+Bytes globalFlagsImage(const Variables& vars) {
   Bytes out(kGlobalFlagsFileBytes, 0);
   walkFlags(vars, [&](std::size_t at, std::span<const std::uint8_t> area) {
     std::copy(area.begin(), area.end(), out.begin() + std::ptrdiff_t(at));
@@ -72,11 +72,11 @@ Bytes GlobalFlagsImage(const Variables& vars) {
   return out;
 }
 
-void ReadPlaylists(ByteSpan image, Playlists& out) {
+void readPlaylists(ByteSpan image, Playlists& out) {
   walkPlaylists(out, PlaylistReader{image});
 }
 
-Bytes PlaylistsImage(const Playlists& in) {
+Bytes playlistsImage(const Playlists& in) {
   Bytes data(Playlists::kFileBytes, 0);
   walkPlaylists(in, PlaylistWriter{data});
   return data;
@@ -93,12 +93,12 @@ Status loadPlaylists(const std::string& path, Playlists& out) {
   if (data->size() != Playlists::kFileBytes)
     warn(path + ": " + std::to_string(data->size()) +
          " bytes instead of 2640; read as far as it goes");
-  ReadPlaylists(*data, out);
+  readPlaylists(*data, out);
   return success();
 }
 
 Status savePlaylists(const std::string& path, const Playlists& in) {
-  return writeFileAtomic(path, PlaylistsImage(in));
+  return writeFileAtomic(path, playlistsImage(in));
 }
 
 }  // namespace torvan

@@ -29,9 +29,9 @@ inline constexpr std::size_t kGlobalFlagsFileBytes = 10880;
 
 // ORs the flag areas of a "save0.dat" image into the variables: a flag set on disk stays
 // set. An image of another size is used as far as it goes (the caller warns).
-void MergeGlobalFlags(ByteSpan image, Variables& vars);
+void mergeGlobalFlags(ByteSpan image, Variables& vars);
 // The "save0.dat" image of the variables' flag areas.
-Bytes GlobalFlagsImage(const Variables& vars);
+Bytes globalFlagsImage(const Variables& vars);
 
 struct Playlists {
   static constexpr int kSlots = 10;
@@ -51,8 +51,8 @@ struct Playlists {
 };
 
 // Reads a "kaiso.dat" image as far as it goes; every name comes out NUL-terminated.
-void ReadPlaylists(ByteSpan image, Playlists& out);
-Bytes PlaylistsImage(const Playlists& in);
+void readPlaylists(ByteSpan image, Playlists& out);
+Bytes playlistsImage(const Playlists& in);
 
 // Reads "kaiso.dat" when it exists (a missing file leaves the playlists empty; the
 // first global-data update writes it). A file of the wrong size is read as far as it

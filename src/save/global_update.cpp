@@ -36,11 +36,11 @@ bool mergeFlagsFile(Engine& e) {
     if (data->size() != kGlobalFlagsFileBytes)
       warn(path + ": " + std::to_string(data->size()) + " bytes instead of " +
            std::to_string(kGlobalFlagsFileBytes) + "; merged as far as it goes");
-    MergeGlobalFlags(*data, e.vars);
+    mergeGlobalFlags(*data, e.vars);
     onDisk = std::move(*data);
   }
   // A file that holds exactly the merged flags already is left as it is.
-  const Bytes image = GlobalFlagsImage(e.vars);
+  const Bytes image = globalFlagsImage(e.vars);
   if (image == onDisk) return true;
   if (Status s = writeFileAtomic(path, image); !s) {
     warnOnce(s.error());
@@ -64,7 +64,7 @@ bool writeGValues(Engine& e) {
 bool writePlaylists(Engine& e) {
   if (e.playlists.unreadable) return false;
   const std::string path = e.savePath("kaiso.dat");
-  if (auto now = readFile(path, kReadLimit); now && *now == PlaylistsImage(e.playlists))
+  if (auto now = readFile(path, kReadLimit); now && *now == playlistsImage(e.playlists))
     return true;
   if (Status s = savePlaylists(path, e.playlists); !s) {
     warnOnce(s.error());

@@ -38,24 +38,24 @@ bool showPage(Engine& e, std::size_t index) {
   ring.shown = index;
   const RollbackRing::Page& page = ring.pages[index];
   // At once: the reader steps through pages as fast as the keys go.
-  PutSlotBack(e, *page.image, /*cue=*/false, /*quiet=*/true, /*cut=*/true);
+  putSlotBack(e, *page.image, /*cue=*/false, /*quiet=*/true, /*cut=*/true);
   if (!page.voice.empty()) PlaySoundCue(e.soundSystem(), page.voice);
   return true;
 }
 
 }  // namespace
 
-void NoteRollbackPage(Engine& e) {
+void noteRollbackPage(Engine& e) {
   if (!isPageWait(e.run.waitMode) || e.run.origin != 0 || e.run.gameMode != kStory) return;
   if (!e.rollback) e.rollback = std::make_shared<RollbackRing>();
   RollbackRing& ring = *e.rollback;
   if (!ring.pages.empty()) ring.pages.resize(ring.shown + 1);
-  ring.pages.push_back({CaptureSlot(e, /*thumbnail=*/false), pageVoice(e)});
+  ring.pages.push_back({captureSlot(e, /*thumbnail=*/false), pageVoice(e)});
   if (ring.pages.size() > RollbackRing::kPages) ring.pages.pop_front();
   ring.shown = ring.pages.size() - 1;
 }
 
-bool RollBack(Engine& e) {
+bool rollBack(Engine& e) {
   if (!e.rollback || !storyFree(e)) return false;
   RollbackRing& ring = *e.rollback;
   if (ring.pages.empty()) return false;
@@ -66,7 +66,7 @@ bool RollBack(Engine& e) {
   return showPage(e, atShown ? ring.shown - 1 : ring.shown);
 }
 
-bool RollForward(Engine& e) {
+bool rollForward(Engine& e) {
   if (!e.rollback || !storyFree(e)) return false;
   RollbackRing& ring = *e.rollback;
   if (ring.pages.empty() || ring.shown + 1 >= ring.pages.size()) return false;

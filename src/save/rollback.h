@@ -29,10 +29,10 @@ struct RollbackRing {
 
 // Keeps the page the story has just stopped at (a page wait), dropping any newer pages
 // from an earlier rollback and the oldest beyond 100. Only the story's own pages count.
-void NoteRollbackPage(Engine& e);
+void noteRollbackPage(Engine& e);
 // One page back or forward; false (and nothing changes) when there is none or the story
 // cannot be left now (a sequence, a screen or a question over it).
-bool RollBack(Engine& e);
-bool RollForward(Engine& e);
+bool rollBack(Engine& e);
+bool rollForward(Engine& e);
 
 }  // namespace torvan

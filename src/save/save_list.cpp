@@ -47,22 +47,22 @@ bool nothingToLoad(const std::string& date) {
 
 // The scene the slot was saved at, or nothing for a file that is not a whole slot.
 Surface thumbnailOf(const Engine& e, int slot) {
-  const std::string path = SlotPath(e, slot);
+  const std::string path = slotPath(e, slot);
   auto data = readFile(path, kSlotFileBytes);
   if (!data) return {};
-  auto image = ParseSlot(*data, path);
+  auto image = parseSlot(*data, path);
   if (!image) return {};
-  return ThumbnailSurface(**image);
+  return thumbnailSurface(**image);
 }
 
 std::vector<std::string> rowOf(const Engine& e, int slot) {
   if (auto header = ReadSlotHeader(e, slot)) {
-    const SlotListRow row = SlotListRowFromHeader(ByteSpan(
+    const SlotListRow row = slotListRowFromHeader(ByteSpan(
         reinterpret_cast<const std::uint8_t*>(header->bytes.data()), header->bytes.size()));
     return {slotCaption(slot), row.date, row.detail, row.comment};
   }
-  if (fileExists(SlotPath(e, slot))) {
-    warn(SlotPath(e, slot) + ": shorter than a slot header; listed as damaged");
+  if (fileExists(slotPath(e, slot))) {
+    warn(slotPath(e, slot) + ": shorter than a slot header; listed as damaged");
     return {slotCaption(slot), kDamagedSlotText, " ", " "};
   }
   return {slotCaption(slot), kEmptySlotText, " ", " "};
@@ -112,7 +112,7 @@ struct SaveList {
     }
     d.setPicture(thumbnail, thumbnailOf(e, slot));
     d.setEnabled(button, true);
-    d.setText(comment, SlotListRowFromHeader(
+    d.setText(comment, slotListRowFromHeader(
                            ByteSpan(reinterpret_cast<const std::uint8_t*>(header->bytes.data()),
                                     header->bytes.size()))
                            .comment);
@@ -189,11 +189,11 @@ struct SaveList {
 
 }  // namespace
 
-SlotListRow SlotListRowFromHeader(ByteSpan header) {
+SlotListRow slotListRowFromHeader(ByteSpan header) {
   return {headerText(header, 0, 19), headerText(header, 20, 95), headerText(header, 96, 128)};
 }
 
-Dialog BuildSaveLoadDialog(Engine& e, int mode) {
+Dialog buildSaveLoadDialog(Engine& e, int mode) {
   const std::string caption = mode != kSaveListLoad ? "セーブ" : "ロード";
   Dialog d("savelist", caption);
   auto state = std::make_shared<SaveList>(SaveList{e, mode, caption});
@@ -254,8 +254,8 @@ Dialog BuildSaveLoadDialog(Engine& e, int mode) {
 }
 
 void OpenSaveLoadDialog(Engine& e, int mode) {
-  Dialog d = BuildSaveLoadDialog(e, mode);
-  RunDialog(e, d);
+  Dialog d = buildSaveLoadDialog(e, mode);
+  runDialog(e, d);
   const Control& list = d.at(kListName);
   e.dialogs.saveListSortColumn = list.sortColumn;
   e.dialogs.saveListSortAscending = list.sortAscending;

@@ -28,10 +28,10 @@ inline constexpr const char* kDamagedSlotText = "破損";
 struct SlotListRow {
   std::string date, detail, comment;
 };
-SlotListRow SlotListRowFromHeader(ByteSpan header);
+SlotListRow slotListRowFromHeader(ByteSpan header);
 
 // Builds the dialog for a mode (0 load, anything else save) over the current slot files.
-Dialog BuildSaveLoadDialog(Engine& e, int mode);
+Dialog buildSaveLoadDialog(Engine& e, int mode);
 // Shows it modally and returns when it closes.
 void OpenSaveLoadDialog(Engine& e, int mode);
 

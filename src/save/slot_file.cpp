@@ -112,7 +112,7 @@ std::string until(const std::array<char, 128>& bytes, std::size_t from, std::siz
 
 }  // namespace
 
-std::vector<SlotField> SlotLayout() {
+std::vector<SlotField> slotLayout() {
   std::vector<SlotField> out;
   // Only the fields' types and offsets are looked at, never their contents.
   static const SlotImage shape{};
@@ -122,7 +122,7 @@ std::vector<SlotField> SlotLayout() {
   return out;
 }
 
-Result<std::unique_ptr<SlotImage>> ParseSlot(ByteSpan data, const std::string& path) {
+Result<std::unique_ptr<SlotImage>> parseSlot(ByteSpan data, const std::string& path) {
   if (data.size() != kSlotFileBytes)
     return Error{
         path, "",
@@ -132,13 +132,13 @@ Result<std::unique_ptr<SlotImage>> ParseSlot(ByteSpan data, const std::string& p
   return image;
 }
 
-Bytes SlotBytes(const SlotImage& image) {
+Bytes slotBytes(const SlotImage& image) {
   Bytes out(kSlotFileBytes, 0);
   walkSlot(image, [&](const char*, std::size_t at, const auto& field) { store(&out[at], field); });
   return out;
 }
 
-Status CheckSlot(const SlotImage& s, const std::string& path) {
+Status checkSlot(const SlotImage& s, const std::string& path) {
   using namespace resume;
   const auto& r = s.resume;
   const std::int64_t buffer = ScriptState::kBufferBytes;

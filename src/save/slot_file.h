@@ -138,11 +138,11 @@ struct SlotField {
 
 // Every field in file order with its offset and size: the layout reading and writing
 // both walk, and the table tests check against the documented offsets.
-std::vector<SlotField> SlotLayout();
+std::vector<SlotField> slotLayout();
 
 // The file's bytes; a file of any size other than 144978 is an error naming it.
-Result<std::unique_ptr<SlotImage>> ParseSlot(ByteSpan data, const std::string& path);
-Bytes SlotBytes(const SlotImage& image);
+Result<std::unique_ptr<SlotImage>> parseSlot(ByteSpan data, const std::string& path);
+Bytes slotBytes(const SlotImage& image);
 
 // Refuses a slot whose fields cannot be right: a call depth outside 0..9, a text-log
 // count outside 0..200, a write position, line start, column or resume position
@@ -151,7 +151,7 @@ Bytes SlotBytes(const SlotImage& image);
 // scenario name without its terminating zero, no scenario to resume. The error names
 // the file and the field. (Whether the resume position lies within the scenario the
 // game holds under that name is for the loader, which knows the game.)
-Status CheckSlot(const SlotImage& image, const std::string& path);
+Status checkSlot(const SlotImage& image, const std::string& path);
 
 // Header texts as the list dialog shows them: the date (bytes 0..18), the detail (from
 // byte 20, beginning with the chapter title), the comment (from byte 96).

@@ -267,18 +267,18 @@ void walkState(typename Walk<W>::Image& s, typename Walk<W>::State& e, bool thum
     v.sys[6] = (v.string(0) == fallback && v.string(1) == fallback) ? 0 : 1;
   }
   if constexpr (capturing)
-    if (thumbnail) MakeThumbnail(e.surfaces.scene, s.thumbnail);
+    if (thumbnail) makeThumbnail(e.surfaces.scene, s.thumbnail);
 }
 
 }  // namespace
 
-std::unique_ptr<SlotImage> CaptureSlot(const Engine& e, bool thumbnail) {
+std::unique_ptr<SlotImage> captureSlot(const Engine& e, bool thumbnail) {
   auto image = std::make_unique<SlotImage>();
   walkState<Way::Capture>(*image, e, thumbnail);
   return image;
 }
 
-void RestoreSlotState(Engine& e, const SlotImage& image) {
+void restoreSlotState(Engine& e, const SlotImage& image) {
   walkState<Way::Restore>(image, e);
 }
 

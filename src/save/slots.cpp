@@ -36,7 +36,7 @@ bool validSlot(int slot) {
 // finds it ("qz_data2.tvn" first); -1 when the game has none.
 std::int64_t scenarioSize(const Engine& e, std::string_view name) {
   for (const ArchiveIndex* index : {&e.archives.script[1], &e.archives.script[0]})
-    if (const std::int32_t at = findEntry(*index, name); at >= 0)
+    if (const std::int32_t at = FindEntry(*index, name); at >= 0)
       return index->sizes[std::size_t(at)];
   return -1;
 }
@@ -64,10 +64,10 @@ void rebuildScene(Engine& e, bool cut) {
 // The slot file from the current state, with its comment, then the global data. The
 // player sees nothing of it but a message box when the file cannot be written.
 bool writeSlot(Engine& e, int slot, std::string_view comment) {
-  std::unique_ptr<SlotImage> image = CaptureSlot(e);
+  std::unique_ptr<SlotImage> image = captureSlot(e);
   setField(image->comment, cutSjis(comment, kCommentMax));
-  const std::string path = SlotPath(e, slot);
-  if (Status s = writeFileAtomic(path, SlotBytes(*image)); !s) {
+  const std::string path = slotPath(e, slot);
+  if (Status s = writeFileAtomic(path, slotBytes(*image)); !s) {
     warn(s.error().text() + "; the slot keeps what it had");
     e.showMessage("Error!", "セーブできませんでした。\n" + s.error().text(), MessageIcon::Stop);
     return false;
@@ -86,13 +86,13 @@ void rememberLastSlot(Engine& e, int slot) {
 
 }  // namespace
 
-std::string SlotPath(const Engine& e, int slot) {
+std::string slotPath(const Engine& e, int slot) {
   char name[32];
   std::snprintf(name, sizeof name, "save/save%02d.dat", slot);
   return e.savePath(name);
 }
 
-void MakeThumbnail(const Surface& scene, std::span<std::uint8_t> out) {
+void makeThumbnail(const Surface& scene, std::span<std::uint8_t> out) {
   constexpr int kBox = 5;
   std::fill(out.begin(), out.end(), 0);
   if (scene.width < kThumbnailWidth * kBox || scene.height < kThumbnailHeight * kBox ||
@@ -119,7 +119,7 @@ void MakeThumbnail(const Surface& scene, std::span<std::uint8_t> out) {
   }
 }
 
-Surface ThumbnailSurface(const SlotImage& image) {
+Surface thumbnailSurface(const SlotImage& image) {
   Surface s;
   s.resize(kThumbnailWidth, kThumbnailHeight);
   for (int y = 0; y < kThumbnailHeight; ++y)
@@ -150,7 +150,7 @@ bool QuickSave(Engine& e) {
 
 bool LoadSlot(Engine& e, int slot, bool quiet) {
   if (!validSlot(slot)) return false;
-  const std::string path = SlotPath(e, slot);
+  const std::string path = slotPath(e, slot);
   if (!fileExists(path)) return false;
   // Read and checked whole before anything in the engine changes.
   auto data = readFile(path, 1 << 20);
@@ -158,13 +158,13 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
     refuse(e, data.error());
     return false;
   }
-  auto parsed = ParseSlot(*data, path);
+  auto parsed = parseSlot(*data, path);
   if (!parsed) {
     refuse(e, parsed.error());
     return false;
   }
   const SlotImage& s = **parsed;
-  if (Status ok = CheckSlot(s, path); !ok) {
+  if (Status ok = checkSlot(s, path); !ok) {
     refuse(e, ok.error());
     return false;
   }
@@ -182,11 +182,11 @@ bool LoadSlot(Engine& e, int slot, bool quiet) {
     return false;
   }
 
-  PutSlotBack(e, s, slot <= kLastSlotWithLoadCue, quiet, false);
+  putSlotBack(e, s, slot <= kLastSlotWithLoadCue, quiet, false);
   return true;
 }
 
-void PutSlotBack(Engine& e, const SlotImage& s, bool cue, bool quiet, bool cut) {
+void putSlotBack(Engine& e, const SlotImage& s, bool cue, bool quiet, bool cut) {
   const std::string scenario = fieldString(s.names.loaded);
   StopAllSounds(e.soundSystem());
   e.page.windowShown = false;
@@ -202,7 +202,7 @@ void PutSlotBack(Engine& e, const SlotImage& s, bool cue, bool quiet, bool cut) 
   if (!quiet) ShowNotice(e, "ロードします", kNoticeLoadMs);
   const std::int32_t before = e.vars.sys[sys::kMusicPlaying];
 
-  RestoreSlotState(e, s);
+  restoreSlotState(e, s);
   UpdateGlobalData(e);
 
   const std::int32_t music = e.vars.sys[sys::kMusicPlaying];
@@ -227,13 +227,13 @@ void PutSlotBack(Engine& e, const SlotImage& s, bool cue, bool quiet, bool cut) 
   e.applyToolStrip();
 }
 
-bool QuickLoad(Engine& e) {
+bool quickLoad(Engine& e) {
   return LoadSlot(e, kQuickSaveSlot, false);
 }
 
 std::optional<SlotHeader> ReadSlotHeader(const Engine& e, int slot) {
   if (!validSlot(slot)) return std::nullopt;
-  auto opened = openStreamForReading(SlotPath(e, slot));
+  auto opened = openStreamForReading(slotPath(e, slot));
   if (!opened) return std::nullopt;
   std::FILE* f = *opened;
   SlotHeader h;
@@ -244,7 +244,7 @@ std::optional<SlotHeader> ReadSlotHeader(const Engine& e, int slot) {
 }
 
 Result<std::string> WriteSlotComment(Engine& e, int slot, std::string_view text) {
-  const std::string path = SlotPath(e, slot);
+  const std::string path = slotPath(e, slot);
   if (!validSlot(slot)) return Error{path, "", "no such slot"};
   if (!fileExists(path)) return Error{path, "", "the slot is empty"};
   auto data = readFile(path, 1 << 20);
@@ -260,8 +260,8 @@ Result<std::string> WriteSlotComment(Engine& e, int slot, std::string_view text)
 }
 
 Status DeleteSlot(Engine& e, int slot) {
-  if (!validSlot(slot)) return Error{SlotPath(e, slot), "", "no such slot"};
-  return removeFile(SlotPath(e, slot));
+  if (!validSlot(slot)) return Error{slotPath(e, slot), "", "no such slot"};
+  return removeFile(slotPath(e, slot));
 }
 
 }  // namespace torvan

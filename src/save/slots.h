@@ -24,7 +24,7 @@ inline constexpr int kLastSlotRemembered = 60;
 inline constexpr int kLastSlotWithLoadCue = 20;
 
 // The file of a slot, in the save folder.
-std::string SlotPath(const Engine& e, int slot);
+std::string slotPath(const Engine& e, int slot);
 
 // Writes the slot file from the current engine state: the header with the local date
 // and time and the chapter title, the variable banks, the interpreter's position (at
@@ -51,12 +51,12 @@ bool LoadSlot(Engine& e, int slot, bool quiet);
 // rollback's): sounds, skip and auto stop, the state, music, scene and position come
 // back. cue plays "SSE06"; quiet shows no "ロードします"; cut shows the scene at once
 // instead of through the load's transition.
-void PutSlotBack(Engine& e, const SlotImage& image, bool cue, bool quiet, bool cut);
+void putSlotBack(Engine& e, const SlotImage& image, bool cue, bool quiet, bool cut);
 
 // Slot 99 with the comment "Quick Save" (key Q, "クイックセーブ").
 bool QuickSave(Engine& e);
 // Loads slot 99, as "はい" to "クイックロードしますか？" does.
-bool QuickLoad(Engine& e);
+bool quickLoad(Engine& e);
 
 // The first 128 bytes of an existing slot file; nothing when the file is missing or
 // shorter than that.
@@ -73,8 +73,8 @@ Status DeleteSlot(Engine& e, int slot);
 
 // The picture saved as the thumbnail: the scene scaled to 160 x 120, each pixel the
 // average of the 5 x 5 pixels it covers.
-void MakeThumbnail(const Surface& scene, std::span<std::uint8_t> out);
+void makeThumbnail(const Surface& scene, std::span<std::uint8_t> out);
 // The thumbnail bytes of a slot as a picture.
-Surface ThumbnailSurface(const SlotImage& image);
+Surface thumbnailSurface(const SlotImage& image);
 
 }  // namespace torvan

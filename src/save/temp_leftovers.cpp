@@ -44,7 +44,7 @@ int removeIfOurs(const fs::path& folder, bool slots) {
 
 }  // namespace
 
-int RemoveTemporaryLeftovers(const std::string& saveDir) {
+int removeTemporaryLeftovers(const std::string& saveDir) {
   const fs::path folder(saveDir);
   return removeIfOurs(folder, false) + removeIfOurs(folder / "save", true);
 }

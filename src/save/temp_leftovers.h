@@ -11,6 +11,6 @@ namespace torvan {
 // the save folder ("save0.dat", "kaiso.dat" and the slots in "save/"); anything else,
 // however alike its name, and anything that is not a regular file stays. Returns how
 // many were removed.
-int RemoveTemporaryLeftovers(const std::string& saveDir);
+int removeTemporaryLeftovers(const std::string& saveDir);
 
 }  // namespace torvan

@@ -124,7 +124,7 @@ void replayRecordedChoice(Engine& e) {
     sys[152] = std::max(0, pos);
     return;
   }
-  TakeChoice(e, index);
+  takeChoice(e, index);
   sys[153] = pos + 1;
   if (sys[153] >= sys[152]) {
     sys[151] = 1;
@@ -136,7 +136,7 @@ void replayRecordedChoice(Engine& e) {
 
 // The record has a fixed size; choices beyond it are not recorded (a replay then ends
 // where the record ends).
-void RecordChoice(Engine& e, int index) {
+void recordChoice(Engine& e, int index) {
   auto& sys = e.vars.sys;
   if (sys[151] != 1) return;
   if (sys[152] < 0 || sys[152] >= static_cast<std::int32_t>(ScriptState::kRecordBytes)) return;
@@ -145,7 +145,7 @@ void RecordChoice(Engine& e, int index) {
 }
 
 // The click map named name in the "map" data scenario, read into the choice list.
-void ReadClickMap(Engine& e, std::string_view name) {
+void readClickMap(Engine& e, std::string_view name) {
   ScriptState& s = e.script;
   ChoiceList& list = s.choices;
   const Bytes& aux = s.auxiliary;
@@ -234,12 +234,12 @@ void cmdSelect(Engine& e, CommandCall&) {
 
   e.surfaces.previous = e.surfaces.screen;
   if (!fullScreen) {
-    list.width = ChoiceWindowWidth(e);
+    list.width = choiceWindowWidth(e);
     list.left = (800 - list.width) / 2;
     list.top = 190 - 22 * list.count;
   }
   list.hovered = hoveredAt(e, e.host.cursorPos());
-  DrawChoices(e);
+  drawChoices(e);
   e.run.busy = 0;
   replayRecordedChoice(e);
 }
@@ -250,7 +250,7 @@ void cmdClickmap(Engine& e, CommandCall& c) {
   s.nextLine = true;
   ChoiceList& list = s.choices;
   list.clear();
-  if (LoadScenario(e, "map", ScenarioTarget::Auxiliary)) ReadClickMap(e, c.argument);
+  if (LoadScenario(e, "map", ScenarioTarget::Auxiliary)) readClickMap(e, c.argument);
   e.run.choiceState = kClickMap;
   list.hovered = 0;
 
@@ -274,13 +274,13 @@ void cmdClickmap(Engine& e, CommandCall& c) {
     }
   }
   list.hovered = hoveredAt(e, e.host.cursorPos());
-  DrawChoices(e);
+  drawChoices(e);
 }
 
 void cmdSeltree(Engine& e, CommandCall& c) {
   breakOnSelect(e);
   e.script.nextLine = true;
-  OpenSelectionTree(e, parseNumber(c.argument));
+  openSelectionTree(e, parseNumber(c.argument));
 }
 
 void cmdRec(Engine& e, CommandCall&) {
@@ -295,41 +295,41 @@ void cmdRec(Engine& e, CommandCall&) {
   sys[153] = 0;
 }
 
-void UpdateChoiceHover(Engine& e, Point p) {
+void updateChoiceHover(Engine& e, Point p) {
   if (e.run.choiceState == kNoChoice) return;
-  if (e.run.choiceState == kSelectionTree) return SelectionTreeHover(e, p);
+  if (e.run.choiceState == kSelectionTree) return selectionTreeHover(e, p);
   const int previous = e.script.choices.hovered;
   e.script.choices.hovered = hoveredAt(e, p);
-  RedrawChoiceHover(e, previous);
+  redrawChoiceHover(e, previous);
 }
 
-bool ChoiceClick(Engine& e, Point p, bool left) {
+bool choiceClick(Engine& e, Point p, bool left) {
   const std::int32_t state = e.run.choiceState;
   if (state == kSelectionTree) {
     // Either button chooses on the tree, as on a click map.
-    SelectionTreeClick(e, p);
+    selectionTreeClick(e, p);
     return e.run.choiceState != kSelectionTree;
   }
   if (state == kNoChoice || (!left && state != kClickMap)) return false;
-  UpdateChoiceHover(e, p);
+  updateChoiceHover(e, p);
   const int hovered = e.script.choices.hovered;
   if (hovered < 1) return false;
-  TakeChoice(e, hovered);
+  takeChoice(e, hovered);
   return true;
 }
 
-void TakeChoice(Engine& e, int index) {
+void takeChoice(Engine& e, int index) {
   ScriptState& s = e.script;
   ChoiceList& list = s.choices;
   if (index < 1 || index > list.count) return;
   PlaySoundCue(e.soundSystem(), "SSE01");
-  RecordChoice(e, index);
+  recordChoice(e, index);
   auto& sys = e.vars.sys;
   switch (e.run.choiceState) {
     case kChoiceWindow:
       // The list is closed before the blink: the busy blink is no wait for the player.
       e.run.choiceState = kNoChoice;
-      BlinkChoice(e, index, sys[151] == 2 ? 14 : 4);
+      blinkChoice(e, index, sys[151] == 2 ? 14 : 4);
       sys[15] = 0;
       e.surfaces.screen = e.surfaces.previous;
       e.paint();
@@ -340,7 +340,7 @@ void TakeChoice(Engine& e, int index) {
       NewPage(e.text());
       break;
     case kClickMap:
-      ShowTakenArea(e, index);
+      showTakenArea(e, index);
       sys[15] = 0;
       break;
     default:

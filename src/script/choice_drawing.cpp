@@ -112,9 +112,9 @@ void drawLines(Engine& e) {
   for (int i = 0; i < list.count; ++i) {
     const auto& r = list.rects[static_cast<std::size_t>(i)];
     const std::string_view text = choiceText(list, i);
-    DrawPlainText(e.glyphs, win, r[0] + 2, r[1] + 2, text, kLineFont, Rgb{0, 0, 0});
+    drawPlainText(e.glyphs, win, r[0] + 2, r[1] + 2, text, kLineFont, Rgb{0, 0, 0});
     const Rgb colour = i + 1 == list.hovered ? Rgb{255, 255, 255} : Rgb{192, 192, 192};
-    DrawPlainText(e.glyphs, win, r[0], r[1], text, kLineFont, colour);
+    drawPlainText(e.glyphs, win, r[0], r[1], text, kLineFont, colour);
   }
   e.host.present(win, Rect{x, y, w, h});
 }
@@ -201,12 +201,12 @@ void showWholeFrame(Engine& e) {
 
 }  // namespace
 
-int ChoiceWindowWidth(const Engine& e) {
+int choiceWindowWidth(const Engine& e) {
   const Surface& picture = e.surfaces.system.sysSw;
   return picture.empty() || picture.width < 2 ? kFallbackWidth : picture.width / 2;
 }
 
-void DrawChoices(Engine& e) {
+void drawChoices(Engine& e) {
   switch (e.run.choiceState) {
     case kChoiceWindow:
       drawWindow(e);
@@ -224,7 +224,7 @@ void DrawChoices(Engine& e) {
   }
 }
 
-void RedrawChoiceHover(Engine& e, int previous) {
+void redrawChoiceHover(Engine& e, int previous) {
   const ChoiceList& list = e.script.choices;
   if (list.hovered == previous) return;
   switch (e.run.choiceState) {
@@ -248,7 +248,7 @@ void RedrawChoiceHover(Engine& e, int previous) {
   }
 }
 
-void ShowTakenArea(Engine& e, int index) {
+void showTakenArea(Engine& e, int index) {
   const ChoiceList& list = e.script.choices;
   if (!validArea(list, index)) return;
   if (e.vars.sys[15] == 0) {
@@ -265,7 +265,7 @@ void ShowTakenArea(Engine& e, int index) {
   if (shown.w > 0) e.host.present(e.surfaces.window, shown);
 }
 
-void BlinkChoice(Engine& e, int index, int times) {
+void blinkChoice(Engine& e, int index, int times) {
   const ChoiceList& list = e.script.choices;
   if (index < 1 || index > list.count) return;
   // Input waits while the row blinks: a move would repaint it, a click take it again.

@@ -85,7 +85,7 @@ void cmdYaki(Engine&, CommandCall&);
 
 // Shared by several commands: stop skipping and auto as "break" does, and the same
 // only when the "BreakonSelect" setting asks for it.
-void StopSkipAndAuto(Engine&);
+void clearSkipAndAuto(Engine&);
 void breakOnSelect(Engine&);
 // An argument up to a NUL, without the blanks around it (picture_commands.cpp).
 std::string_view trimmed(std::string_view argument);

@@ -145,7 +145,7 @@ void cmdChain(Engine& e, CommandCall& c) {
   if (t.hasLabel) GotoLabel(e, t.label);
 }
 
-void ReturnToOrigin(Engine& e) {
+void returnToOrigin(Engine& e) {
   switch (e.run.origin) {
     case kFromGallery:
       ReturnFromReplay(e);
@@ -158,7 +158,7 @@ void ReturnToOrigin(Engine& e) {
   }
 }
 
-void ReturnFromCall(Engine& e) {
+void returnFromCall(Engine& e) {
   ScriptState& s = e.script;
   --s.depth;
   const CallFrame frame = s.stack[static_cast<std::size_t>(s.depth)];
@@ -177,13 +177,13 @@ void ReturnFromCall(Engine& e) {
 
 void cmdEnd(Engine& e, CommandCall&) {
   if (e.script.depth > 0)
-    ReturnFromCall(e);
+    returnFromCall(e);
   else
-    ReturnToOrigin(e);
+    returnToOrigin(e);
 }
 
 void cmdExit(Engine& e, CommandCall&) {
-  ReturnToOrigin(e);
+  returnToOrigin(e);
 }
 
 void cmdReturn(Engine&, CommandCall&) {}

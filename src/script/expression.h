@@ -26,7 +26,7 @@ enum ScriptErrorCode : int {
 };
 
 // The error word of a code, UTF-8 ("無効数式"); unknown codes give "script error".
-std::string_view ScriptErrorWord(int code);
+std::string_view scriptErrorWord(int code);
 
 // Script errors never reach the player; headless runs and developers see them on
 // stderr with the scenario name and the offset of the line:

@@ -54,13 +54,13 @@ void MarkRead(Engine& e, std::int32_t n) {
   if (e.settings.seen == 1 || e.run.skipState == 2) {
     e.run.skipState = 0;
     e.vars.sys[sys::kSkipButton] = 0;
-    UpdateQuickButtons(e);
+    updateQuickButtons(e);
   }
 }
 
 }  // namespace
 
-void StopSkipAndAuto(Engine& e) {
+void clearSkipAndAuto(Engine& e) {
   auto& sys = e.vars.sys;
   e.run.skipState = 0;
   sys[sys::kSkipButton] = 0;
@@ -70,7 +70,7 @@ void StopSkipAndAuto(Engine& e) {
 }
 
 void breakOnSelect(Engine& e) {
-  if (e.settings.breakOnSelect || e.run.skipState == 2) StopSkipAndAuto(e);
+  if (e.settings.breakOnSelect || e.run.skipState == 2) clearSkipAndAuto(e);
 }
 
 void cmdCalc(Engine& e, CommandCall& c) {
@@ -140,7 +140,7 @@ void cmdSave(Engine& e, CommandCall&) {
 }
 
 void cmdBreak(Engine& e, CommandCall&) {
-  StopSkipAndAuto(e);
+  clearSkipAndAuto(e);
 }
 
 void cmdExitgame(Engine& e, CommandCall&) {
@@ -154,7 +154,7 @@ void cmdSleep(Engine& e, CommandCall& c) {
 }
 
 void cmdWaitVoiceEnd(Engine& e, CommandCall&) {
-  if (WaveOutputExists(e.soundSystem())) e.run.voiceWait = true;
+  if (waveOutputExists(e.soundSystem())) e.run.voiceWait = true;
 }
 
 void cmdChgprm(Engine&, CommandCall&) {}

@@ -28,7 +28,7 @@ inline constexpr std::int32_t kNoBlockEnd = 65535;
 bool LoadScenario(Engine& engine, std::string_view name, ScenarioTarget target);
 
 // The data scenario last loaded into the auxiliary buffer, as many bytes as it holds.
-std::span<const std::uint8_t> AuxiliaryData(const Engine& engine);
+std::span<const std::uint8_t> auxiliaryData(const Engine& engine);
 
 // Reads and runs lines until one yields to the main loop.
 void RunStep(Engine& engine);
@@ -43,10 +43,10 @@ std::int32_t NextLineStartingWith(const ScriptState& script, std::int32_t from, 
 std::int32_t FindBlockEnd(const ScriptState& script, std::int32_t from, std::string_view name);
 
 // Pops the call stack: reloads the caller and continues after its "call " line.
-void ReturnFromCall(Engine& engine);
+void returnFromCall(Engine& engine);
 // The end of a scenario at the top of the call stack: a scene replayed from the gallery
 // or the recollection screen goes back there; the story itself just stops.
-void ReturnToOrigin(Engine& engine);
+void returnToOrigin(Engine& engine);
 
 // Character delay 1, text skip off, no wait, no choice, the cursor at the page's start.
 void ResetPageState(Engine& engine);

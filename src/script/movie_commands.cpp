@@ -66,7 +66,7 @@ void playAnimation(Engine& e, std::string_view name, const MoviePlay& play) {
   const std::string upper = upperAscii(name);
   Archives& archives = e.archives;
   for (const ArchiveIndex& index : archives.anim) {
-    const std::int32_t at = findEntry(index, upper);
+    const std::int32_t at = FindEntry(index, upper);
     if (at < 0) continue;
     const auto i = static_cast<std::size_t>(at);
     auto fault = [&](const Error& error) { archives.warnEntry(index, upper, error); };
@@ -75,9 +75,9 @@ void playAnimation(Engine& e, std::string_view name, const MoviePlay& play) {
     try {
       auto file = MovieFile::open(index.path, index.offsets[i], index.sizes[i], sjisToUtf8(upper));
       if (!file) return fault(file.error());
-      if (Status s = CheckMovieForPlayer(**file, play.quick); !s) return fault(s.error());
+      if (Status s = checkMovieForPlayer(**file, play.quick); !s) return fault(s.error());
       sound = startSound(e, **file);
-      if (PlayMovie(e.host, e.surfaces, e.run, e.archives, **file, play))
+      if (playMovie(e.host, e.surfaces, e.run, e.archives, **file, play))
         e.vars.sys[sys::kMovieCut] = 1;
     } catch (const std::bad_alloc&) {
       // The movie is left out, and the state the player set up for it is put back.

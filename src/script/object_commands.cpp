@@ -69,12 +69,12 @@ void cmdObj(Engine& e, CommandCall& c) {
         const std::int32_t slot = Evaluate(e, arg.substr(0, comma));
         const std::string_view name =
             comma == std::string_view::npos ? std::string_view{} : arg.substr(comma + 1);
-        if (slotOk(e, s.word, slot)) LoadObject(e.objects, e.archives, slot, name);
+        if (slotOk(e, s.word, slot)) loadObject(e.objects, e.archives, slot, name);
         break;
       }
       case Op::Del: {
         const std::int32_t slot = Evaluate(e, arg);
-        if (slotOk(e, s.word, slot)) DeleteObject(e.objects, slot);
+        if (slotOk(e, s.word, slot)) deleteObject(e.objects, slot);
         break;
       }
       case Op::Set:
@@ -83,28 +83,28 @@ void cmdObj(Engine& e, CommandCall& c) {
         const ObjectArgs a = readArgs(e, arg);
         if (!slotOk(e, s.word, a.v[0])) break;
         if (s.op == Op::Era)
-          EraseObject(e.host, e.objects, e.surfaces, a.v[0], a.v[1], a.v[2], a.v[3]);
+          eraseObject(e.host, e.objects, e.surfaces, a.v[0], a.v[1], a.v[2], a.v[3]);
         else
-          SetObject(e.host, e.objects, e.surfaces, a.v[0], a.v[1], a.v[2], a.v[3], s.op == Op::Fix);
+          setObject(e.host, e.objects, e.surfaces, a.v[0], a.v[1], a.v[2], a.v[3], s.op == Op::Fix);
         break;
       }
       case Op::BSet: {
         const ObjectArgs a = readArgs(e, arg);
         if (slotOk(e, s.word, a.v[0]))
-          SetObjectOnBoard(e.host, e.objects, e.surfaces, a.v[0], a.v[1], a.v[2]);
+          setObjectOnBoard(e.host, e.objects, e.surfaces, a.v[0], a.v[1], a.v[2]);
         break;
       }
       case Op::BMake:
-        MakeObjectBoard(e.host, e.objects, e.surfaces);
+        makeObjectBoard(e.host, e.objects, e.surfaces);
         break;
       case Op::BEnd:
-        EndObjectBoard(e.objects);
+        endObjectBoard(e.objects);
         break;
       case Op::BReset:
-        ResetObjectBoard(e.host, e.objects, e.surfaces);
+        resetObjectBoard(e.host, e.objects, e.surfaces);
         break;
       case Op::BShow:
-        ShowObjectBoard(e.host, e.objects, e.surfaces);
+        showObjectBoard(e.host, e.objects, e.surfaces);
         break;
     }
     return;

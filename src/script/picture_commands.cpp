@@ -78,11 +78,11 @@ void cmdPtset(Engine& e, CommandCall& c) {
     if (comma == std::string_view::npos) break;
     rest = rest.substr(comma + 1);
   }
-  PartsSet(e.host, e.surfaces, v[0], v[1], v[2], v[3], v[4], v[5]);
+  partsSet(e.host, e.surfaces, v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
 void cmdPartsload(Engine& e, CommandCall& c) {
-  PartsLoad(e, c.argument);
+  partsLoad(e, c.argument);
 }
 
 void cmdDirect(Engine& e, CommandCall& c) {
@@ -98,7 +98,7 @@ void cmdFix(Engine& e, CommandCall&) {
 
 void cmdUpdate(Engine& e, CommandCall&) {
   ComposeScreen(e);
-  ShowSurface(e.host, e.surfaces, e.surfaces.screen);
+  showSurface(e.host, e.surfaces, e.surfaces.screen);
 }
 
 void cmdEffect(Engine& e, CommandCall& c) {
@@ -108,7 +108,7 @@ void cmdEffect(Engine& e, CommandCall& c) {
     scriptWarning(e, "effect: no data scenario \"effect\"");
     return;
   }
-  PlayEffect(e.host, e.surfaces, e.run, AuxiliaryData(e), name);
+  PlayEffect(e.host, e.surfaces, e.run, auxiliaryData(e), name);
 }
 
 void cmdScroll(Engine& e, CommandCall& c) {

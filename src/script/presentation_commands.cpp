@@ -48,7 +48,7 @@ void cmdMode(Engine& e, CommandCall& c) {
   auto& style = e.vars.sys[sys::kFullScreenText];
   if (parseNumber(c.argument) == style) return;
   // The old style's page does not carry over: the new style starts on a clean page.
-  ClearPageText(e.page, e.translation);
+  clearPageText(e.page, e.translation);
   style = style ? 0 : 1;
   if (style != 0) e.page.windowShown = false;
   e.page.windowState = style + 1;
@@ -59,7 +59,7 @@ void cmdSubtitle(Engine& e, CommandCall& c) {
   breakOnSelect(e);
   const std::int32_t busy = e.run.busy;
   e.run.busy = 1;
-  ShowTitleCard(e.text(), c.argument, [&e] { return e.run.quit; });
+  showTitleCard(e.text(), c.argument, [&e] { return e.run.quit; });
   e.run.busy = busy;
 }
 
@@ -72,17 +72,17 @@ void cmdSpecial(Engine& e, CommandCall& c) {
   }
   switch (a[0] - '0') {
     case 0:
-      WhiteFlash(e.host, e.surfaces, e.run);
+      whiteFlash(e.host, e.surfaces, e.run);
       break;
     case 1:
-      ShakeWindow(e.host, e.surfaces, e.run, e.rng, 0, 20, 50);
+      shakeWindow(e.host, e.surfaces, e.run, e.rng, 0, 20, 50);
       break;
     case 2: {
       // The digit and the rows are separated by a blank, or by a comma in some scripts.
       std::string_view rest = a.substr(1);
       if (!rest.empty() && rest[0] == ',') rest.remove_prefix(1);
       const std::array<int, 3> v = parseNumberList<3>(rest, {0, 0, 0});
-      DarkenBand(e.host, e.surfaces, v[0], v[1], v[2]);
+      darkenBand(e.host, e.surfaces, v[0], v[1], v[2]);
       break;
     }
     case 3:
@@ -90,10 +90,10 @@ void cmdSpecial(Engine& e, CommandCall& c) {
       SepiaFade(e);
       break;
     case 5:
-      PlayCreditsRoll(e);
+      playCreditsRoll(e);
       break;
     case 6:
-      DrawCompletion(e);
+      drawCompletion(e);
       break;
     default:
       break;
@@ -105,11 +105,11 @@ void cmdShake(Engine& e, CommandCall& c) {
   const std::string_view a =
       c.argument.substr(0, std::min(c.argument.find('\0'), c.argument.size()));
   const std::array<int, 3> v = parseNumberList<3>(a, {0, 20, 50});
-  ShakeWindow(e.host, e.surfaces, e.run, e.rng, v[0], v[1], v[2]);
+  shakeWindow(e.host, e.surfaces, e.run, e.rng, v[0], v[1], v[2]);
 }
 
 void cmdRoll(Engine& e, CommandCall& c) {
-  StopSkipAndAuto(e);
+  clearSkipAndAuto(e);
   PlayRoll(e, trimmed(c.argument));
 }
 
@@ -118,7 +118,7 @@ void cmdSroll(Engine& e, CommandCall&) {
 }
 
 void cmdViewer(Engine& e, CommandCall& c) {
-  StopSkipAndAuto(e);
+  clearSkipAndAuto(e);
   e.script.nextLine = true;
   OpenViewer(e, trimmed(c.argument));
 }

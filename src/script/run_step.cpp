@@ -51,9 +51,9 @@ void speakerLine(Engine& e) {
   if (int n = fullWidthNameIndex(name); n >= 0) chosen = e.vars.string(n);
   LogChar(e.log, chosen);
   e.log.endLine();
-  RecordSpeaker(e.page, e.vars.sys[sys::kFullScreenText] != 0, chosen);
-  TextOutSpeaker(e.textOut, chosen);
-  if (!DrawTranslatedSpeaker(e.text(), chosen)) DrawSpeakerName(e.text(), chosen, 0);
+  recordSpeaker(e.page, e.vars.sys[sys::kFullScreenText] != 0, chosen);
+  textOutSpeaker(e.textOut, chosen);
+  if (!drawTranslatedSpeaker(e.text(), chosen)) DrawSpeakerName(e.text(), chosen, 0);
 }
 
 Flow pageWait(Engine& e, std::int32_t kind, bool commit) {
@@ -126,7 +126,7 @@ Flow classify(Engine& e) {
       default:
         s.nextLine = false;
         s.column = 0;
-        BeginTextLine(e);
+        beginTextLine(e);
         return continueTextLine(e) ? Flow::Yield : Flow::Continue;
     }
   }
@@ -149,11 +149,11 @@ void RunStep(Engine& e) {
     s.column = 0;
     if (s.pc >= s.size) {
       if (s.depth > 0)
-        ReturnFromCall(e);
+        returnFromCall(e);
       else if (e.run.origin != 0)
         // A replayed scene without a closing "end" still goes back to its screen rather
         // than leaving the player in front of a scene that never moves again.
-        ReturnToOrigin(e);
+        returnToOrigin(e);
       return;
     }
     readLine(e);

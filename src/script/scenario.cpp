@@ -57,7 +57,7 @@ bool LoadScenario(Engine& e, std::string_view name, ScenarioTarget target) {
   name = name.substr(0, std::min(name.find('\0'), name.size()));
   std::int64_t size = -1;
   for (const ArchiveIndex* index : {&e.archives.script[1], &e.archives.script[0]}) {
-    std::int32_t at = findEntry(*index, name);
+    std::int32_t at = FindEntry(*index, name);
     if (at < 0) continue;
     size = index->sizes[static_cast<std::size_t>(at)];
     break;
@@ -84,7 +84,7 @@ bool LoadScenario(Engine& e, std::string_view name, ScenarioTarget target) {
   if (s.scenario.size() < ScriptState::kBufferBytes) s.allocate();
   s.clearInsertion();
   // A scenario that belongs to a recollection entry unlocks it.
-  UnlockRecollection(e.extras.recollectionList, name, e.vars.sceneUnlocked);
+  unlockRecollection(e.extras.recollectionList, name, e.vars.sceneUnlocked);
   Bytes& buffer = target == ScenarioTarget::Story ? s.scenario : s.auxiliary;
   std::copy(data->begin(), data->end(), buffer.begin());
   const auto loadedSize = static_cast<std::int32_t>(data->size());
@@ -102,7 +102,7 @@ bool LoadScenario(Engine& e, std::string_view name, ScenarioTarget target) {
   return true;
 }
 
-std::span<const std::uint8_t> AuxiliaryData(const Engine& e) {
+std::span<const std::uint8_t> auxiliaryData(const Engine& e) {
   const ScriptState& s = e.script;
   const auto size = static_cast<std::size_t>(
       std::clamp<std::int32_t>(s.auxSize, 0, static_cast<std::int32_t>(s.auxiliary.size())));

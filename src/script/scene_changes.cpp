@@ -52,8 +52,8 @@ PictureCommand parsePictureCommand(std::string_view arg) {
   return c;
 }
 
-void clearAllSprites(Engine& e) {
-  ClearAllSprites(e.surfaces.layers);
+void clearSpritesAndString(Engine& e) {
+  clearAllSprites(e.surfaces.layers);
   setField(e.script.sprites, "");
 }
 
@@ -70,11 +70,11 @@ std::optional<int> SetBackground(Engine& e, std::string_view argument, bool grb)
   if (first == 'A' || first == 'a') {
     // A picture the gallery lists counts as seen once it is shown as a background.
     e.extras.markPictureSeen(c.name, e.vars);
-    if (!LoadBackground(e.surfaces, e.archives, c.name)) return std::nullopt;
+    if (!loadBackground(e.surfaces, e.archives, c.name)) return std::nullopt;
   } else if (first == 'S' || first == 's') {
-    FillBackground(e.surfaces, c.name);
+    fillBackground(e.surfaces, c.name);
   } else if (first == 'B' || first == 'b') {
-    const std::string spec = PlaceSprite(e.surfaces.layers, c.name, c.left, c.right);
+    const std::string spec = placeSprite(e.surfaces.layers, c.name, c.left, c.right);
     setField(e.script.sprites, spec);
     SetSprites(e.surfaces, e.archives, spec);
     if (grb) return std::nullopt;
@@ -85,7 +85,7 @@ std::optional<int> SetBackground(Engine& e, std::string_view argument, bool grb)
     return std::nullopt;
   }
   if (grb) return std::nullopt;
-  clearAllSprites(e);
+  clearSpritesAndString(e);
   return c.transition;
 }
 
@@ -100,19 +100,19 @@ int ClearSprites(Engine& e, std::string_view argument) {
   const char side = i < argument.size() ? argument[i] : 0;
   if (side == 'L' || side == 'l' || side == 'R' || side == 'r') {
     l.positionNames[(side == 'L' || side == 'l') ? 0 : 1].clear();
-    setField(e.script.sprites, SidesSpecification(l));
+    setField(e.script.sprites, sidesSpecification(l));
   } else {
-    clearAllSprites(e);
+    clearSpritesAndString(e);
   }
   return number;
 }
 
-void PartsLoad(Engine& e, std::string_view argument) {
+void partsLoad(Engine& e, std::string_view argument) {
   argument = untilNul(argument);
   const std::size_t comma = argument.find(',');
-  LoadParts(e.surfaces, e.archives, argument.substr(0, comma));
+  loadParts(e.surfaces, e.archives, argument.substr(0, comma));
   const bool second = comma != std::string_view::npos;
-  if (second) LoadSecondParts(e.surfaces, e.archives, argument.substr(comma + 1));
+  if (second) loadSecondParts(e.surfaces, e.archives, argument.substr(comma + 1));
   e.vars.sys[sys::kSecondParts] = second ? 1 : 0;
 }
 
@@ -139,14 +139,14 @@ void DirectDraw(Engine& e, std::string_view argument) {
 
 void ScrollPicture(Engine& e, std::string_view name, int direction, int periodMs, int transition) {
   Surface picture;
-  if (!LoadScriptPicture(e.archives, name, picture, kScrollPictureLimit)) return;
+  if (!loadScriptPicture(e.archives, name, picture, kScrollPictureLimit)) return;
   e.run.gameMode = kScreenEffect;
   e.applyToolStrip();
-  const ScrollPlan plan = StartScroll(e.surfaces, picture, direction);
-  RunSceneTransition(e, transition);
-  PanPicture(e.host, e.surfaces, e.run, picture, plan, periodMs);
+  const ScrollPlan plan = startScroll(e.surfaces, picture, direction);
+  runSceneTransition(e, transition);
+  panPicture(e.host, e.surfaces, e.run, picture, plan, periodMs);
   e.run.gameMode = kStory;
-  ShowScrollEnd(e.host, e.surfaces, picture, plan);
+  showScrollEnd(e.host, e.surfaces, picture, plan);
   e.applyToolStrip();
 }
 

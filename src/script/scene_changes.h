@@ -22,7 +22,7 @@ std::optional<int> SetBackground(Engine& e, std::string_view argument, bool grb)
 int ClearSprites(Engine& e, std::string_view argument);
 
 // "partsload " name[,name2].
-void PartsLoad(Engine& e, std::string_view argument);
+void partsLoad(Engine& e, std::string_view argument);
 // "direct " name,time,x,y.
 void DirectDraw(Engine& e, std::string_view argument);
 // "scroll ": the picture loaded and panned with the tool strip locked and GameMode 7

@@ -22,7 +22,7 @@ std::string_view quotable(std::string_view text) {
 
 }  // namespace
 
-std::string_view ScriptErrorWord(int code) {
+std::string_view scriptErrorWord(int code) {
   switch (code) {
     case kInvalidExpression:
       return "無効数式";
@@ -39,7 +39,7 @@ void ReportError(Engine& engine, int code, std::string_view text) {
   std::string name = sjisToUtf8(engine.script.currentName());
   std::string line = "script " + (name.empty() ? std::string("(none)") : name) + " at " +
                      std::to_string(engine.script.lineStart) + ": " +
-                     std::string(ScriptErrorWord(code));
+                     std::string(scriptErrorWord(code));
   std::string_view quoted = quotable(text);
   if (!quoted.empty()) {
     line += " in '";

@@ -24,11 +24,11 @@ std::string soundName(std::string_view arg) {
 bool anySoundArchiveHas(const Engine& e, std::string_view name) {
   const Archives& a = e.archives;
   for (const ArchiveIndex& i : a.ogg)
-    if (findEntry(i, name) >= 0) return true;
+    if (FindEntry(i, name) >= 0) return true;
   for (const ArchiveIndex& i : a.wav)
-    if (findEntry(i, name) >= 0) return true;
+    if (FindEntry(i, name) >= 0) return true;
   for (const ArchiveIndex& i : a.se)
-    if (findEntry(i, name) >= 0) return true;
+    if (FindEntry(i, name) >= 0) return true;
   return false;
 }
 
@@ -51,8 +51,8 @@ void cmdVoice(Engine& e, CommandCall& c) {
     std::string variant = upperAscii(name) + "X";
     if (anySoundArchiveHas(e, variant)) name = soundName(name + "X");
   }
-  NotePageVoice(e.history, name);
-  WarnIfNoSound(e.soundSystem(), "voice", name);
+  notePageVoice(e.history, name);
+  warnIfNoSound(e.soundSystem(), "voice", name);
   PlaySoundCue(e.soundSystem(), name);
   e.sound.lastVoice = name;
   LogVoice(e.log, name);
@@ -64,7 +64,7 @@ void cmdSe(Engine& e, CommandCall& c) {
       cat >= 0 && !e.settings.seCategory[static_cast<std::size_t>(cat)])
     return;
   // Effects play also while skipping.
-  WarnIfNoSound(e.soundSystem(), "effect", name);
+  warnIfNoSound(e.soundSystem(), "effect", name);
   PlaySound(e.soundSystem(), name);
 }
 
@@ -80,7 +80,7 @@ void cmdSeloop(Engine& e, CommandCall& c) {
   }
   // Which archive holds the name decides whether it loops; a hit in the looping
   // effects' archive becomes the looping effect.
-  WarnIfNoSound(e.soundSystem(), "effect", name);
+  warnIfNoSound(e.soundSystem(), "effect", name);
   PlaySound(e.soundSystem(), name);
 }
 

@@ -6,7 +6,7 @@
 
 namespace torvan {
 
-void SetOverlay(Engine& e, Overlay which, EngineOverlayDraw draw) {
+void setOverlay(Engine& e, Overlay which, EngineOverlayDraw draw) {
   OverlayDraw& slot = e.overlays.draw[static_cast<std::size_t>(which)];
   if (draw == nullptr)
     slot = nullptr;
@@ -18,16 +18,16 @@ void ComposeScreen(Engine& e) {
   ComposeScreen(e.frame());
 }
 
-void ComposeWindowLayer(Engine& e) {
-  ComposeWindowLayer(e.frame());
+void composeWindowLayer(Engine& e) {
+  composeWindowLayer(e.frame());
 }
 
-void DrawOverlays(Engine& e) {
-  DrawOverlays(e.overlays, e.surfaces.screen);
+void drawOverlays(Engine& e) {
+  drawOverlays(e.overlays, e.surfaces.screen);
 }
 
-void RunSceneTransition(Engine& e, int number) {
-  const bool cut = RunSceneTransition(e.frame(), number);
+void runSceneTransition(Engine& e, int number) {
+  const bool cut = runSceneTransition(e.frame(), number);
   e.vars.sys[sys::kTransitionCut] = cut ? 1 : 0;
 }
 

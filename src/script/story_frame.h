@@ -15,18 +15,18 @@ struct Surface;
 using EngineOverlayDraw = void (*)(Engine& e, Surface& back);
 
 // Sets (or with null removes) the drawing of one overlay. Takes effect at the next
-// composed frame; call DrawOverlays to show it at once.
-void SetOverlay(Engine& e, Overlay which, EngineOverlayDraw draw);
+// composed frame; call drawOverlays to show it at once.
+void setOverlay(Engine& e, Overlay which, EngineOverlayDraw draw);
 
 // The back buffer from the composed scene (frame/compose.h: steps 3 to 6).
 void ComposeScreen(Engine& e);
 // The page of full-screen text cleared or redrawn, or the window's panel and text,
 // over the back buffer (steps 4 and 5).
-void ComposeWindowLayer(Engine& e);
+void composeWindowLayer(Engine& e);
 // The overlays over the back buffer (step 6).
-void DrawOverlays(Engine& e);
+void drawOverlays(Engine& e);
 // Transition `number` to the back buffer; S019 tells the script whether a click cut it.
-void RunSceneTransition(Engine& e, int number);
+void runSceneTransition(Engine& e, int number);
 // The redraw every scene change ends with; sets S019 and spends S055's 2.
 void Redraw(Engine& e, int number);
 // "special " 3 and 4: the sepia fade that keeps the window (frame/sepia_fade.h).

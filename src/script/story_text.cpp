@@ -43,8 +43,8 @@ void RebuildGlyphCache(Engine& e) {
   RebuildGlyphCache(e.glyphs, messageFace(e.settings));
 }
 
-void OpenGlyphFont(Engine& e) {
-  OpenGlyphFont(e.glyphs, messageFace(e.settings));
+void openGlyphFont(Engine& e) {
+  openGlyphFont(e.glyphs, messageFace(e.settings));
 }
 
 void BuildPanelSource(Engine& e) {
@@ -76,12 +76,12 @@ void DrawClickWaitIcon(Engine& e) {
   DrawClickWaitIcon(e.text());
 }
 
-std::string ScenePictureString(const Engine& e) {
+std::string scenePictureString(const Engine& e) {
   return e.surfaces.layers.backgroundName + "," + fieldString(e.script.sprites);
 }
 
 void CommitPage(Engine& e) {
-  const std::string picture = ScenePictureString(e);
+  const std::string picture = scenePictureString(e);
   CommitPage(e.history, e.page,
              CommittedScene{picture, e.vars.sys[sys::kPageHistoryValue],
                             e.vars.sys[sys::kFullScreenText]});

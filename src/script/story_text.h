@@ -10,9 +10,9 @@ namespace torvan {
 class Engine;
 
 // The message face from "FontName", "FONTSIZE" and "FONTBOLD": opened, with the common
-// characters rendered (RebuildGlyphCache), or opened alone (OpenGlyphFont).
+// characters rendered (RebuildGlyphCache), or opened alone (openGlyphFont).
 void RebuildGlyphCache(Engine& e);
-void OpenGlyphFont(Engine& e);
+void openGlyphFont(Engine& e);
 // The panel's source from "TXBG_R/G/B/A".
 void BuildPanelSource(Engine& e);
 
@@ -28,7 +28,7 @@ void DrawClickWaitIcon(Engine& e);
 
 // The scene as the page history keeps it: the picture name, "," and the sprites'
 // string.
-std::string ScenePictureString(const Engine& e);
+std::string scenePictureString(const Engine& e);
 // Stores the page in the page history with the scene, S023 and the text style (S150).
 void CommitPage(Engine& e);
 

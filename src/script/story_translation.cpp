@@ -5,19 +5,19 @@
 
 namespace torvan {
 
-bool SetLanguage(Engine& e, std::string_view language) {
-  const bool used = LoadLanguage(e.translation, e.options.gameDir, e.options.saveDir, language);
-  RebuildTranslatedPage(e.text());
+bool setLanguage(Engine& e, std::string_view language) {
+  const bool used = loadLanguage(e.translation, e.options.gameDir, e.options.saveDir, language);
+  rebuildTranslatedPage(e.text());
   return used;
 }
 
-std::vector<std::pair<std::string, std::string>> AvailableLanguages(const Engine& e) {
-  return AvailableLanguages(e.options.gameDir, e.options.saveDir);
+std::vector<std::pair<std::string, std::string>> availableLanguages(const Engine& e) {
+  return availableLanguages(e.options.gameDir, e.options.saveDir);
 }
 
-void BeginTextLine(Engine& e) {
+void beginTextLine(Engine& e) {
   const ScriptState& s = e.script;
-  BeginTranslatedLine(e.text(), s.currentName(), s.lineStart, std::string_view(s.line.data()));
+  beginTranslatedLine(e.text(), s.currentName(), s.lineStart, std::string_view(s.line.data()));
 }
 
 }  // namespace torvan

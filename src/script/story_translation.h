@@ -14,10 +14,10 @@ class Engine;
 // Reads the pack of `language` ("" or "ja" for the original) from the game folder or the
 // save folder and lays the page on screen out again in it. A pack that cannot be used
 // leaves the original, with its warning. Returns whether the language is now in use.
-bool SetLanguage(Engine& e, std::string_view language);
+bool setLanguage(Engine& e, std::string_view language);
 // The languages the game has packs for, with the names their manifests give.
-std::vector<std::pair<std::string, std::string>> AvailableLanguages(const Engine& e);
+std::vector<std::pair<std::string, std::string>> availableLanguages(const Engine& e);
 // The interpreter starts a text line (its line buffer and line start hold it).
-void BeginTextLine(Engine& e);
+void beginTextLine(Engine& e);
 
 }  // namespace torvan

@@ -81,7 +81,7 @@ bool inlineTag(Engine& e, std::string_view rest) {
   } else if (startsWithNoCase(body, "voice ")) {
     std::string_view name = body.substr(6);
     PlaySoundCue(e.soundSystem(), name);
-    NotePageVoice(e.history, name);
+    notePageVoice(e.history, name);
     e.sound.lastVoice = std::string(name.substr(0, std::min<std::size_t>(name.size(), 29)));
   } else if (startsWithNoCase(body, "clrb")) {
     // The tag carries no transition of its own, so without a number this is a cut.
@@ -121,7 +121,7 @@ bool continueTextLine(Engine& e) {
       std::string_view rest = restOfLine(s);
       if (rest.empty()) {
         e.log.endLine();
-        TextOutEndLine(e.textOut);
+        textOutEndLine(e.textOut);
         s.nextLine = true;
         s.column = 0;
         e.page.column = 0;
@@ -157,21 +157,21 @@ bool continueTextLine(Engine& e) {
       std::string_view two = rest.substr(0, 2);
       if (two == sjis::kPageMark) {
         e.log.endLine();
-        TextOutEndLine(e.textOut);
+        textOutEndLine(e.textOut);
         StartWait(e, kPageWait);
         s.nextLine = true;
         return true;
       }
       if (two == sjis::kClearMark) {
         e.log.endLine();
-        TextOutEndLine(e.textOut);
+        textOutEndLine(e.textOut);
         NewPage(e.text());
         s.nextLine = true;
         return true;
       }
       if (two == sjis::kLineMark) {
         e.log.endLine();
-        TextOutEndLine(e.textOut);
+        textOutEndLine(e.textOut);
         StartWait(e, kLineWait);
         s.nextLine = true;
         return true;
@@ -191,7 +191,7 @@ bool continueTextLine(Engine& e) {
     // Put before logging: a wrap ends the log line, so the log keeps the page's rows.
     PutChar(e.text(), character);
     LogChar(e.log, character);
-    TextOutChar(e.textOut, character);
+    textOutChar(e.textOut, character);
 
     if (e.run.charDelay == 0) continue;
     const bool paced = (!e.run.textSkip && e.settings.perCharacter() && e.run.skipState == 0) ||

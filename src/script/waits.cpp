@@ -17,10 +17,10 @@ std::int32_t autoCountdownTicks(std::int32_t chars, std::int32_t autoSpeed) {
 
 void StartWait(Engine& e, std::int32_t kind) {
   e.run.waitMode = kind;
-  FinishTranslatedLine(e.text());
+  finishTranslatedLine(e.text());
   e.run.autoCountdown = autoCountdownTicks(e.page.charsOnPage, e.vars.sys[sys::kAutoSpeed]);
   e.run.textSkip = false;
-  if (isPageWait(kind)) TextOutPageWait(e.textOut);
+  if (isPageWait(kind)) textOutPageWait(e.textOut);
 }
 
 void releaseWait(Engine& e) {

@@ -189,7 +189,7 @@ void Mixer::decodeStream(std::span<std::int16_t> out) {
     std::span<std::uint8_t> codes(s.coded.data(), wantBytes);
     const std::size_t got = s.source->read(s.readPos, codes);
     const std::size_t gotFrames = got / static_cast<std::size_t>(channels);
-    decodeWadyDeltas(codes.first(got), out.subspan(done * channels), s.header.scale, s.predictor,
+    DecodeWadyDeltas(codes.first(got), out.subspan(done * channels), s.header.scale, s.predictor,
                      channels, gotFrames);
     done += gotFrames;
     s.readPos += static_cast<std::int64_t>(wantBytes);

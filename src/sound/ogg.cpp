@@ -58,7 +58,7 @@ int seekStream(void* source, ogg_int64_t offset, int whence) {
   return 0;
 }
 
-// The stream belongs to decodeOggEntry, which outlives the library's use of it (the
+// The stream belongs to DecodeOggEntry, which outlives the library's use of it (the
 // library does not close the source when opening fails, so it cannot own it).
 int closeStream(void*) {
   return 0;
@@ -114,7 +114,7 @@ std::size_t playableOggSamples(std::span<const std::int16_t> samples) {
   return length / 2;
 }
 
-Result<Pcm> decodeOggEntry(ByteSpan bytes, std::string_view file, std::string_view name) {
+Result<Pcm> DecodeOggEntry(ByteSpan bytes, std::string_view file, std::string_view name) {
   auto fail = [&](std::string fault) {
     return Error{std::string(file), std::string(name), std::move(fault)};
   };

@@ -17,7 +17,7 @@ namespace torvan {
 // more than two channels or one too long to hold are Errors naming `file` and `name`.
 // A stream that breaks off while decoding keeps what was decoded before the break and
 // warns once. Trailing digital silence is trimmed (see playableOggSamples).
-Result<Pcm> decodeOggEntry(ByteSpan bytes, std::string_view file = {}, std::string_view name = {});
+Result<Pcm> DecodeOggEntry(ByteSpan bytes, std::string_view file = {}, std::string_view name = {});
 
 // How many of the decoded samples a voice plays: trailing all-zero 32-bit words (a
 // stereo frame, or two mono samples) are dropped, counted back from the end, but never

@@ -54,21 +54,21 @@ void takeDevice(const SoundSystem& s) {
 
 }  // namespace
 
-void StartOpeningSound(const SoundSystem& s) {
+void startOpeningSound(const SoundSystem& s) {
   if (s.device) s.opening.start(s.device);
 }
 
 void InitSound(const SoundSystem& s) {
   if (s.mixer.ready()) return;
-  if (!s.opening.started()) StartOpeningSound(s);
+  if (!s.opening.started()) startOpeningSound(s);
   if (s.opening.pending()) takeDevice(s);
 }
 
-void PollSound(const SoundSystem& s) {
+void pollSound(const SoundSystem& s) {
   if (s.opening.ready()) takeDevice(s);
 }
 
-bool WaveOutputExists(const SoundSystem& s) {
+bool waveOutputExists(const SoundSystem& s) {
   InitSound(s);
   return s.state.waveOutput;
 }
@@ -80,18 +80,18 @@ int PlaySound(const SoundSystem& s, std::string_view requested) {
   if (s.settings.voices) {
     for (int k = 2; k >= 0; --k) {
       const ArchiveIndex& index = a.ogg[static_cast<std::size_t>(k)];
-      const std::int32_t pos = findEntry(index, name);
+      const std::int32_t pos = FindEntry(index, name);
       if (pos < 0) continue;
       record(s, kSlotVoice, name);
       if (!s.mixer.ready()) return 0;
-      Result<Bytes> bytes = guarded(index, name, [&] { return readEntry(index, pos); });
+      Result<Bytes> bytes = guarded(index, name, [&] { return ReadEntry(index, pos); });
       if (!bytes) {
         a.warnEntry(index, name, bytes.error());
         return 1;
       }
       // A new voice cuts the old one even when it cannot be decoded itself.
       Result<Pcm> pcm =
-          guarded(index, name, [&] { return decodeOggEntry(*bytes, index.path, name); });
+          guarded(index, name, [&] { return DecodeOggEntry(*bytes, index.path, name); });
       if (!pcm) {
         a.warnEntry(index, name, pcm.error());
         s.mixer.release(kSlotVoice);
@@ -104,7 +104,7 @@ int PlaySound(const SoundSystem& s, std::string_view requested) {
   if (s.settings.effects) {
     for (int k = 0; k < 3; ++k) {
       const ArchiveIndex& index = a.se[static_cast<std::size_t>(k)];
-      const std::int32_t pos = findEntry(index, name);
+      const std::int32_t pos = FindEntry(index, name);
       if (pos < 0) continue;
       const bool loop = k == 2;
       const int slot = loop ? kSlotSeLoop : kSlotSe;
@@ -112,8 +112,8 @@ int PlaySound(const SoundSystem& s, std::string_view requested) {
       record(s, slot, name);
       if (!s.mixer.ready()) return 0;
       Result<Pcm> pcm = guarded(index, name, [&] {
-        Result<Bytes> bytes = readEntry(index, pos);
-        return bytes ? decodeWadyEffect(*bytes, index.path, name) : Result<Pcm>(bytes.error());
+        Result<Bytes> bytes = ReadEntry(index, pos);
+        return bytes ? DecodeWadyEffect(*bytes, index.path, name) : Result<Pcm>(bytes.error());
       });
       if (!pcm) {
         a.warnEntry(index, name, pcm.error());
@@ -132,12 +132,12 @@ void PlaySoundCue(const SoundSystem& s, std::string_view name) {
   PlaySound(s, name);
 }
 
-void WarnIfNoSound(const SoundSystem& s, std::string_view kind, std::string_view name) {
+void warnIfNoSound(const SoundSystem& s, std::string_view kind, std::string_view name) {
   Archives& a = s.archives;
   const std::string upper = upperAscii(name);
   for (const auto* group : {&a.ogg, &a.se})
     for (const ArchiveIndex& index : *group)
-      if (findEntry(index, upper) >= 0) return;
+      if (FindEntry(index, upper) >= 0) return;
   a.warnMissing(kind, upper, "the sound archives (qz_ogg*.tvn, qz_se*.tvn)");
 }
 
@@ -166,7 +166,7 @@ int PlayBgm(const SoundSystem& s, int n) {
   char name[16];
   std::snprintf(name, sizeof name, "M%02d", n);
   const ArchiveIndex& index = s.archives.bgm;
-  const std::int32_t pos = findEntry(index, name);
+  const std::int32_t pos = FindEntry(index, name);
   if (pos < 0) {
     s.archives.warnMissing("music", name, "qz_bgm.tvn");
     return 1;
@@ -197,7 +197,7 @@ void FadeOutBgm(const SoundSystem& s, std::int64_t step) {
 }
 
 void RefillBgmStream(const SoundSystem& s) {
-  PollSound(s);
+  pollSound(s);
   s.mixer.tick();
 }
 
@@ -205,7 +205,7 @@ void ApplyVolumes(const SoundSystem& s) {
   s.mixer.applyVolumes(mixerVolumes(s.settings, s.mixer.volumes().master));
 }
 
-void SetMasterVolume(const SoundSystem& s, int hundredthsDb) {
+void setMasterVolume(const SoundSystem& s, int hundredthsDb) {
   s.mixer.applyVolumes(mixerVolumes(s.settings, hundredthsDb));
 }
 
@@ -237,7 +237,7 @@ void PlayAnimSound(const SoundSystem& s, ByteSpan entry, std::string_view name) 
   if (!s.mixer.ready()) return;
   Result<Pcm> pcm = Error{};
   try {
-    pcm = decodeWadyOneShot(entry, "animation", name);
+    pcm = DecodeWadyOneShot(entry, "animation", name);
   } catch (const std::bad_alloc&) {
     pcm = Error{"animation", std::string(name), "no memory to decode the sound"};
   }

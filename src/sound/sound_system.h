@@ -42,15 +42,15 @@ struct SoundSystem {
 MixerVolumes mixerVolumes(const SoundSettings& settings, int master);
 
 // Starts opening the host's audio device on a worker thread (at window creation).
-void StartOpeningSound(const SoundSystem& s);
+void startOpeningSound(const SoundSystem& s);
 // Hands the device to the mixer, waiting for the worker when it is still busy (and
 // starting it when nothing did). Runs once; any failure leaves the game silent, without a
 // message. Every operation that plays a sound calls it first.
 void InitSound(const SoundSystem& s);
 // Hands the device over only when the worker has finished; never waits.
-void PollSound(const SoundSystem& s);
+void pollSound(const SoundSystem& s);
 // Whether a wave output device exists, once the device has been handed over.
-bool WaveOutputExists(const SoundSystem& s);
+bool waveOutputExists(const SoundSystem& s);
 
 // Voices ("CV1" on: voice archives 3, 2, 1) before effects ("SE_ENA" on: effect archives
 // 0, 1 once and 2 looping). 0 when started or when sound is unavailable, 1 when the name
@@ -60,7 +60,7 @@ int PlaySound(const SoundSystem& s, std::string_view name);
 void PlaySoundCue(const SoundSystem& s, std::string_view name);
 // Warns, once per run, when no archive PlaySound searches holds `name` (whatever the
 // settings): `kind` ("voice", "effect") is the command's word for it.
-void WarnIfNoSound(const SoundSystem& s, std::string_view kind, std::string_view name);
+void warnIfNoSound(const SoundSystem& s, std::string_view kind, std::string_view name);
 
 void StopVoice(const SoundSystem& s);
 bool IsVoicePlaying(const SoundSystem& s);
@@ -78,7 +78,7 @@ void RefillBgmStream(const SoundSystem& s);
 void ApplyVolumes(const SoundSystem& s);
 // The overall volume of the configuration dialog; it lasts for the run and is never
 // stored.
-void SetMasterVolume(const SoundSystem& s, int hundredthsDb);
+void setMasterVolume(const SoundSystem& s, int hundredthsDb);
 // A music request: n > 0 plays music n, 0 stops, n < 0 fades out by -n per tick.
 // `playing` is the music the story counts as playing: nothing starts or stops when the
 // request names it. Returns the music playing afterwards (0 for none).

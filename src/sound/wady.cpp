@@ -96,7 +96,7 @@ void storeWadyHeader(ByteWriter& out, const WadyHeader& h) {
   h.format.store(out);
 }
 
-std::size_t decodeWadyDeltas(ByteSpan codes, std::span<std::int16_t> out, std::uint8_t scale,
+std::size_t DecodeWadyDeltas(ByteSpan codes, std::span<std::int16_t> out, std::uint8_t scale,
                              WadyPredictor& predictor, int channels, std::size_t frames) {
   if (channels != 1 && channels != 2) return 0;
   const auto ch = static_cast<std::size_t>(channels);
@@ -142,7 +142,7 @@ std::size_t decodeWadyDeltas(ByteSpan codes, std::span<std::int16_t> out, std::u
   return frames;
 }
 
-WadyRunResult decodeWadyRuns(ByteSpan block, std::span<std::int16_t> out, std::size_t stride) {
+WadyRunResult DecodeWadyRuns(ByteSpan block, std::span<std::int16_t> out, std::size_t stride) {
   WadyRunResult r;
   if (stride == 0) stride = 1;
   const std::size_t capacity = out.empty() ? 0 : (out.size() - 1) / stride + 1;
@@ -204,7 +204,7 @@ WadyRunResult decodeWadyRuns(ByteSpan block, std::span<std::int16_t> out, std::s
   return r;
 }
 
-Result<Pcm> decodeWadyEffect(ByteSpan entry, std::string_view file, std::string_view name) {
+Result<Pcm> DecodeWadyEffect(ByteSpan entry, std::string_view file, std::string_view name) {
   auto header = playableHeader(entry, file, name);
   if (!header) return header.error();
   CutNotes cuts;
@@ -233,17 +233,17 @@ Result<Pcm> decodeWadyEffect(ByteSpan entry, std::string_view file, std::string_
   };
 
   if (header->format.channels == 1) {
-    note(decodeWadyRuns(entry.subspan(kWadyHeaderSize), out, 1), "");
+    note(DecodeWadyRuns(entry.subspan(kWadyHeaderSize), out, 1), "");
   } else if (entry.size() < kWadyHeaderSize + 4) {
     cuts.add("the stereo block length is missing");
   } else {
     const std::int64_t leftLength = loadI32(entry.data() + kWadyHeaderSize);
-    note(decodeWadyRuns(entry.subspan(kWadyHeaderSize + 4), out, 2), "left ");
+    note(DecodeWadyRuns(entry.subspan(kWadyHeaderSize + 4), out, 2), "left ");
     const std::int64_t rightAt = static_cast<std::int64_t>(kWadyHeaderSize) + 8 + leftLength;
     if (leftLength < 0 || rightAt > static_cast<std::int64_t>(entry.size())) {
       cuts.add("the right block's offset " + std::to_string(rightAt) + " is outside the entry");
     } else if (!out.empty()) {
-      note(decodeWadyRuns(entry.subspan(static_cast<std::size_t>(rightAt)), out.subspan(1), 2),
+      note(DecodeWadyRuns(entry.subspan(static_cast<std::size_t>(rightAt)), out.subspan(1), 2),
            "right ");
     }
   }
@@ -274,7 +274,7 @@ Pcm decodeDeltaEntry(ByteSpan entry, const WadyHeader& header, std::int64_t fram
   pcm.format = header.format;
   pcm.samples.assign(samples, 0);
   WadyPredictor predictor;
-  decodeWadyDeltas(codes, pcm.samples, header.scale, predictor, static_cast<int>(ch), wanted);
+  DecodeWadyDeltas(codes, pcm.samples, header.scale, predictor, static_cast<int>(ch), wanted);
   return pcm;
 }
 
@@ -289,7 +289,7 @@ Result<WadyHeader> deltaHeader(ByteSpan entry, std::string_view file, std::strin
 
 }  // namespace
 
-Result<Pcm> decodeWadyOneShot(ByteSpan entry, std::string_view file, std::string_view name) {
+Result<Pcm> DecodeWadyOneShot(ByteSpan entry, std::string_view file, std::string_view name) {
   auto header = deltaHeader(entry, file, name);
   if (!header) return header.error();
   CutNotes cuts;

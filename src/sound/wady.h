@@ -115,7 +115,7 @@ struct WadyPredictor {
 // Decodes `frames` frames of byte-delta codes (channels interleaved, `channels` 1 or 2)
 // into out, updating the predictors. Stops early where the codes or out run out and
 // returns the number of frames decoded (0 for any other channel count).
-std::size_t decodeWadyDeltas(ByteSpan codes, std::span<std::int16_t> out, std::uint8_t scale,
+std::size_t DecodeWadyDeltas(ByteSpan codes, std::span<std::int16_t> out, std::uint8_t scale,
                              WadyPredictor& predictor, int channels, std::size_t frames);
 
 struct WadyRunResult {
@@ -126,7 +126,7 @@ struct WadyRunResult {
 
 // Decodes one run block into out[0], out[stride], out[2 * stride], ... and stops at
 // whichever comes first: the block's last code, the end of `block`, the end of out.
-WadyRunResult decodeWadyRuns(ByteSpan block, std::span<std::int16_t> out, std::size_t stride);
+WadyRunResult DecodeWadyRuns(ByteSpan block, std::span<std::int16_t> out, std::size_t stride);
 
 // The entry points for whole entries. A missing or wrong magic, or a format block that
 // is not 16-bit PCM mono or stereo, is an Error; decoding that would read past the
@@ -134,11 +134,11 @@ WadyRunResult decodeWadyRuns(ByteSpan block, std::span<std::int16_t> out, std::s
 
 // A run-coded effect: decodedSize bytes (rounded down to whole samples); what the codes
 // leave unwritten is silence.
-Result<Pcm> decodeWadyEffect(ByteSpan entry, std::string_view file = {},
+Result<Pcm> DecodeWadyEffect(ByteSpan entry, std::string_view file = {},
                              std::string_view name = {});
 // A byte-delta one-shot (animation sound): frameCount frames, at most decodedSize bytes,
 // predictors starting at 0.
-Result<Pcm> decodeWadyOneShot(ByteSpan entry, std::string_view file = {},
+Result<Pcm> DecodeWadyOneShot(ByteSpan entry, std::string_view file = {},
                               std::string_view name = {});
 // A byte-delta stream (music) decoded once through, start to codedLength, without
 // looping: what the stream plays before its first jump back to loopStart.

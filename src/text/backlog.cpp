@@ -65,7 +65,7 @@ void drawList(const TextRoom& t, Surface& back) {
   copyRect(back, 0, 0, v.backdrop, 0, 0, v.backdrop.width, v.backdrop.height);
   for (std::string& name : v.rowVoices) name.clear();
   const int n = t.log.count;
-  const int first = BacklogFirstLine(v, t.log);
+  const int first = backlogFirstLine(v, t.log);
   for (int i = 0; i < BacklogViewer::kRows && first + i < n; ++i) {
     const std::string line = t.log.line(first + i);
     const int y = kListTop + kRowHeight * i;
@@ -75,7 +75,7 @@ void drawList(const TextRoom& t, Surface& back) {
       v.rowVoices[std::size_t(i)] = line.substr(1);
       DrawSideMasked(back, kListX, y, v.voiceMark);
     } else {
-      DrawPlainText(t.glyphs, back, kListX, y, line, kTextHeight, TextColour(0));
+      drawPlainText(t.glyphs, back, kListX, y, line, kTextHeight, textColour(0));
     }
   }
   if (n > BacklogViewer::kRows)
@@ -91,11 +91,11 @@ void letGo(BacklogViewer& v) {
 
 }  // namespace
 
-int BacklogFirstLine(const BacklogViewer& v, const TextLog& log) {
+int backlogFirstLine(const BacklogViewer& v, const TextLog& log) {
   return std::max(0, log.count - v.offset - BacklogViewer::kRows);
 }
 
-void OpenBacklogView(const TextRoom& t) {
+void openBacklogView(const TextRoom& t) {
   BacklogViewer& v = t.backlog;
   Surfaces& s = t.surfaces;
   v.savedScreen = s.screen;
@@ -115,7 +115,7 @@ void OpenBacklogView(const TextRoom& t) {
 
 void DrawBacklog(const TextRoom& t) {
   drawList(t, t.surfaces.screen);
-  ShowSurface(t.host, t.surfaces, t.surfaces.screen);
+  showSurface(t.host, t.surfaces, t.surfaces.screen);
 }
 
 void BacklogMouseMove(const TextRoom& t, Point p) {
@@ -150,7 +150,7 @@ void BacklogMouseMove(const TextRoom& t, Point p) {
     if (row >= 0 && row < BacklogViewer::kRows && !v.rowVoices[std::size_t(row)].empty()) {
       const int y = kListTop + kRowHeight * row;
       DrawSideMasked(t.surfaces.screen, kListX, y, v.voiceMarkHovered);
-      PresentArea(t.host, t.surfaces, kListX, y, kListWidth, kRowHeight);
+      presentArea(t.host, t.surfaces, kListX, y, kListWidth, kRowHeight);
     }
   } else if (v.hoveredRow != -1) {
     v.hoveredRow = -1;
@@ -192,10 +192,10 @@ void BacklogWheel(const TextRoom& t, int delta) {
   DrawBacklog(t);
 }
 
-void CloseBacklogView(const TextRoom& t) {
+void closeBacklogView(const TextRoom& t) {
   BacklogViewer& v = t.backlog;
   t.surfaces.screen = v.savedScreen;
-  ShowSurface(t.host, t.surfaces, t.surfaces.screen);
+  showSurface(t.host, t.surfaces, t.surfaces.screen);
   // The pictures are loaded again at the next opening.
   v.savedScreen = Surface{};
   v.backdrop = Surface{};

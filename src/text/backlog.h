@@ -43,11 +43,11 @@ struct BacklogViewer {
 };
 
 // The log line in the top row of the list.
-int BacklogFirstLine(const BacklogViewer& v, const TextLog& log);
+int backlogFirstLine(const BacklogViewer& v, const TextLog& log);
 
 // Opens the viewer over the present frame, scrolled to the newest line, with the bar,
 // the thumb and the voice markers already loaded into it; DrawBacklog shows it.
-void OpenBacklogView(const TextRoom& t);
+void openBacklogView(const TextRoom& t);
 void DrawBacklog(const TextRoom& t);
 void BacklogMouseMove(const TextRoom& t, Point p);
 // A left click: scrolls by the bar, or gives the voice entry of the marker clicked
@@ -57,6 +57,6 @@ void BacklogMouseUp(BacklogViewer& v);
 // delta > 0 turned up: older lines; otherwise newer ones.
 void BacklogWheel(const TextRoom& t, int delta);
 // Puts the story's frame back and lets the pictures go.
-void CloseBacklogView(const TextRoom& t);
+void closeBacklogView(const TextRoom& t);
 
 }  // namespace torvan

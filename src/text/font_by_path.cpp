@@ -44,12 +44,12 @@ std::string shownFamily(const FolderFont& font) {
 
 }  // namespace
 
-std::string FontFileFor(const std::string& family, const char* generic, const char* language,
+std::string fontFileFor(const std::string& family, const char* generic, const char* language,
                         bool requireFamily) {
   return FontFileAmong(fonts(), family, language, requireFamily);
 }
 
-std::vector<std::string> JapaneseFontFamilies() {
+std::vector<std::string> japaneseFontFamilies() {
   std::vector<std::string> out;
   for (const FolderFont& font : fonts()) {
     std::string name = shownFamily(font);
@@ -61,8 +61,8 @@ std::vector<std::string> JapaneseFontFamilies() {
   return out;
 }
 
-std::string ResolvedFontFamily(std::string_view faceName) {
-  const std::string file = ResolveFontFile(faceName);
+std::string resolvedFontFamily(std::string_view faceName) {
+  const std::string file = resolveFontFile(faceName);
   for (const FolderFont& font : fonts())
     if (font.file == file) return shownFamily(font);
   return {};

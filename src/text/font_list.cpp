@@ -48,7 +48,7 @@ void forEachFont(FcPattern* pattern, F&& f) {
 
 }  // namespace
 
-std::vector<std::string> JapaneseFontFamilies() {
+std::vector<std::string> japaneseFontFamilies() {
   std::vector<std::string> out;
   FcPattern* all = FcPatternCreate();
   if (!all) return out;
@@ -67,8 +67,8 @@ std::vector<std::string> JapaneseFontFamilies() {
   return out;
 }
 
-std::string ResolvedFontFamily(std::string_view faceName) {
-  const std::string file = ResolveFontFile(faceName);
+std::string resolvedFontFamily(std::string_view faceName) {
+  const std::string file = resolveFontFile(faceName);
   if (file.empty()) return {};
   std::string family;
   FcPattern* byFile = FcPatternCreate();

@@ -21,7 +21,7 @@ const FcChar8* fc(const char* text) {
 
 }  // namespace
 
-std::string FontFileFor(const std::string& family, const char* generic, const char* language,
+std::string fontFileFor(const std::string& family, const char* generic, const char* language,
                         bool requireFamily) {
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return {};

@@ -11,7 +11,7 @@ namespace torvan {
 // must cover ("ja"). With requireFamily, only a match whose family is the one asked for
 // counts: fontconfig always answers with something, even for unknown names. "" when
 // nothing fits.
-std::string FontFileFor(const std::string& family, const char* generic, const char* language,
+std::string fontFileFor(const std::string& family, const char* generic, const char* language,
                         bool requireFamily);
 
 }  // namespace torvan

@@ -48,16 +48,16 @@ void appendRange(std::string& out, unsigned from, unsigned to) {
 }  // namespace
 
 void RebuildGlyphCache(GlyphRenderer& glyphs, const GlyphFace& face) {
-  OpenGlyphFont(glyphs, face);
-  PreRenderCommonGlyphs(glyphs);
+  openGlyphFont(glyphs, face);
+  preRenderCommonGlyphs(glyphs);
 }
 
-void OpenGlyphFont(GlyphRenderer& glyphs, const GlyphFace& face) {
+void openGlyphFont(GlyphRenderer& glyphs, const GlyphFace& face) {
   glyphs.font.open(face.name, face.points, face.bold);
   glyphs.cache.clear();
 }
 
-void PreRenderCommonGlyphs(GlyphRenderer& r) {
+void preRenderCommonGlyphs(GlyphRenderer& r) {
   std::string common;
   appendRange(common, 0x829F, 0x82F1);  // hiragana
   appendRange(common, 0x8340, 0x8396);  // katakana
@@ -70,11 +70,11 @@ void PreRenderCommonGlyphs(GlyphRenderer& r) {
     r.render(std::string_view(common).substr(i, 2));
 }
 
-int MeasurePlainText(GlyphRenderer& glyphs, std::string_view sjis, int pixelHeight) {
+int measurePlainText(GlyphRenderer& glyphs, std::string_view sjis, int pixelHeight) {
   return glyphs.font.measurePlain(codePoints(untilNul(sjis)), pixelHeight);
 }
 
-void DrawCharacter(GlyphRenderer& glyphs, Surface& target, int x, int y, std::string_view character,
+void drawCharacter(GlyphRenderer& glyphs, Surface& target, int x, int y, std::string_view character,
                    int colour) {
   if (character.empty()) return;
   glyphs.render(character);
@@ -83,8 +83,8 @@ void DrawCharacter(GlyphRenderer& glyphs, Surface& target, int x, int y, std::st
 }
 
 void DrawGlyphToScreen(const TextRoom& t, int x, int y, std::string_view character, int colour) {
-  DrawCharacter(t.glyphs, t.surfaces.screen, x, y, character, colour);
-  PresentArea(t.host, t.surfaces, x, y, kCellWidth + 1, kCellHeight);
+  drawCharacter(t.glyphs, t.surfaces.screen, x, y, character, colour);
+  presentArea(t.host, t.surfaces, x, y, kCellWidth + 1, kCellHeight);
 }
 
 void DrawTextRun(GlyphRenderer& glyphs, std::string_view text, int x0, Surface& target, int colour,
@@ -92,7 +92,7 @@ void DrawTextRun(GlyphRenderer& glyphs, std::string_view text, int x0, Surface& 
   text = untilNul(text);
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t len = charLength(text, i);
-    DrawCharacter(glyphs, target, x0 + 16 * int(i + 1), y, text.substr(i, len), colour);
+    drawCharacter(glyphs, target, x0 + 16 * int(i + 1), y, text.substr(i, len), colour);
     i += len;
   }
 }
@@ -105,11 +105,11 @@ void DrawTextCentred(GlyphRenderer& glyphs, std::string_view text, int centreX, 
 
 void DrawSpeakerName(const TextRoom& t, std::string_view text, int colour) {
   DrawTextRun(t.glyphs, text, 48, t.surfaces.screen, colour, 428);
-  PresentArea(t.host, t.surfaces, 48, 428, 200, 32);
+  presentArea(t.host, t.surfaces, 48, 428, 200, 32);
 }
 
 void DrawRuby(const TextRoom& t, std::string_view text) {
-  if (PageTranslated(t.translation)) return;  // proportional text has no ruby
+  if (pageIsTranslated(t.translation)) return;  // proportional text has no ruby
   TextPage& p = t.page;
   if (p.column == 0 && p.row == 0) p.row = 1;
   int x = 51 + 16 * p.column, y = 424 + 41 * p.row;
@@ -118,11 +118,11 @@ void DrawRuby(const TextRoom& t, std::string_view text) {
     x = 83;
     y = 465 + 41 * p.row;
   }
-  const int w = DrawPlainText(t.glyphs, t.surfaces.screen, x, y, text, 9, TextColour(0));
-  PresentArea(t.host, t.surfaces, x, y, w + 1, 12);
+  const int w = drawPlainText(t.glyphs, t.surfaces.screen, x, y, text, 9, textColour(0));
+  presentArea(t.host, t.surfaces, x, y, w + 1, 12);
 }
 
-void DrawGridText(const TextRoom& t, const TextPage::Grid& grid, const TextPage::Grid* colours,
+void drawGridText(const TextRoom& t, const TextPage::Grid& grid, const TextPage::Grid* colours,
                   int colour, bool full, bool present) {
   const int firstRow = full ? 0 : 1, lastRow = full ? 15 : 3, columns = full ? 40 : 44;
   for (int row = firstRow; row <= lastRow; ++row) {
@@ -132,10 +132,10 @@ void DrawGridText(const TextRoom& t, const TextPage::Grid& grid, const TextPage:
       if (b == 0) continue;
       const bool two = (b & 0x80) && c + 1 < TextPage::kColumns && isSjisLead(b);
       const std::string_view ch(reinterpret_cast<const char*>(&g[std::size_t(c)]), two ? 2 : 1);
-      const Point cell = TextCellPosition(full, c, row);
-      DrawCharacter(t.glyphs, t.surfaces.screen, cell.x, cell.y, ch,
+      const Point cell = textCellPosition(full, c, row);
+      drawCharacter(t.glyphs, t.surfaces.screen, cell.x, cell.y, ch,
                     colours ? (*colours)[std::size_t(row)][std::size_t(c)] : colour);
-      if (present) PresentArea(t.host, t.surfaces, cell.x, cell.y, kCellWidth + 1, kCellHeight);
+      if (present) presentArea(t.host, t.surfaces, cell.x, cell.y, kCellWidth + 1, kCellHeight);
       if (two) ++c;
     }
   }
@@ -143,17 +143,17 @@ void DrawGridText(const TextRoom& t, const TextPage::Grid& grid, const TextPage:
 
 void RedrawPage(const TextRoom& t, bool present) {
   const TextPage& p = t.page;
-  if (p.empty || RedrawTranslatedPage(t, present)) return;
+  if (p.empty || redrawTranslatedPage(t, present)) return;
   const bool full = t.style.fullScreen;
   if (!full) {
     DrawTextRun(t.glyphs, untilNul(std::string_view(p.speaker.data(), p.speaker.size())), 48,
                 t.surfaces.screen, 0, 428);
-    if (present) PresentArea(t.host, t.surfaces, 48, 428, 200, 32);
+    if (present) presentArea(t.host, t.surfaces, 48, 428, 200, 32);
   }
-  DrawGridText(t, p.grid, &p.colours, 0, full, present);
+  drawGridText(t, p.grid, &p.colours, 0, full, present);
 }
 
-int DrawPlainText(GlyphRenderer& glyphs, Surface& target, int x, int y, std::string_view sjis,
+int drawPlainText(GlyphRenderer& glyphs, Surface& target, int x, int y, std::string_view sjis,
                   int pixelHeight, Rgb colour) {
   return glyphs.font.drawPlain(target, x, y, codePoints(untilNul(sjis)), pixelHeight, colour);
 }

@@ -27,11 +27,11 @@ void RebuildGlyphCache(GlyphRenderer& glyphs, const GlyphFace& face);
 // characters (some 200 glyphs, milliseconds of rasterising) are rendered by the first
 // story step, after the first frame and before any text. Characters already cached are
 // not rendered again.
-void OpenGlyphFont(GlyphRenderer& glyphs, const GlyphFace& face);
-void PreRenderCommonGlyphs(GlyphRenderer& glyphs);
+void openGlyphFont(GlyphRenderer& glyphs, const GlyphFace& face);
+void preRenderCommonGlyphs(GlyphRenderer& glyphs);
 
 // One Shift-JIS character blended into target with its cell at (x, y).
-void DrawCharacter(GlyphRenderer& glyphs, Surface& target, int x, int y, std::string_view character,
+void drawCharacter(GlyphRenderer& glyphs, Surface& target, int x, int y, std::string_view character,
                    int colour);
 // The same into the back buffer, then its cell copied to the window.
 void DrawGlyphToScreen(const TextRoom& t, int x, int y, std::string_view character, int colour);
@@ -53,15 +53,15 @@ void RedrawPage(const TextRoom& t, bool present = true);
 // The characters of a text grid at their layout places (rows 1..3 in window style, 0..15
 // in full-screen text) in the back buffer, each in its colour from `colours`, or all in
 // `colour` when colours is null; with present, each cell is also copied to the window.
-void DrawGridText(const TextRoom& t, const TextPage::Grid& grid, const TextPage::Grid* colours,
+void drawGridText(const TextRoom& t, const TextPage::Grid& grid, const TextPage::Grid* colours,
                   int colour, bool fullScreen, bool present);
 
 // Ordinary text output over the message face: Shift-JIS text, its top at (x, y), a
 // pixel height, a colour and a transparent background. Returns the width drawn.
-int DrawPlainText(GlyphRenderer& glyphs, Surface& target, int x, int y, std::string_view sjis,
+int drawPlainText(GlyphRenderer& glyphs, Surface& target, int x, int y, std::string_view sjis,
                   int pixelHeight, Rgb colour);
 
-// The width DrawPlainText would take.
-int MeasurePlainText(GlyphRenderer& glyphs, std::string_view sjis, int pixelHeight);
+// The width drawPlainText would take.
+int measurePlainText(GlyphRenderer& glyphs, std::string_view sjis, int pixelHeight);
 
 }  // namespace torvan

@@ -112,7 +112,7 @@ bool wantsSans(std::string_view name) {
 }
 
 std::string match(const std::string& family, bool requireFamily, const char* generic) {
-  return FontFileFor(family, generic, "ja", requireFamily);
+  return fontFileFor(family, generic, "ja", requireFamily);
 }
 
 // Decodes UTF-8 into code points; the converter never hands back broken sequences.
@@ -152,11 +152,11 @@ void blendRow(Surface& target, int x, int y, const std::uint8_t* alpha, const st
 
 }  // namespace
 
-std::u32string SjisCodePoints(std::string_view sjis) {
+std::u32string sjisCodePoints(std::string_view sjis) {
   return decodeUtf8(sjisToUtf8(sjis));
 }
 
-std::uint16_t GlyphCode(std::string_view ch) {
+std::uint16_t glyphCode(std::string_view ch) {
   if (ch.empty()) return 0;
   if (ch.size() < 2) return static_cast<unsigned char>(ch[0]);
   return std::uint16_t(static_cast<unsigned char>(ch[0]) << 8 | static_cast<unsigned char>(ch[1]));
@@ -164,7 +164,7 @@ std::uint16_t GlyphCode(std::string_view ch) {
 
 namespace {
 
-std::string resolveFontFile(std::string_view faceName) {
+std::string findFontFile(std::string_view faceName) {
   // The faces of the original platform are not on Linux; the IPA faces have the same
   // metrics class (full-width cells, mincho and gothic designs).
   std::string name(faceName);
@@ -178,7 +178,7 @@ std::string resolveFontFile(std::string_view faceName) {
 
 }  // namespace
 
-std::string ResolveFontFile(std::string_view faceName) {
+std::string resolveFontFile(std::string_view faceName) {
   // fontconfig walks every installed face for each match, and the message font, title
   // cards and credits ask for the same few names again and again: each answer is kept
   // for the run.
@@ -186,16 +186,16 @@ std::string ResolveFontFile(std::string_view faceName) {
   static std::map<std::string, std::string, std::less<>> known;
   const std::lock_guard<std::mutex> hold(lock);
   if (auto it = known.find(faceName); it != known.end()) return it->second;
-  return known.emplace(std::string(faceName), resolveFontFile(faceName)).first->second;
+  return known.emplace(std::string(faceName), findFontFile(faceName)).first->second;
 }
 
-Rgb TextColour(int index) {
+Rgb textColour(int index) {
   static constexpr Rgb kColours[8] = {{255, 255, 255}, {0, 128, 0}, {255, 0, 0},   {128, 0, 128},
                                       {255, 255, 0},   {0, 0, 255}, {0, 255, 255}, {192, 192, 192}};
   return kColours[index & 7];
 }
 
-Rgb HighContrastColour(int index) {
+Rgb highContrastColour(int index) {
   // The game's dark green, red, purple and blue lightened; each colour still told from the
   // others.
   static constexpr Rgb kColours[8] = {{255, 255, 255}, {120, 255, 120}, {255, 120, 120},
@@ -236,7 +236,7 @@ bool GlyphFont::open(std::string_view sjisFaceName, int points, bool bold) {
   points_ = std::clamp(points, 1, 72);
   bold_ = bold;
   const std::string wanted = sjisToUtf8(sjisFaceName);
-  const std::string file = ResolveFontFile(wanted);
+  const std::string file = resolveFontFile(wanted);
   FaceShelf& shelf = faceShelf();
   if (file.empty() || (!shelf.library && FT_Init_FreeType(&shelf.library) != 0)) {
     shelf.library = nullptr;
@@ -302,7 +302,7 @@ void GlyphFont::renderCell(char32_t codePoint, GlyphMask& out) {
       if (column < 0 || column >= kCellWidth) continue;
       // The 8-bit coverage scaled to the 65 levels the engine's mapping expects.
       const int level = (src[j] * 64 + 127) / 255;
-      out.pixels[std::size_t(row * kCellWidth + column)] = CoverageFromLevel(level);
+      out.pixels[std::size_t(row * kCellWidth + column)] = coverageFromLevel(level);
     }
   }
 }
@@ -429,7 +429,7 @@ void GlyphCache::clear() {
   slots_.fill(0);
 }
 
-void MakeShadow(const GlyphMask& g, GlyphMask& s) {
+void makeShadow(const GlyphMask& g, GlyphMask& s) {
   s.pixels.fill(0);
   for (int i = 1; i <= 33; ++i)
     for (int j = 1; j <= 30; ++j)
@@ -438,7 +438,7 @@ void MakeShadow(const GlyphMask& g, GlyphMask& s) {
 }
 
 void GlyphRenderer::render(std::string_view character) {
-  const std::uint16_t code = GlyphCode(character);
+  const std::uint16_t code = glyphCode(character);
   if (const int i = cache.indexOf(code); i >= 0) {
     glyph = cache.masks[std::size_t(i)];
     shadow = cache.shadows[std::size_t(i)];
@@ -450,7 +450,7 @@ void GlyphRenderer::render(std::string_view character) {
   else
     glyph.pixels.fill(0);
   ++rendered;
-  MakeShadow(glyph, shadow);
+  makeShadow(glyph, shadow);
   cache.add(code, glyph, shadow);
 }
 
@@ -469,7 +469,7 @@ bool anyCovered(const std::uint8_t* alpha) {
 void DrawGlyph(const GlyphRenderer& r, Surface& target, int x, int y, int colour,
                bool highContrast) {
   std::array<std::uint8_t, kCellWidth * 3> black{}, plane{};
-  const Rgb c = highContrast ? HighContrastColour(colour) : TextColour(colour);
+  const Rgb c = highContrast ? highContrastColour(colour) : textColour(colour);
   for (int j = 0; j < kCellWidth; ++j) {
     plane[std::size_t(j) * 3] = c.b;
     plane[std::size_t(j) * 3 + 1] = c.g;

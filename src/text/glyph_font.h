@@ -31,31 +31,31 @@ struct GlyphMask {
 };
 
 // The rasteriser's grey level (0..64) as drawn coverage.
-constexpr std::uint8_t CoverageFromLevel(int level) {
+constexpr std::uint8_t coverageFromLevel(int level) {
   if (level <= 0) return 0;
   const int c = 3 * level + 90;
   return std::uint8_t(c > 255 ? 255 : c);
 }
 
 // Shift-JIS text as Unicode code points (U+FFFD for what CP932 does not map).
-std::u32string SjisCodePoints(std::string_view sjis);
+std::u32string sjisCodePoints(std::string_view sjis);
 
 // A Shift-JIS character (one or two bytes) as the cache keys it.
-std::uint16_t GlyphCode(std::string_view character);
+std::uint16_t glyphCode(std::string_view character);
 
 // The installed font file for a face name (UTF-8). The Windows faces scripts and
 // settings name, and any face that is not installed, map to an installed Japanese face:
 // a sans (gothic) one when the name asks for it, otherwise a serif (mincho) one. Empty
 // when fontconfig finds nothing at all.
-std::string ResolveFontFile(std::string_view faceName);
+std::string resolveFontFile(std::string_view faceName);
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
 };
 // The eight text colours; an index is taken modulo 8.
-Rgb TextColour(int index);
+Rgb textColour(int index);
 // The same eight made bright enough to read on a dark window (the reader's setting).
-Rgb HighContrastColour(int index);
+Rgb highContrastColour(int index);
 
 // One FreeType face, sized for the message glyphs. Not copyable: it owns its size on the
 // face, which fonts of the same file share.
@@ -152,7 +152,7 @@ struct GlyphRenderer {
 };
 
 // Builds the shadow mask from a glyph mask.
-void MakeShadow(const GlyphMask& glyph, GlyphMask& shadow);
+void makeShadow(const GlyphMask& glyph, GlyphMask& shadow);
 
 // Blends the current glyph (shadow first) into target with its cell at (x, y), in text
 // colour index `colour`; pixels outside the target are left out.

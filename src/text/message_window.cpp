@@ -30,14 +30,14 @@ void copyRows(Surface& dst, int dstY, const Surface& src, int srcY, int rows) {
 }
 
 void presentWhole(const TextRoom& t) {
-  ShowSurface(t.host, t.surfaces, t.surfaces.screen);
+  showSurface(t.host, t.surfaces, t.surfaces.screen);
 }
 
 // What the frame draws over the window (the quick buttons at its right end first) is
 // drawn again whenever the panel is repainted outside a composed frame, so a new page
 // never shows the window without them.
-void drawOverlays(const TextRoom& t) {
-  DrawOverlays(t.overlays, t.surfaces.screen);
+void drawWindowOverlays(const TextRoom& t) {
+  drawOverlays(t.overlays, t.surfaces.screen);
 }
 
 void darkenedScene(const TextRoom& t) {
@@ -67,7 +67,7 @@ void BuildPanelSource(Surface& src, MessageWindow& window, const PanelTint& s) {
   window.panelBuilt = false;
 }
 
-void InvalidatePanel(MessageWindow& window) {
+void invalidatePanel(MessageWindow& window) {
   window.panelBuilt = false;
 }
 
@@ -95,8 +95,8 @@ void DrawWindow(const TextRoom& t, bool present) {
   if (t.style.fullScreen || !t.page.windowShown) return;
   copyRows(t.surfaces.screen, kPanelTop, t.surfaces.panel[kPanelImage], 0, kPanelRows);
   RedrawPage(t, false);
-  drawOverlays(t);
-  if (present) PresentArea(t.host, t.surfaces, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
+  drawWindowOverlays(t);
+  if (present) presentArea(t.host, t.surfaces, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
 }
 
 void OpenWindow(const TextRoom& t) {
@@ -136,7 +136,7 @@ void CloseWindow(const TextRoom& t, HeldFade* fade) {
   p.empty = true;
 }
 
-void DrawNewPage(const TextRoom& t) {
+void drawNewPage(const TextRoom& t) {
   if (t.style.fullScreen) {
     t.page.windowState = 2;
     darkenedScene(t);
@@ -151,8 +151,8 @@ void DrawNewPage(const TextRoom& t) {
   } else {
     if (!t.window.panelBuilt) BuildPanel(t);
     copyRows(t.surfaces.screen, kPanelTop, t.surfaces.panel[kPanelImage], 0, kPanelRows);
-    drawOverlays(t);
-    PresentArea(t.host, t.surfaces, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
+    drawWindowOverlays(t);
+    presentArea(t.host, t.surfaces, 0, kPanelTop, Surfaces::kWidth, kPanelRows);
   }
   t.page.windowState = 1;
 }
@@ -162,7 +162,7 @@ void RebuildScreen(const TextRoom& t) {
   if (t.style.fullScreen) {
     darkenedScene(t);
     if (t.style.fullScreenRedraw == 0)
-      ClearPageText(t.page, t.translation);
+      clearPageText(t.page, t.translation);
     else
       RedrawPage(t, false);
   } else {
@@ -175,11 +175,11 @@ void RebuildScreen(const TextRoom& t) {
 
 void HideWindow(const TextRoom& t) {
   t.window.hiddenScreen = t.surfaces.window;
-  ShowSurface(t.host, t.surfaces, t.surfaces.scene);
+  showSurface(t.host, t.surfaces, t.surfaces.scene);
 }
 
 void RestoreWindow(const TextRoom& t) {
-  if (!t.window.hiddenScreen.empty()) ShowSurface(t.host, t.surfaces, t.window.hiddenScreen);
+  if (!t.window.hiddenScreen.empty()) showSurface(t.host, t.surfaces, t.window.hiddenScreen);
 }
 
 void DrawClickWaitIcon(const TextRoom& t) {
@@ -188,7 +188,7 @@ void DrawClickWaitIcon(const TextRoom& t) {
   counter = counter >= 0x7FFFFFFE ? 0 : counter + 1;
   const int frame = (counter / 2) & 15;
   Point at{760, 560};
-  if (t.style.fullScreen) at = TextCellPosition(true, t.page.column, t.page.row);
+  if (t.style.fullScreen) at = textCellPosition(true, t.page.column, t.page.row);
   if (pic.height < 2 * kIconSize || pic.width < (frame + 1) * kIconSize) return;
   const Surface& back = t.surfaces.screen;
   Surface& icon = t.surfaces.clickIcon;

@@ -38,7 +38,7 @@ void BuildPanelSource(Surface& panelSource, MessageWindow& window, const PanelTi
 // Makes the panel image for the current scene unless the one built last is still valid.
 void BuildPanel(const TextRoom& t);
 // The scene changed: the panel is built again at its next use.
-void InvalidatePanel(MessageWindow& window);
+void invalidatePanel(MessageWindow& window);
 // The window and the page's text on the back buffer; presented to the window when asked.
 void DrawWindow(const TextRoom& t, bool present);
 
@@ -59,7 +59,7 @@ class HeldFade {
 void CloseWindow(const TextRoom& t, HeldFade* fade);
 // The drawing of a new page: the darkened scene in full-screen style, the clean panel in
 // window style (opening the window when it is closed).
-void DrawNewPage(const TextRoom& t);
+void drawNewPage(const TextRoom& t);
 void RebuildScreen(const TextRoom& t);
 // The scene alone on the window, the window's picture kept for RestoreWindow.
 void HideWindow(const TextRoom& t);

@@ -59,7 +59,7 @@ std::size_t charLength(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-Point TextCellPosition(bool fullScreen, int column, int row) {
+Point textCellPosition(bool fullScreen, int column, int row) {
   if (fullScreen) return {32 + 18 * column, 32 + 36 * row};
   return {48 + 16 * column, 432 + 41 * row};
 }
@@ -92,11 +92,11 @@ void PutChar(const TextRoom& t, std::string_view character) {
   }
   p.empty = false;
 
-  const Point cell = TextCellPosition(full, p.column, p.row);
+  const Point cell = textCellPosition(full, p.column, p.row);
   p.cellX = cell.x;
   p.cellY = cell.y;
-  if (PageTranslated(t.translation))
-    RevealTranslation(t);
+  if (pageIsTranslated(t.translation))
+    revealTranslation(t);
   else
     DrawGlyphToScreen(t, cell.x, cell.y, character, p.colour);
 
@@ -104,19 +104,19 @@ void PutChar(const TextRoom& t, std::string_view character) {
   ++p.charsOnPage;
 }
 
-void ClearPageText(TextPage& p, TranslationState& translation) {
+void clearPageText(TextPage& p, TranslationState& translation) {
   p.clearGrid();
   p.empty = true;
   p.colour = 0;
   p.wideSpacing = false;
   p.charsOnPage = 0;
-  ClearTranslatedPage(translation);
+  clearTranslatedPage(translation);
 }
 
 void NewPage(const TextRoom& t) {
-  ClearPageText(t.page, t.translation);
-  TextOutNewPage(t.out);
-  DrawNewPage(t);
+  clearPageText(t.page, t.translation);
+  textOutNewPage(t.out);
+  drawNewPage(t);
   if (!t.style.fullScreen) t.page.speaker.fill(0);
 }
 
@@ -136,7 +136,7 @@ void LogVoice(TextLog& log, std::string_view name) {
   log.endLine();
 }
 
-void RecordSpeaker(TextPage& p, bool fullScreenText, std::string_view name) {
+void recordSpeaker(TextPage& p, bool fullScreenText, std::string_view name) {
   setField(p.speaker, name);
   if (fullScreenText) return;
   // The name row of the grid: the page history keeps only the grid, and shows the
@@ -147,7 +147,7 @@ void RecordSpeaker(TextPage& p, bool fullScreenText, std::string_view name) {
   std::memcpy(row.data(), kept.data(), std::min(kept.size(), row.size()));
 }
 
-void NotePageVoice(PageHistory& history, std::string_view name) {
+void notePageVoice(PageHistory& history, std::string_view name) {
   name = name.substr(0, std::min(name.find('\0'), name.size()));
   if (name.empty()) return;
   auto& list = history.voices;

@@ -24,10 +24,10 @@ void NewPage(const TextRoom& t);
 // Empties the grids and forgets the page's colour, spacing and character count, with
 // no drawing: the start of every new page, and of a switch of text style. The page laid
 // out in a translation goes with it.
-void ClearPageText(TextPage& page, TranslationState& translation);
+void clearPageText(TextPage& page, TranslationState& translation);
 
 // The top-left corner of the cell at (column, row) in either text style.
-Point TextCellPosition(bool fullScreenText, int column, int row);
+Point textCellPosition(bool fullScreenText, int column, int row);
 
 // The text log. LogChar takes one character or a whole name; "◆", "§" and "√" never
 // enter the log. Text that does not fit a log line (69 bytes) is dropped.
@@ -36,11 +36,11 @@ void LogChar(TextLog& log, std::string_view bytes);
 void LogVoice(TextLog& log, std::string_view name);
 
 // A speaker line's name: the page's speaker and, in window style, the grid's name row.
-void RecordSpeaker(TextPage& page, bool fullScreenText, std::string_view name);
+void recordSpeaker(TextPage& page, bool fullScreenText, std::string_view name);
 
 // Adds a voice started on the current page to the page's voice list (the name and a
 // blank). A name that no longer fits the 256-byte list is left out whole.
-void NotePageVoice(PageHistory& history, std::string_view name);
+void notePageVoice(PageHistory& history, std::string_view name);
 
 // What the page history keeps of a page besides its grid and voices.
 struct CommittedScene {

@@ -78,11 +78,11 @@ void blend(Surface& target, const Rendered& g, int x, int y, Rgb colour) {
 
 }  // namespace
 
-Rect ProportionalTextArea(bool fullScreenText) {
+Rect proportionalTextArea(bool fullScreenText) {
   return fullScreenText ? kFullScreenArea : kWindowArea;
 }
 
-int OneSizeSmaller(int pixels) {
+int oneSizeSmaller(int pixels) {
   return std::max(1, pixels - std::max(1, (pixels + 5) / 10));
 }
 
@@ -242,7 +242,7 @@ PageLayout ProportionalFont::fit(std::span<const MarkedText> paragraphs, int wid
                                  int pixels) {
   PageLayout at = layOut(paragraphs, width, height, pixels);
   if (at.fits) return at;
-  return layOut(paragraphs, width, height, OneSizeSmaller(pixels));
+  return layOut(paragraphs, width, height, oneSizeSmaller(pixels));
 }
 
 void ProportionalFont::draw(const PageLayout& layout, std::size_t shown, Surface& target,
@@ -277,7 +277,7 @@ void ProportionalFont::draw(const PageLayout& layout, std::size_t shown, Surface
     const int x = origin.x + g.x + it->second.left;
     const int y = origin.y + g.baseline - it->second.top;
     blend(target, it->second, x + 1, y + 1, Rgb{0, 0, 0});
-    blend(target, it->second, x, y, TextColour(g.colour));
+    blend(target, it->second, x, y, textColour(g.colour));
   }
 }
 

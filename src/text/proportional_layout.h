@@ -18,10 +18,10 @@
 namespace torvan {
 
 // Where translated text goes: the rows the grid fills in either text style.
-Rect ProportionalTextArea(bool fullScreenText);
+Rect proportionalTextArea(bool fullScreenText);
 
 // The next size down from `pixels`: about a tenth smaller.
-int OneSizeSmaller(int pixels);
+int oneSizeSmaller(int pixels);
 
 struct PlacedGlyph {
   std::uint32_t index = 0;  // the face's glyph

@@ -21,34 +21,34 @@ void emit(TextOut& t, std::string utf8) {
 
 }  // namespace
 
-void TextOutChar(TextOut& t, std::string_view sjis) {
+void textOutChar(TextOut& t, std::string_view sjis) {
   t.line.append(sjis);
 }
 
-void TextOutEndLine(TextOut& t) {
+void textOutEndLine(TextOut& t) {
   if (t.line.empty()) return;
   std::string utf8 = sjisToUtf8(t.line);
   t.line.clear();
   emit(t, std::move(utf8));
 }
 
-void TextOutSpeaker(TextOut& t, std::string_view sjis) {
-  TextOutEndLine(t);
+void textOutSpeaker(TextOut& t, std::string_view sjis) {
+  textOutEndLine(t);
   const std::string_view name = sjis.substr(0, std::min(sjis.find('\0'), sjis.size()));
   if (name.empty()) return;
   emit(t, "【" + sjisToUtf8(name) + "】");
 }
 
-void TextOutPageWait(TextOut& t) {
-  TextOutEndLine(t);
+void textOutPageWait(TextOut& t) {
+  textOutEndLine(t);
   if (t.pageDone || t.page.empty()) return;
   t.pageDone = true;
   for (TextListener* l : t.listeners) l->pageFinished(t.page);
 }
 
-void TextOutNewPage(TextOut& t) {
+void textOutNewPage(TextOut& t) {
   // A line cut short by the clear still counts as read.
-  TextOutEndLine(t);
+  textOutEndLine(t);
   const bool hadText = !t.page.empty();
   t.page.clear();
   t.pageDone = false;

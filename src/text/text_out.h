@@ -42,14 +42,14 @@ struct TextOut {
 };
 
 // A character typed onto the page (one or two Shift-JIS bytes).
-void TextOutChar(TextOut& t, std::string_view sjis);
+void textOutChar(TextOut& t, std::string_view sjis);
 // The end of a text line; nothing happens when no character came since the last.
-void TextOutEndLine(TextOut& t);
+void textOutEndLine(TextOut& t);
 // A speaker line's name, a line of its own.
-void TextOutSpeaker(TextOut& t, std::string_view sjis);
+void textOutSpeaker(TextOut& t, std::string_view sjis);
 // The page waits for the player.
-void TextOutPageWait(TextOut& t);
+void textOutPageWait(TextOut& t);
 // The page is cleared.
-void TextOutNewPage(TextOut& t);
+void textOutNewPage(TextOut& t);
 
 }  // namespace torvan

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/host.h"
+#include "base/host.h"
 #include "graphics/overlays.h"
 #include "graphics/surfaces.h"
 #include "text/backlog.h"

@@ -40,7 +40,7 @@ void fadeIn(const TextRoom& t, const std::function<bool()>& quitting, GlyphFont&
     const auto level = std::uint8_t(std::min(grey, 255));
     win = under;
     font.drawPlain(win, line.x, line.y, line.text, line.height, Rgb{level, level, level});
-    ShowSurface(t.host, t.surfaces, win);
+    showSurface(t.host, t.surfaces, win);
     if (grey >= 256) break;
     grey += 4 * FrameWait(t.host, clock, kFramePeriodMs);
   }
@@ -48,13 +48,13 @@ void fadeIn(const TextRoom& t, const std::function<bool()>& quitting, GlyphFont&
 
 }  // namespace
 
-int TitleCardHeight(std::size_t bytes) {
+int titleCardHeight(std::size_t bytes) {
   if (bytes <= 15) return 72;
   if (bytes <= 23) return 48;
   return 32;
 }
 
-void ShowTitleCard(const TextRoom& t, std::string_view argument,
+void showTitleCard(const TextRoom& t, std::string_view argument,
                    const std::function<bool()>& quitting) {
   argument = argument.substr(0, std::min(argument.find('\0'), argument.size()));
   const std::size_t comma = argument.substr(0, 50).find(',');
@@ -71,8 +71,8 @@ void ShowTitleCard(const TextRoom& t, std::string_view argument,
   for (const auto& [text, place] : parts) {
     if (text.empty()) continue;
     CardLine line;
-    line.text = SjisCodePoints(text);
-    line.height = TitleCardHeight(text.size());
+    line.text = sjisCodePoints(text);
+    line.height = titleCardHeight(text.size());
     line.x = (place.first - font.measurePlain(line.text, line.height)) / 2;
     line.y = place.second;
     fadeIn(t, quitting, font, line);

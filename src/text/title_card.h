@@ -14,10 +14,10 @@ struct TextRoom;
 // argument: the first line, "," and the second line (the comma is looked for in the
 // first 50 bytes; without one the whole text is the first line). The card gives up at
 // once when `quitting` says the game is closing.
-void ShowTitleCard(const TextRoom& t, std::string_view argument,
+void showTitleCard(const TextRoom& t, std::string_view argument,
                    const std::function<bool()>& quitting);
 
 // Font height of a card line by its length in bytes: short lines are drawn large.
-int TitleCardHeight(std::size_t bytes);
+int titleCardHeight(std::size_t bytes);
 
 }  // namespace torvan

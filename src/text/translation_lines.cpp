@@ -28,7 +28,7 @@ bool isCommand(std::string_view body, std::string_view word) {
 
 }  // namespace
 
-std::string ChoiceDisplayText(std::string_view raw) {
+std::string choiceDisplayText(std::string_view raw) {
   const std::size_t open = raw.find('(');
   if (open == std::string_view::npos) return std::string(raw);
   const std::size_t close = raw.find(')', open);
@@ -37,7 +37,7 @@ std::string ChoiceDisplayText(std::string_view raw) {
   return text;
 }
 
-std::vector<std::string> DataScenarioNames(const std::vector<ByteSpan>& scenarios) {
+std::vector<std::string> dataScenarioNames(const std::vector<ByteSpan>& scenarios) {
   std::vector<std::string> out{"map",   "seltree",      "view",    "sys_scene",
                                "sroll", "sys_flashbak", "endroll", "effect"};
   for (ByteSpan scenario : scenarios) {
@@ -60,7 +60,7 @@ std::vector<std::string> DataScenarioNames(const std::vector<ByteSpan>& scenario
   return out;
 }
 
-std::vector<VisibleLine> VisibleLines(ByteSpan scenario) {
+std::vector<VisibleLine> visibleLines(ByteSpan scenario) {
   std::vector<VisibleLine> out;
   const auto* base = reinterpret_cast<const char*>(scenario.data());
   const std::size_t size = scenario.size();
@@ -85,8 +85,8 @@ std::vector<VisibleLine> VisibleLines(ByteSpan scenario) {
         inSelect = false;
         continue;
       case '{':
-        if (inSelect && !body.empty() && body[0] != ':' && !ChoiceDisplayText(body).empty())
-          out.push_back({VisibleKind::Choice, offset, ChoiceDisplayText(body), page});
+        if (inSelect && !body.empty() && body[0] != ':' && !choiceDisplayText(body).empty())
+          out.push_back({VisibleKind::Choice, offset, choiceDisplayText(body), page});
         continue;
       case '*':
       case '@':

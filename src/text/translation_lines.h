@@ -23,14 +23,14 @@ struct VisibleLine {
 
 // In scenario order. Speaker lines naming a string variable (＄ and a digit) are left
 // out: the player's name is not the script's to translate.
-std::vector<VisibleLine> VisibleLines(ByteSpan scenario);
+std::vector<VisibleLine> visibleLines(ByteSpan scenario);
 
 // Scenarios that are data for a screen, not story: the click maps, the selection tree,
 // the viewer, the scene lists, the rolls (lower-case names). `scenarios` are all of the
 // game's, for the credit rolls the story names ("roll NAME").
-std::vector<std::string> DataScenarioNames(const std::vector<ByteSpan>& scenarios);
+std::vector<std::string> dataScenarioNames(const std::vector<ByteSpan>& scenarios);
 
 // The text of a choice line after "{", without its "(...)" condition.
-std::string ChoiceDisplayText(std::string_view afterBrace);
+std::string choiceDisplayText(std::string_view afterBrace);
 
 }  // namespace torvan

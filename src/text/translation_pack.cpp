@@ -121,7 +121,7 @@ std::optional<std::pair<std::string, std::int32_t>> splitLineContext(std::string
 
 std::string installedFontFile(const std::string& family) {
   if (family.empty()) return {};
-  return FontFileFor(family, nullptr, nullptr, true);
+  return fontFileFor(family, nullptr, nullptr, true);
 }
 
 std::vector<std::string> packFolders(const std::string& gameDir, const std::string& dataDir,
@@ -134,7 +134,7 @@ std::vector<std::string> packFolders(const std::string& gameDir, const std::stri
   return out;
 }
 
-void AddCatalog(TranslationPack& pack, const Catalog& catalog) {
+void addCatalog(TranslationPack& pack, const Catalog& catalog) {
   for (const CatalogEntry& entry : catalog.entries) {
     if (auto key = splitLineContext(entry.context))
       pack.lines[*key] = entry;
@@ -143,7 +143,7 @@ void AddCatalog(TranslationPack& pack, const Catalog& catalog) {
   }
 }
 
-std::optional<TranslationPack> LoadTranslationPack(const std::string& gameDir,
+std::optional<TranslationPack> loadTranslationPack(const std::string& gameDir,
                                                    const std::string& dataDir,
                                                    std::string_view language) {
   const std::string said = "translation '" + std::string(language) + "'";
@@ -214,12 +214,12 @@ std::optional<TranslationPack> LoadTranslationPack(const std::string& gameDir,
       warn(catalog.error().text() + "; its lines are shown in the original");
       continue;
     }
-    AddCatalog(pack, *catalog);
+    addCatalog(pack, *catalog);
   }
   return pack;
 }
 
-std::optional<std::string> TranslatedLine(const TranslationPack& pack, OnceWarnings& warnings,
+std::optional<std::string> translatedLine(const TranslationPack& pack, OnceWarnings& warnings,
                                           std::string_view scenario, std::int32_t offset,
                                           std::string_view originalSjis) {
   const std::string name = lowerAscii(sjisToUtf8(scenario));
@@ -236,7 +236,7 @@ std::optional<std::string> TranslatedLine(const TranslationPack& pack, OnceWarni
   return entry.translation;
 }
 
-std::optional<std::string> TranslatedSystemText(const TranslationPack& pack,
+std::optional<std::string> translatedSystemText(const TranslationPack& pack,
                                                 std::string_view original) {
   auto it = pack.system.find(original);
   if (it == pack.system.end()) return std::nullopt;

@@ -74,23 +74,23 @@ std::vector<std::string> packFolders(const std::string& gameDir, const std::stri
 // reading goes on without what it spoils: no pack, a damaged manifest, an archive whose
 // hash differs (a pack for another game version) or a missing font give no pack at all,
 // so the game shows its original text; a damaged PO file leaves its lines original.
-std::optional<TranslationPack> LoadTranslationPack(const std::string& gameDir,
+std::optional<TranslationPack> loadTranslationPack(const std::string& gameDir,
                                                    const std::string& dataDir,
                                                    std::string_view language);
 
 // Adds a catalogue's entries to the pack; `file` names it in the warnings. Entries for the
 // same line again replace the earlier ones.
-void AddCatalog(TranslationPack& pack, const Catalog& catalog);
+void addCatalog(TranslationPack& pack, const Catalog& catalog);
 
 // The translation of a scenario line (names and text Shift-JIS, as the engine holds them),
 // or nothing: no entry, an untranslated or fuzzy one, or a stale one (said once through
 // `warnings`, naming the entry).
-std::optional<std::string> TranslatedLine(const TranslationPack& pack, OnceWarnings& warnings,
+std::optional<std::string> translatedLine(const TranslationPack& pack, OnceWarnings& warnings,
                                           std::string_view scenario, std::int32_t offset,
                                           std::string_view originalSjis);
 
 // A system text or a speaker's name (UTF-8) in the pack's language, or nothing.
-std::optional<std::string> TranslatedSystemText(const TranslationPack& pack,
+std::optional<std::string> translatedSystemText(const TranslationPack& pack,
                                                 std::string_view original);
 
 }  // namespace torvan

@@ -50,20 +50,20 @@ std::size_t originalCharacters(const TextRoom& r, std::string_view line) {
 }
 
 Point areaOrigin(const TextRoom& r) {
-  const Rect area = ProportionalTextArea(r.style.fullScreen);
+  const Rect area = proportionalTextArea(r.style.fullScreen);
   return {area.x, area.y};
 }
 
-void presentArea(const TextRoom& r) {
-  const Rect area = ProportionalTextArea(r.style.fullScreen);
-  PresentArea(r.host, r.surfaces, area.x - 4, area.y - 8, area.w + 12, area.h + 16);
+void presentWindowArea(const TextRoom& r) {
+  const Rect area = proportionalTextArea(r.style.fullScreen);
+  presentArea(r.host, r.surfaces, area.x - 4, area.y - 8, area.w + 12, area.h + 16);
 }
 
 // Lays the page out again after a paragraph was added; a page that changed size is
 // drawn again from an empty window.
 void layOutPage(const TextRoom& r) {
   TranslationState& t = r.translation;
-  const Rect area = ProportionalTextArea(r.style.fullScreen);
+  const Rect area = proportionalTextArea(r.style.fullScreen);
   const int before = t.layout.pixelSize;
   t.layout = t.font->fit(t.paragraphs, area.w, area.h, t.pack->manifest.fontSize);
   if (!t.layout.fits && !t.contexts.empty())
@@ -72,8 +72,8 @@ void layOutPage(const TextRoom& r) {
                       " does not fit the message window even at " +
                       std::to_string(t.layout.pixelSize) + " pixels");
   if (before != 0 && before != t.layout.pixelSize && t.shown > 0) {
-    DrawNewPage(r);
-    RedrawTranslatedPage(r, true);
+    drawNewPage(r);
+    redrawTranslatedPage(r, true);
   }
 }
 
@@ -87,7 +87,7 @@ void rebuildLines(const TextRoom& r) {
   t.shown = t.lineStart = t.lineLength = 0;
   if (!t.pack || !t.font || t.lines.empty()) return;
   for (const TranslationState::PageLine& line : t.lines) {
-    auto translated = TranslatedLine(*t.pack, t.warned, line.scenario, line.offset, line.text);
+    auto translated = translatedLine(*t.pack, t.warned, line.scenario, line.offset, line.text);
     if (t.paragraphs.empty() && !translated) return;
     t.paragraphs.push_back(
         parseMarkup(translated ? *translated : sjisToUtf8(line.text), 0, r.names));
@@ -102,13 +102,13 @@ void rebuildLines(const TextRoom& r) {
 
 }  // namespace
 
-bool LoadLanguage(TranslationState& t, const std::string& gameDir, const std::string& saveDir,
+bool loadLanguage(TranslationState& t, const std::string& gameDir, const std::string& saveDir,
                   std::string_view language) {
   t.pack.reset();
   t.font.reset();
   t.language.clear();
   if (!language.empty() && language != "ja") {
-    t.pack = LoadTranslationPack(gameDir, saveDir, language);
+    t.pack = loadTranslationPack(gameDir, saveDir, language);
     if (t.pack) {
       t.font = ProportionalFont::open(t.pack->fontPath);
       if (!t.font) {
@@ -123,15 +123,15 @@ bool LoadLanguage(TranslationState& t, const std::string& gameDir, const std::st
   return !t.language.empty() || language.empty() || language == "ja";
 }
 
-void RebuildTranslatedPage(const TextRoom& r) {
+void rebuildTranslatedPage(const TextRoom& r) {
   rebuildLines(r);
   if (!r.page.empty) {
-    DrawNewPage(r);
+    drawNewPage(r);
     RedrawPage(r);
   }
 }
 
-std::vector<std::pair<std::string, std::string>> AvailableLanguages(const std::string& gameDir,
+std::vector<std::pair<std::string, std::string>> availableLanguages(const std::string& gameDir,
                                                                     const std::string& saveDir) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const std::string& root : {gameDir, saveDir}) {
@@ -152,13 +152,13 @@ std::vector<std::pair<std::string, std::string>> AvailableLanguages(const std::s
   return out;
 }
 
-void BeginTranslatedLine(const TextRoom& r, const std::string& scenario, std::int32_t offset,
+void beginTranslatedLine(const TextRoom& r, const std::string& scenario, std::int32_t offset,
                          std::string_view line) {
   TranslationState& t = r.translation;
   t.lines.push_back({scenario, offset, std::string(line)});
   if (!t.pack || !t.font) return;
-  FinishTranslatedLine(r);
-  auto translated = TranslatedLine(*t.pack, t.warned, scenario, offset, line);
+  finishTranslatedLine(r);
+  auto translated = translatedLine(*t.pack, t.warned, scenario, offset, line);
   if (t.paragraphs.empty() && !translated) return;  // the page stays in the original
   if (t.paragraphs.empty()) t.pageTranslated = true;
   if (!t.pageTranslated) return;
@@ -172,11 +172,11 @@ void BeginTranslatedLine(const TextRoom& r, const std::string& scenario, std::in
   t.originalPut = 0;
 }
 
-bool PageTranslated(const TranslationState& t) {
+bool pageIsTranslated(const TranslationState& t) {
   return t.pageTranslated;
 }
 
-void RevealTranslation(const TextRoom& r) {
+void revealTranslation(const TextRoom& r) {
   TranslationState& t = r.translation;
   if (!t.pageTranslated || !t.font) return;
   t.originalPut = std::min(t.originalPut + 1, t.originalLength);
@@ -185,17 +185,17 @@ void RevealTranslation(const TextRoom& r) {
   if (target <= t.shown) return;
   t.font->draw(t.layout, target, r.surfaces.screen, areaOrigin(r), t.shown);
   t.shown = target;
-  presentArea(r);
+  presentWindowArea(r);
 }
 
-void FinishTranslatedLine(const TextRoom& r) {
+void finishTranslatedLine(const TextRoom& r) {
   TranslationState& t = r.translation;
   if (!t.pageTranslated || !t.font || t.shown >= t.layout.characters) return;
   t.originalPut = t.originalLength - 1;
-  RevealTranslation(r);
+  revealTranslation(r);
 }
 
-void ClearTranslatedPage(TranslationState& t) {
+void clearTranslatedPage(TranslationState& t) {
   t.lines.clear();
   t.pageTranslated = false;
   t.paragraphs.clear();
@@ -204,23 +204,23 @@ void ClearTranslatedPage(TranslationState& t) {
   t.shown = t.lineStart = t.lineLength = 0;
 }
 
-bool RedrawTranslatedPage(const TextRoom& r, bool present) {
+bool redrawTranslatedPage(const TextRoom& r, bool present) {
   TranslationState& t = r.translation;
   if (!t.pageTranslated || !t.font) return false;
-  if (!r.style.fullScreen) DrawTranslatedSpeaker(r, std::string_view(r.page.speaker.data()));
+  if (!r.style.fullScreen) drawTranslatedSpeaker(r, std::string_view(r.page.speaker.data()));
   t.font->draw(t.layout, t.shown, r.surfaces.screen, areaOrigin(r));
-  if (present) presentArea(r);
+  if (present) presentWindowArea(r);
   return true;
 }
 
-bool DrawTranslatedSpeaker(const TextRoom& r, std::string_view sjisName) {
+bool drawTranslatedSpeaker(const TextRoom& r, std::string_view sjisName) {
   TranslationState& t = r.translation;
   if (!t.pack || !t.font || sjisName.empty()) return false;
-  auto name = TranslatedSystemText(*t.pack, sjisToUtf8(sjisName));
+  auto name = translatedSystemText(*t.pack, sjisToUtf8(sjisName));
   if (!name) return false;
   t.font->drawLine(*name, t.pack->manifest.fontSize, r.surfaces.screen, {kPlate.x, kPlate.y + 2},
                    0);
-  PresentArea(r.host, r.surfaces, kPlate.x, kPlate.y, kPlateWidth, kPlateHeight);
+  presentArea(r.host, r.surfaces, kPlate.x, kPlate.y, kPlateWidth, kPlateHeight);
   return true;
 }
 

@@ -52,33 +52,33 @@ struct TranslationState {
 // Reads the pack of `language` ("" or "ja" for the original) into the state, from
 // `tl/<language>/` of the game folder or of the save folder. A pack that cannot be used
 // leaves the original, with its warning. Returns whether the language is now in use. The
-// page on screen is laid out again by RebuildTranslatedPage.
-bool LoadLanguage(TranslationState& t, const std::string& gameDir, const std::string& saveDir,
+// page on screen is laid out again by rebuildTranslatedPage.
+bool loadLanguage(TranslationState& t, const std::string& gameDir, const std::string& saveDir,
                   std::string_view language);
 
 // The languages there are packs for (beside the game or in its data folder), each with
 // the name its manifest gives; the original is not among them.
-std::vector<std::pair<std::string, std::string>> AvailableLanguages(const std::string& gameDir,
+std::vector<std::pair<std::string, std::string>> availableLanguages(const std::string& gameDir,
                                                                     const std::string& saveDir);
 
 // The page's lines again in the language now chosen, all of them shown, and the page drawn
 // again when it holds text.
-void RebuildTranslatedPage(const TextRoom& r);
+void rebuildTranslatedPage(const TextRoom& r);
 // A text line of `scenario` at `offset` starts: laid out in the translation when the page is.
-void BeginTranslatedLine(const TextRoom& r, const std::string& scenario, std::int32_t offset,
+void beginTranslatedLine(const TextRoom& r, const std::string& scenario, std::int32_t offset,
                          std::string_view line);
 // True while the page is drawn in the translation: the grid's glyphs are then not drawn.
-bool PageTranslated(const TranslationState& t);
+bool pageIsTranslated(const TranslationState& t);
 // One character of the original was put: the translation reveals as far along its line.
-void RevealTranslation(const TextRoom& r);
+void revealTranslation(const TextRoom& r);
 // The line is done (a wait): all of it shows.
-void FinishTranslatedLine(const TextRoom& r);
+void finishTranslatedLine(const TextRoom& r);
 // The page was cleared.
-void ClearTranslatedPage(TranslationState& t);
+void clearTranslatedPage(TranslationState& t);
 // Draws the translated page again (the scene behind it was repainted); false when the
 // page is not translated.
-bool RedrawTranslatedPage(const TextRoom& r, bool present);
+bool redrawTranslatedPage(const TextRoom& r, bool present);
 // Draws the speaker's name in the translation on the plate; false when there is none.
-bool DrawTranslatedSpeaker(const TextRoom& r, std::string_view sjisName);
+bool drawTranslatedSpeaker(const TextRoom& r, std::string_view sjisName);
 
 }  // namespace torvan

@@ -98,7 +98,7 @@ bool handlersHoldAJoystick(std::string_view handlers) {
 
 }  // namespace
 
-bool DeviceListHasAPad(std::string_view devices) {
+bool deviceListHasAPad(std::string_view devices) {
   while (!devices.empty()) {
     const std::size_t eol = devices.find('\n');
     const std::string_view line = trimmed(devices.substr(0, eol));
@@ -109,7 +109,7 @@ bool DeviceListHasAPad(std::string_view devices) {
   return false;
 }
 
-bool PadMayBePlugged() {
+bool padMayBePlugged() {
   if (void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD)) {
     dlclose(sdl);
     return true;
@@ -122,7 +122,7 @@ bool PadMayBePlugged() {
     text.append(chunk, std::size_t(in.gcount()));
     if (text.size() > kMostListBytes) return true;
   }
-  return DeviceListHasAPad(text);
+  return deviceListHasAPad(text);
 }
 
 }  // namespace torvan

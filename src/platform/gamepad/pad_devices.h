@@ -12,10 +12,10 @@ namespace torvan {
 // with a button of the joystick or gamepad ranges (codes 0x120 to 0x13f) or an extra
 // pad button (BTN_TRIGGER_HAPPY, 0x2c0 to 0x2e7), or one handled by the joystick driver
 // ("js0" among its handlers).
-bool DeviceListHasAPad(std::string_view devices);
+bool deviceListHasAPad(std::string_view devices);
 
 // Reads the kernel's list. Also true when it cannot be read (nothing then rules a pad
 // out) and when SDL is already loaded in this process (looking then costs nothing).
-bool PadMayBePlugged();
+bool padMayBePlugged();
 
 }  // namespace torvan

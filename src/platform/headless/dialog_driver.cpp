@@ -108,7 +108,7 @@ Result set(Dialog& d, Control& c, const std::string& value) {
 
 }  // namespace
 
-DialogDriveResult DriveDialog(Dialog& d, const EventCommand& line) {
+DialogDriveResult driveDialog(Dialog& d, const EventCommand& line) {
   const std::vector<std::string>& a = line.dialogArgs;
   std::string why;
   switch (line.dialogVerb) {

@@ -20,6 +20,6 @@ struct DialogDriveResult {
   std::string message;  // what is wrong, for Refused and Bad
 };
 
-DialogDriveResult DriveDialog(Dialog& dialog, const EventCommand& line);
+DialogDriveResult driveDialog(Dialog& dialog, const EventCommand& line);
 
 }  // namespace torvan

@@ -31,9 +31,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/host.h"
 #include "base/input.h"
 #include "base/result.h"
-#include "core/host.h"
 
 namespace torvan {
 

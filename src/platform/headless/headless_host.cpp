@@ -74,7 +74,7 @@ int HeadlessHost::run(Engine& engine) {
 
 bool HeadlessHost::runOnce() {
   Engine& engine = *engine_;
-  if (StopRequested()) {
+  if (stopRequested()) {
     engine.endSession();
     return false;
   }
@@ -157,7 +157,7 @@ void HeadlessHost::execute(const EventCommand& c) {
   using K = EventCommand::Kind;
   if (c.kind == K::Dialog) {
     if (dialogs_.empty()) return failLine(c.line, "no dialog is open");
-    DialogDriveResult r = DriveDialog(*dialogs_.back(), c);
+    DialogDriveResult r = driveDialog(*dialogs_.back(), c);
     if (r.kind == DialogDriveResult::Kind::Bad) return failLine(c.line, r.message);
     if (r.kind == DialogDriveResult::Kind::Refused)
       warn("events line " + std::to_string(c.line) + ": " + r.message);
@@ -264,7 +264,7 @@ void HeadlessHost::showDialog(Dialog& dialog) {
   }
   dialogs_.push_back(&dialog);
   // A stop signal leaves the dialog to the run loop, which ends the session.
-  while (dialog.isOpen() && !badEvents_ && !engine_->closed() && !StopRequested()) {
+  while (dialog.isOpen() && !badEvents_ && !engine_->closed() && !stopRequested()) {
     const bool more = runReadyCommands();
     if (!dialog.isOpen() || badEvents_ || engine_->closed()) break;
     if (!more) {

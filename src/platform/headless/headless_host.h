@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/host.h"
 #include "base/surface.h"
-#include "core/host.h"
 #include "platform/headless/event_script.h"
 
 namespace torvan {

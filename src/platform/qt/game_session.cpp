@@ -38,7 +38,7 @@ void GameSession::pollPads() {
   // once the kernel lists a device that may be a pad.
   const bool look = padIdleTicks_++ % kPadLookEveryTicks == 0;
   if (!pads_) {
-    if (!look || !PadMayBePlugged()) return;
+    if (!look || !padMayBePlugged()) return;
     pads_ = std::make_unique<Gamepads>();
   }
   if (pads_->connected() == 0 && !look) return;
@@ -65,7 +65,7 @@ void GameSession::start() {
     window_.attach(nullptr);
     return;
   }
-  ApplyReadAloudSetting(engine_);
+  applyReadAloudSetting(engine_);
   // After formCreate, which placed the window where the settings keep it.
   if (shell_.scale > 0) window_.setSceneScale(shell_.scale);
   window_.show();

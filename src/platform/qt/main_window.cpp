@@ -204,7 +204,7 @@ void MainWindow::runIdlePass() {
     idlePending_ = true;
     return;
   }
-  if (fastSkip_ || FastSkipping(*engine_)) {
+  if (fastSkip_ || fastSkipping(*engine_)) {
     runFastSkipSlice();
     return;
   }
@@ -230,10 +230,10 @@ void MainWindow::runFastSkipSlice() {
   }
   bool goesOn = false;
   screen_->holdPictures(true);
-  const bool ok = call([&] { goesOn = RunFastSkip(*engine_, skipSchedule_, clockJump_); });
+  const bool ok = call([&] { goesOn = runFastSkip(*engine_, skipSchedule_, clockJump_); });
   screen_->holdPictures(false);
   if (!ok || !running_ || engine_->closed()) return;
-  call([&] { PresentWindow(engine_->host, engine_->surfaces); });
+  call([&] { presentWindow(engine_->host, engine_->surfaces); });
   if (goesOn) {
     // Back to the event loop for the paint and any input (a click stops the skip), then
     // on with the next slice.

@@ -10,9 +10,9 @@
 #include <functional>
 #include <utility>
 
+#include "base/host.h"
 #include "base/input.h"
 #include "core/fast_skip.h"
-#include "core/host.h"
 
 class QAbstractButton;
 class QFrame;

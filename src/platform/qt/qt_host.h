@@ -4,7 +4,7 @@
 
 #include <QElapsedTimer>
 
-#include "core/host.h"
+#include "base/host.h"
 
 namespace torvan {
 

@@ -76,8 +76,8 @@ int runQtShell(int argc, char** argv, const EngineOptions& options, const ShellO
   // SIGTERM and SIGINT (the desktop logging out, Ctrl+C in a terminal) take the close
   // path without its question, so the global data is written before the run ends.
   std::unique_ptr<QSocketNotifier> stopNotifier;
-  if (StopSignalFd() >= 0) {
-    stopNotifier = std::make_unique<QSocketNotifier>(StopSignalFd(), QSocketNotifier::Read);
+  if (stopSignalFd() >= 0) {
+    stopNotifier = std::make_unique<QSocketNotifier>(stopSignalFd(), QSocketNotifier::Read);
     QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &app, [&] {
       stopNotifier->setEnabled(false);
       session.window().endSession();
@@ -87,7 +87,7 @@ int runQtShell(int argc, char** argv, const EngineOptions& options, const ShellO
   if (!startupReport.empty()) report = std::make_unique<StartupReport>(session, startupReport);
   session.start();
   lock.serveRaiseRequests([&session] { bringToFront(session.window()); });
-  if (StopRequested()) session.window().endSession();
+  if (stopRequested()) session.window().endSession();
   if (!session.failed() && !session.engine().closed() && session.window().looping()) app.exec();
   session.finish();
   return session.failed() || session.engine().startFailed() ? 1 : 0;

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "base/host.h"
 #include "base/input.h"
-#include "core/host.h"
 #include "platform/qt/scene_filter.h"
 #include "platform/qt/touch_gestures.h"
 

@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/host.h"
 #include "base/touch_reader.h"
 #include "core/engine.h"
 #include "core/fast_skip.h"
-#include "core/host.h"
 #include "core/json_text.h"
 
 namespace torvan {

@@ -97,7 +97,7 @@ void WebHost::loopOnce() {
   serveDump();
   if (closeRequested_) closeQuery();
   if (!running_ || engine_->closed()) return;
-  if (fastSkip_ || FastSkipping(*engine_)) {
+  if (fastSkip_ || fastSkipping(*engine_)) {
     runFastSkipSlice();
     return;
   }
@@ -127,10 +127,10 @@ void WebHost::runFastSkipSlice() {
   bool goesOn = false;
   holdPictures_ = true;
   const StoryClockJump jump = [this](std::int64_t ms) { lead_ += ms; };
-  const bool ok = call([&] { goesOn = RunFastSkip(*engine_, skipSchedule_, jump); });
+  const bool ok = call([&] { goesOn = runFastSkip(*engine_, skipSchedule_, jump); });
   holdPictures_ = false;
   if (!ok || !running_ || engine_->closed()) return;
-  call([&] { PresentWindow(*this, engine_->surfaces); });
+  call([&] { presentWindow(*this, engine_->surfaces); });
   if (goesOn) return;  // the next slice at the next frame, after the paint and the input
   fastSkip_ = false;
   resting_ = false;
