@@ -40,6 +40,7 @@ ALLOWED["core"] = BELOW_COMMANDS | {"script", "modes", "save", "dialogs"}
 CORE_LIBRARY = ALLOWED["core"] | {"core"}
 ALLOWED["platform/headless"] = CORE_LIBRARY
 ALLOWED["platform/gamepad"] = CORE_LIBRARY
+ALLOWED["platform/web"] = CORE_LIBRARY
 ALLOWED["platform/qt"] = CORE_LIBRARY | {"platform/gamepad"}
 ALLOWED["app"] = CORE_LIBRARY | {"platform/headless", "platform/qt", "platform/gamepad"}
 # The one header of core/ that floor 4 may include.

@@ -32,7 +32,29 @@ packages=(
   scdoc man-db desktop-file-utils
   # the demo game's art and sound generator
   python3
+  # the web build: the WebAssembly compiler, node for the headless runner, Chromium for the
+  # page's test, and dpkg-dev so `apt-get source` can unpack the libraries' Debian sources
+  emscripten nodejs chromium chromium-driver dpkg-dev
+  # the browser test: both players save at one fixed moment, so their slot files compare
+  faketime
 )
+
+# The web build compiles the libraries from Debian's own source packages (scripts/web-deps.sh),
+# so the source entries must be on: one deb-src file beside the system's debian.sources, with
+# the same mirrors and suites. Written once; a machine that already has it is left as it is.
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+need_update=0
+src_list=/etc/apt/sources.list.d/debian-src.sources
+if [ -f /etc/apt/sources.list.d/debian.sources ] && [ ! -f "$src_list" ] &&
+  ! grep -qs '^Types:.*deb-src' /etc/apt/sources.list.d/debian.sources &&
+  ! grep -qs '^deb-src ' /etc/apt/sources.list; then
+  echo "install-deps: enabling Debian source packages ($src_list)"
+  sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo tee "$src_list" >/dev/null
+  need_update=1
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -41,15 +63,14 @@ for p in "${packages[@]}"; do
   fi
 done
 
+export DEBIAN_FRONTEND=noninteractive
 if [ ${#missing[@]} -eq 0 ]; then
+  if [ $need_update -eq 1 ]; then
+    $sudo apt-get update -qq
+  fi
   exit 0
 fi
 
 echo "install-deps: installing ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  sudo="sudo"
-fi
-export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

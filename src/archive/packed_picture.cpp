@@ -550,10 +550,11 @@ Status DecodePicture(ByteSpan packed, Surface& target, std::string_view file,
   try {
     // `work` ends as the picture's bytes. With the run-length stage the dictionary stage
     // writes to a buffer of its own; every byte of it that reaches the picture was written
-    // first, so it needs no clearing.
+    // first, so it needs no clearing (new[] without "()" leaves it as it is; the
+    // WebAssembly build's library has no make_unique_for_overwrite).
     PixelBytes work;
     if (h.runLength()) {
-      const auto stage = std::make_unique_for_overwrite<std::uint8_t[]>(t + kSlack);
+      const std::unique_ptr<std::uint8_t[]> stage(new std::uint8_t[t + kSlack]);
       if (std::string why = runDictionaryStage(compressed, stage.get(), t); !why.empty())
         return fault(std::move(why));
       work.resize(s + kSlack);

@@ -4,23 +4,45 @@
 
 #include <cerrno>
 
+#include "base/cp932_tables.h"
+
 namespace torvan {
 
 namespace {
 
-// An iconv conversion descriptor for one call; iconv state is not shared.
+// Whether the C library converts CP932 itself; where it does not (WebAssembly), our own
+// tables of the same mapping do.
+bool libraryHasCp932() {
+  static const bool has = [] {
+    const iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(cd);
+    return true;
+  }();
+  return has;
+}
+
+// An iconv conversion descriptor for one call; iconv state is not shared. Conversions
+// between UTF-8 and CP932 go through the tables when the library lacks CP932.
 class Converter {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  Converter(const char* to, const char* from) {
+    const std::string_view t = to, f = from;
+    if (!libraryHasCp932() && (t == "CP932" || f == "CP932"))
+      byTable_ = t == "CP932" ? utf8ToCp932ByTable : cp932ToUtf8ByTable;
+    else
+      cd_ = iconv_open(to, from);
+  }
   ~Converter() {
-    if (valid()) iconv_close(cd_);
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
-  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool valid() const { return byTable_ || cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts as much as possible; returns false with `in` at the offending byte.
   bool run(std::string_view& in, std::string& out) {
+    if (byTable_) return byTable_(in, out);
     char buf[256];
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
@@ -40,7 +62,8 @@ class Converter {
   }
 
  private:
-  iconv_t cd_;
+  iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
+  bool (*byTable_)(std::string_view&, std::string&) = nullptr;
 };
 
 }  // namespace

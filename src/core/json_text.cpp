@@ -1,7 +1,12 @@
 #include "core/json_text.h"
 
-#include <charconv>
+#include <locale.h>
+#include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace torvan {
 
@@ -51,9 +56,7 @@ void appendValue(const Json& v, std::string& out, int indent) {
     case Json::value_t::number_float: {
       // Shortest form that reads back the same; not a number has no JSON form.
       const double d = v.get<double>();
-      char buf[32];
-      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general);
-      out += std::isfinite(d) && ec == std::errc() ? std::string(buf, end) : "null";
+      out += std::isfinite(d) ? shortestNumber(d) : "null";
       break;
     }
     default:  // null, booleans and whole numbers
@@ -62,6 +65,28 @@ void appendValue(const Json& v, std::string& out, int indent) {
 }
 
 }  // namespace
+
+std::string shortestNumber(double value) {
+  // Not std::to_chars, which the WebAssembly build's C++ library lacks for doubles, but
+  // the same text: the fewest significant digits that read back as the value (found by
+  // reading back; printf and strtod round correctly on every C library), then fixed
+  // notation for exponents from -4 to 5 and scientific beyond, as "%g" decides. Both go
+  // through the "C" locale, whatever decimal mark the user's locale has.
+  static const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  const locale_t before = uselocale(plain);
+  char buf[40];
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, value);
+    if (std::strtod(buf, nullptr) == value) break;
+  }
+  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, value);
+  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  if (exponent >= -4 && exponent < 6)
+    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, digits - 1 - exponent), value);
+  uselocale(before);
+  return buf;
+}
 
 std::string jsonText(const Json& document) {
   std::string out;

@@ -14,4 +14,8 @@ using Json = nlohmann::json;
 
 std::string jsonText(const Json& document);
 
+// A finite double as the dumps write it, as std::to_chars(general) does: the fewest
+// significant digits that read back as the same value ("0.25", "100", "1e+20", "-0").
+std::string shortestNumber(double value);
+
 }  // namespace torvan

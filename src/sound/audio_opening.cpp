@@ -10,12 +10,19 @@ void AudioOpening::start(std::shared_ptr<AudioDevice> device) {
   started_ = true;
   // The device is touched by the worker alone until take(): the future's hand-over
   // orders everything it did before the engine thread's first use.
-  future_ = std::async(std::launch::async,
-                       [device = std::move(device)] { return device->probeAndOpen(); });
+  // A build without threads (WebAssembly) opens it at the first take() instead.
+#ifdef __EMSCRIPTEN__
+  constexpr auto how = std::launch::deferred;
+#else
+  constexpr auto how = std::launch::async;
+#endif
+  future_ = std::async(how, [device = std::move(device)] { return device->probeAndOpen(); });
 }
 
 bool AudioOpening::ready() const {
-  return future_.valid() && future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  if (!future_.valid()) return false;
+  const auto status = future_.wait_for(std::chrono::seconds(0));
+  return status == std::future_status::ready || status == std::future_status::deferred;
 }
 
 OpenedAudio AudioOpening::take() {

@@ -2,8 +2,25 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#else
+// Emscripten's OpenAL (over Web Audio) ships no extension header. The names of the
+// extensions this file asks for, as OpenAL Soft defines them; each is used only when the
+// library says it has the extension.
+#define AL_DIRECT_CHANNELS_SOFT 0x1033
+#define ALC_FORMAT_CHANNELS_SOFT 0x1990
+#define ALC_FORMAT_TYPE_SOFT 0x1991
+#define ALC_FLOAT_SOFT 0x1406
+#define ALC_STEREO_SOFT 0x1501
+#define ALC_HRTF_SOFT 0x1992
+#define ALC_OUTPUT_LIMITER_SOFT 0x199A
+typedef ALCdevice* (*LPALCLOOPBACKOPENDEVICESOFT)(const ALCchar*);
+typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice*, ALCvoid*, ALCsizei);
+#endif
+#if TORVAN_HAVE_ALSA
 #include <alsa/asoundlib.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -21,15 +38,19 @@ namespace {
 // not count as a wave output device.
 constexpr std::string_view kNullDeviceName = "No Output";
 
+#if TORVAN_HAVE_ALSA
 // ALSA reports every failed probe (no card, no "default" device) through its own error
 // hook, a dozen lines per probe whatever OpenAL's log level says.
 void silentAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 // The libraries' own error lines stay off unless the user asked for OpenAL's; a missing
 // device is told once, by the device object.
 void quietLibrary() {
   setenv("ALSOFT_LOGLEVEL", "0", 0);
+#if TORVAN_HAVE_ALSA
   snd_lib_error_set_handler(silentAlsa);
+#endif
 }
 
 ALsizei byteCount(std::size_t samples) {

@@ -8,7 +8,15 @@
 #include FT_FREETYPE_H
 #include <hb-ft.h>
 #include <hb.h>
+#if TORVAN_NO_TRANSLATIONS
+// A build without translation packs lays no translated text out; its layout breaks
+// only after spaces, and libunibreak is not linked.
+namespace {
+constexpr char LINEBREAK_ALLOWBREAK = 1;
+}
+#else
 #include <linebreak.h>
+#endif
 
 #include <algorithm>
 #include <map>
@@ -97,8 +105,10 @@ struct ProportionalFont::Impl {
 };
 
 std::unique_ptr<ProportionalFont> ProportionalFont::open(const std::string& path) {
+#if !TORVAN_NO_TRANSLATIONS
   static std::once_flag once;
   std::call_once(once, [] { init_linebreak(); });
+#endif
   std::unique_ptr<ProportionalFont> out(new ProportionalFont);
   out->impl_ = std::make_unique<Impl>();
   Impl& i = *out->impl_;
@@ -145,9 +155,14 @@ PageLayout ProportionalFont::layOut(std::span<const MarkedText> paragraphs, int 
       if (b < text.size() && (static_cast<unsigned char>(text[b]) & 0xC0) != 0x80) ++n;
     }
     std::vector<char> breaks(text.size());
+#if TORVAN_NO_TRANSLATIONS
+    for (std::size_t b = 0; b < text.size(); ++b)
+      if (text[b] == ' ') breaks[b] = LINEBREAK_ALLOWBREAK;
+#else
     if (!text.empty())
       set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(text.data()), text.size(), nullptr,
                           breaks.data());
+#endif
 
     std::vector<ShapedGlyph> glyphs;
     std::size_t runStart = 0;

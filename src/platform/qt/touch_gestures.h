@@ -1,7 +1,6 @@
-// Touch on the game screen, read as the mouse input it stands for: a tap is a left click
-// at the place pressed (given on release, when the finger has stayed within 8 pixels), a
-// press held half a second is a right click (a ring fills meanwhile) and no click after
-// it, a two-finger tap asks for the menu, a swipe up turns the wheel up once. The widget
+// Touch on the game screen, read as the mouse input it stands for (base/touch_reader.h
+// has the rules; a ring fills while a press may become a right click). This gives the
+// reader Qt's touch events and clock and turns what it reads into signals; the widget
 // turns these into its mouse signals; the mouse events Qt also makes from the touch are
 // the widget's to ignore.
 #pragma once
@@ -11,6 +10,8 @@
 #include <QPointF>
 #include <QTimer>
 
+#include "base/touch_reader.h"
+
 class QTouchEvent;
 
 namespace torvan {
@@ -19,9 +20,9 @@ class TouchGestures : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr qreal kTapSlop = 8;         // logical pixels a tap may wander
-  static constexpr int kLongPressMs = 500;     // a press this long is a right click
-  static constexpr qreal kSwipeDistance = 60;  // logical pixels up for a swipe
+  static constexpr qreal kTapSlop = TouchReader::kTapSlop;
+  static constexpr int kLongPressMs = TouchReader::kLongPressMs;
+  static constexpr qreal kSwipeDistance = TouchReader::kSwipeDistance;
 
   explicit TouchGestures(QObject* parent = nullptr);
 
@@ -30,8 +31,8 @@ class TouchGestures : public QObject {
 
   // The long-press ring while a press may still become one: its centre and how full it
   // is (0 to 1); no ring when shown() is false.
-  bool ringShown() const { return state_ == State::Pressed && ring_; }
-  QPointF ringAt() const { return start_; }
+  bool ringShown() const { return ring_; }
+  QPointF ringAt() const { return {reader_.ringAt().x, reader_.ringAt().y}; }
   qreal ringProgress() const;
 
  Q_SIGNALS:
@@ -43,14 +44,14 @@ class TouchGestures : public QObject {
   void ringChanged();
 
  private:
-  enum class State { Idle, Pressed, TwoFingers, Moved, LongDone };
   void longPressDue();
-  void reset();
+  void emitOutcome(const TouchOutcome& outcome);
+  // Stops the timers and takes the ring down once the press can no longer be a long one.
+  void settle();
 
-  State state_ = State::Idle;
-  QPointF start_, last_;
+  TouchReader reader_;
   bool ring_ = false;
-  QElapsedTimer held_;
+  QElapsedTimer clock_;
   QTimer longPress_, ringTimer_;
 };
 
