@@ -182,7 +182,9 @@ TEST(ConfigDialog, ThePlayersOwnSettingsGoToTheirSectionAndTakeEffectAtOnce) {
     EXPECT_EQ(SettingsStore(g.settingsFile(), kPlayerSettingsSection).readInt(c.setting, 0), 1);
     EXPECT_FALSE(test::stored(g, c.setting)) << "not among the game's settings";
     EXPECT_TRUE(controlOf(p["again"], c.caption)["value"].get<bool>());
-    if (c.field == &Settings::highContrast) EXPECT_TRUE(e.glyphs.highContrast);
+    if (c.field == &Settings::highContrast) {
+      EXPECT_TRUE(e.glyphs.highContrast);
+    }
   }
 }
 

@@ -14,34 +14,6 @@ Json texts(const std::vector<std::string>& cells) {
   return out;
 }
 
-const char* kindName(ControlKind k) {
-  switch (k) {
-    case ControlKind::Button:
-      return "button";
-    case ControlKind::Check:
-      return "check";
-    case ControlKind::Radio:
-      return "radio";
-    case ControlKind::Slider:
-      return "slider";
-    case ControlKind::Spin:
-      return "spin";
-    case ControlKind::Combo:
-      return "combo";
-    case ControlKind::Edit:
-      return "edit";
-    case ControlKind::Label:
-      return "label";
-    case ControlKind::Swatch:
-      return "swatch";
-    case ControlKind::List:
-      return "list";
-    case ControlKind::Picture:
-      return "picture";
-  }
-  return "";
-}
-
 // An item's caption by index, or null for none.
 Json item(const Control& c) {
   if (c.value < 0 || c.value >= int(c.items.size())) return nullptr;
@@ -50,7 +22,7 @@ Json item(const Control& c) {
 
 Json controlJson(const Control& c) {
   Json o = Json::object();
-  o["kind"] = kindName(c.kind);
+  o["kind"] = controlKindName(c.kind);
   o["enabled"] = c.enabled;
   o["visible"] = c.visible;
   switch (c.kind) {

@@ -337,4 +337,32 @@ void Dialog::key(DialogKey k) {
   }
 }
 
+const char* controlKindName(ControlKind k) {
+  switch (k) {
+    case ControlKind::Button:
+      return "button";
+    case ControlKind::Check:
+      return "check";
+    case ControlKind::Radio:
+      return "radio";
+    case ControlKind::Slider:
+      return "slider";
+    case ControlKind::Spin:
+      return "spin";
+    case ControlKind::Combo:
+      return "combo";
+    case ControlKind::Edit:
+      return "edit";
+    case ControlKind::Label:
+      return "label";
+    case ControlKind::Swatch:
+      return "swatch";
+    case ControlKind::List:
+      return "list";
+    case ControlKind::Picture:
+      return "picture";
+  }
+  return "";
+}
+
 }  // namespace torvan

@@ -212,4 +212,7 @@ class Dialog {
 // The range a control's value is kept in.
 int clampToControl(const Control& c, int value);
 
+// The kind's name as the state dump and the browser page write it ("button", "check", ...).
+const char* controlKindName(ControlKind k);
+
 }  // namespace torvan

@@ -83,7 +83,7 @@ void clearAllSprites(SceneLayers& l) {
   for (auto& n : l.positionNames) n.clear();
 }
 
-std::string sidesSpecification(const SceneLayers& l) {
+std::string spritesString(const SceneLayers& l) {
   return l.positionNames[0] + "," + l.positionNames[1];
 }
 
@@ -91,7 +91,7 @@ std::string placeSprite(SceneLayers& l, std::string_view name, bool left, bool r
   if (left || right) {
     if (right && l.spriteCount == 1) l.positionNames[0].clear();
     l.positionNames[left ? 0 : 1] = upper(name);
-    return sidesSpecification(l);
+    return spritesString(l);
   }
   for (int p = 1; p < SceneLayers::kPositions; ++p) l.positionNames[p].clear();
   return std::string(name);

@@ -42,7 +42,7 @@ void fillBackground(Surfaces& s, std::string_view code);
 // Takes every sprite off the scene.
 void clearAllSprites(SceneLayers& l);
 // The two sides' sprite list ("left,right") the script keeps for a save.
-std::string sidesSpecification(const SceneLayers& l);
+std::string spritesString(const SceneLayers& l);
 // A sprite "B…" put at the left or right side (or, with neither, alone in the list);
 // returns the sprite list that results, for SetSprites and the script's record.
 std::string placeSprite(SceneLayers& l, std::string_view name, bool left, bool right);

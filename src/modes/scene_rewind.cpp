@@ -32,7 +32,7 @@ void keepStory(Engine& e) {
   r.background = s.background;
   r.sprites = s.sprites;
   r.layers = s.layers;
-  r.spriteSpecification = untilNul(e.script.sprites.data(), e.script.sprites.size());
+  r.spriteList = untilNul(e.script.sprites.data(), e.script.sprites.size());
   r.textMode = e.vars.sys[sys::kFullScreenText];
 }
 
@@ -44,10 +44,10 @@ void restoreStory(Engine& e) {
   s.background = std::move(r.background);
   s.sprites = std::move(r.sprites);
   s.layers = std::move(r.layers);
-  auto& spec = e.script.sprites;
-  spec.fill(0);
-  std::memcpy(spec.data(), r.spriteSpecification.data(),
-              std::min(r.spriteSpecification.size(), spec.size() - 1));
+  auto& sprites = e.script.sprites;
+  sprites.fill(0);
+  std::memcpy(sprites.data(), r.spriteList.data(),
+              std::min(r.spriteList.size(), sprites.size() - 1));
   e.vars.sys[sys::kFullScreenText] = r.textMode;
   // The panel was last built over a page of the history.
   invalidatePanel(e.messageWindow);

@@ -23,7 +23,7 @@ struct SceneRewind {
   Surface screen, scene, background;
   std::array<Surface, 10> sprites;
   SceneLayers layers;
-  std::string spriteSpecification;
+  std::string spriteList;
   std::int32_t textMode = 0;
 };
 

@@ -32,7 +32,7 @@ void walkSlot(Image& s, Visit&& v) {
   v("current scenario", 34144, n.current);
   v("loaded scenario", 34174, n.loaded);
   v("background name", 34204, n.background);
-  v("sprite specification", 34234, n.sprites);
+  v("sprite list", 34234, n.sprites);
   v("spare name", 34294, n.spare);
   v("rec scenario", 34324, n.recordStart);
   v("looping effect", 34354, n.loopSe);
@@ -190,7 +190,7 @@ Status checkSlot(const SlotImage& s, const std::string& path) {
       {"last voice", &n.lastVoice}};
   for (auto [field, name] : names)
     if (!terminated(*name)) return bad(field, "has no terminating zero");
-  if (!terminated(n.sprites)) return bad("sprite specification", "has no terminating zero");
+  if (!terminated(n.sprites)) return bad("sprite list", "has no terminating zero");
   if (n.loaded[0] == 0) return bad("loaded scenario", "is empty: nothing to resume");
   return success();
 }

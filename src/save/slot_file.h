@@ -40,7 +40,7 @@
 //
 // Names, each NUL-terminated in its field: 0 the scenario names of call frames 0..8,
 // 30 bytes each; 270 current scenario; 300 the scenario loaded (load reloads it);
-// 330 background picture or colour; 360 sprite specification (60 bytes); 420 spare;
+// 330 background picture or colour; 360 sprite list (60 bytes); 420 spare;
 // 450 the scenario "rec" started in; 480 looping effect; 510 last voice; 540 speaker
 // (20 bytes); 560..1023 unused.
 #pragma once

@@ -21,7 +21,7 @@
 //   - "R0" gives 0 like a division by zero and draws no random number.
 //   - Arithmetic wraps at 32 bits; INT_MIN / -1 is INT_MIN and INT_MIN % -1 is 0.
 //   - An invalid expression in a condition counts as 0 and the chain goes on from where
-//     it stopped, as scripts written for the original engine expect.
+//     it stopped, as the games' scripts expect.
 #include "script/expression.h"
 
 #include <cstdint>

@@ -74,9 +74,9 @@ std::optional<int> SetBackground(Engine& e, std::string_view argument, bool grb)
   } else if (first == 'S' || first == 's') {
     fillBackground(e.surfaces, c.name);
   } else if (first == 'B' || first == 'b') {
-    const std::string spec = placeSprite(e.surfaces.layers, c.name, c.left, c.right);
-    setField(e.script.sprites, spec);
-    SetSprites(e.surfaces, e.archives, spec);
+    const std::string list = placeSprite(e.surfaces.layers, c.name, c.left, c.right);
+    setField(e.script.sprites, list);
+    SetSprites(e.surfaces, e.archives, list);
     if (grb) return std::nullopt;
     auto& windowOverChange = e.vars.sys[sys::kWindowOverChange];
     if (windowOverChange != 0) windowOverChange = 2;
@@ -100,7 +100,7 @@ int ClearSprites(Engine& e, std::string_view argument) {
   const char side = i < argument.size() ? argument[i] : 0;
   if (side == 'L' || side == 'l' || side == 'R' || side == 'r') {
     l.positionNames[(side == 'L' || side == 'l') ? 0 : 1].clear();
-    setField(e.script.sprites, sidesSpecification(l));
+    setField(e.script.sprites, spritesString(l));
   } else {
     clearSpritesAndString(e);
   }

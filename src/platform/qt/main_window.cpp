@@ -36,14 +36,14 @@ constexpr int kHoverStripWidth = 400;
 // The longest the idle timer is set for; a pass is never due later than this.
 constexpr std::int64_t kLongestIdleWaitMs = 10000;
 
-struct ButtonSpec {
+struct ButtonShape {
   ToolButton which;
   const char* objectName;
   const char* caption;
 };
 
 // Left to right as the strip shows them.
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonShape kButtons[] = {
     {ToolButton::Quit, "SpeedButton1", "終了"},
     {ToolButton::Load, "SpeedButton4", "ロード"},
     {ToolButton::Save, "SpeedButton3", "セーブ"},
@@ -67,18 +67,18 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), timer1_(this), idleTi
   auto* row = new QHBoxLayout(panel_);
   row->setContentsMargins(2, 1, 2, 1);
   row->setSpacing(2);
-  for (const ButtonSpec& spec : kButtons) {
+  for (const ButtonShape& button : kButtons) {
     auto* b = new QToolButton(panel_);
-    b->setObjectName(spec.objectName);
-    b->setText(QString::fromUtf8(spec.caption));
+    b->setObjectName(button.objectName);
+    b->setText(QString::fromUtf8(button.caption));
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setFocusPolicy(Qt::NoFocus);
     b->setMinimumWidth(64);
     b->setFixedHeight(kToolStripHeight - 2);
-    const ToolButton which = spec.which;
+    const ToolButton which = button.which;
     connect(b, &QToolButton::clicked, this, [this, which] { onToolButton(which); });
     row->addWidget(b);
-    buttons_[static_cast<int>(spec.which)] = b;
+    buttons_[static_cast<int>(button.which)] = b;
   }
   buttons_[static_cast<int>(ToolButton::SaveEdit)]->hide();
   trackBar_ = new QSlider(Qt::Horizontal, panel_);

@@ -10,34 +10,6 @@ namespace torvan {
 
 namespace {
 
-const char* kindName(ControlKind k) {
-  switch (k) {
-    case ControlKind::Button:
-      return "button";
-    case ControlKind::Check:
-      return "check";
-    case ControlKind::Radio:
-      return "radio";
-    case ControlKind::Slider:
-      return "slider";
-    case ControlKind::Spin:
-      return "spin";
-    case ControlKind::Combo:
-      return "combo";
-    case ControlKind::Edit:
-      return "edit";
-    case ControlKind::Label:
-      return "label";
-    case ControlKind::Swatch:
-      return "swatch";
-    case ControlKind::List:
-      return "list";
-    case ControlKind::Picture:
-      return "picture";
-  }
-  return "label";
-}
-
 const char* alignName(Align a) {
   switch (a) {
     case Align::Centre:
@@ -53,7 +25,7 @@ const char* alignName(Align a) {
 Json controlJson(const Control& c) {
   Json o = Json::object();
   o["name"] = c.name;
-  o["kind"] = kindName(c.kind);
+  o["kind"] = controlKindName(c.kind);
   o["caption"] = c.caption;
   o["tip"] = c.tip;
   o["box"] = c.box;
