@@ -53,8 +53,9 @@ bench: demo fullsize
 	@python3 scripts/fullsize-bench.py build
 
 # The player compiled to WebAssembly in build-web/: the libraries it links are built once
-# from Debian's sources into a cache outside the clone (scripts/web-deps.sh).
-web: deps
+# from Debian's sources into a cache outside the clone (scripts/web-deps.sh). The page ships
+# the demo, which the native tool builds, so a fresh clone's page opens it at once.
+web: deps demo
 	@bash scripts/web-deps.sh
 	@# A new library folder (other versions) needs a fresh configure: the old one's paths are cached.
 	@prefix=$$(bash scripts/web-deps.sh --prefix); \
