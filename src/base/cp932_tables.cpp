@@ -3,24 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/utf8.h"
+
 namespace torvan {
 
 namespace {
 
 #include "cp932_table.inc"
-
-void putUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 // One well-formed UTF-8 sequence at the start of `s` (no overlong forms, surrogates or
 // values past U+10FFFF); its length, 0 when there is none.
@@ -61,7 +50,7 @@ bool cp932ToUtf8ByTable(std::string_view& in, std::string& out) {
       good = false;
       break;
     }
-    putUtf8(out, c);
+    appendUtf8(out, c);
     i += std::size_t(length);
   }
   in.remove_prefix(i);

@@ -206,6 +206,9 @@ class Engine {
   // Skip and auto on and off, as the keys, buttons and menus switch them.
   void startSkipping();
   void stopSkipAndAuto();
+  // X, Tab and the right button: closes the popup menu when it is open, else opens the
+  // right-click menu (or what the game set in its place).
+  void rightClickAction();
 
  private:
   void initialise();
@@ -213,7 +216,6 @@ class Engine {
   // "ゲームデータを読み込めません。", and the run ends.
   void gameDataUnreadable();
   KeyCode swapCtrlShift(KeyCode key) const;
-  void rightClickAction();
   void openRightClickMenu();
   // Up/Down in a choice window: the pointer onto the previous or next choice.
   void pointAtChoice(int direction);

@@ -36,7 +36,7 @@ void Engine::mouseMove(Point p) {
   cursor_ = p;
   if (run.busy || run.cutAllowed) return;
   if (screens.deliver(*this, [&](Screen& s) { return s.mouseMove(*this, p); })) return;
-  if (run.gameMode != kStory) return;
+  if (!screens.storyOnTop(*this)) return;
   // The quick buttons light under the pointer with nothing but text or a choice list
   // shown, and not while skip or auto runs (a click then only stops them).
   const bool skipOrAuto = run.skipState != 0 || vars.sys[sys::kAutoSpeed] != 0;
@@ -66,7 +66,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
       !settings.cvThrough)
     StopVoice(soundSystem());
   if (screens.deliver(*this, [&](Screen& s) { return s.mouseDown(*this, p, button); })) return;
-  if (run.gameMode != kStory) return;
+  if (!screens.storyOnTop(*this)) return;
 
   if (settings.perCharacter() && run.waitMode == 0 && run.choiceState == 0) run.textSkip = true;
   if (run.sleepTicks != 0) {
@@ -122,7 +122,7 @@ void Engine::mouseDown(Point p, MouseButton button) {
 void Engine::mouseUp(Point p, MouseButton button) {
   cursor_ = p;
   if (screens.deliver(*this, [&](Screen& s) { return s.mouseUp(*this, p, button); })) return;
-  if (run.gameMode == kStory && !run.promptCode) quickButtonsRelease(*this);
+  if (screens.storyOnTop(*this) && !run.promptCode) quickButtonsRelease(*this);
 }
 
 void Engine::wheel(int steps) {
@@ -130,14 +130,14 @@ void Engine::wheel(int steps) {
   if (screens.deliver(*this, [&](Screen& s) { return s.wheel(*this, steps); })) return;
   if (run.busy || run.cutAllowed) return;
   // Chosen in the settings, the wheel steps through the rollback (at a choice too).
-  if (settings.rollbackWheel && run.gameMode == kStory) {
+  if (settings.rollbackWheel && screens.storyOnTop(*this)) {
     if (steps > 0)
       rollBack(*this);
     else
       rollForward(*this);
     return;
   }
-  if (run.gameMode != kStory || run.choiceState != 0) return;
+  if (!screens.storyOnTop(*this) || run.choiceState != 0) return;
   // In the story a turn down does nothing.
   if (steps < 0) return;
   if (settings.wheelMode)
@@ -173,7 +173,7 @@ void Engine::keyDown(KeyCode key) {
   if (key.key != Key::F2 && sequenceTakesNoInput(*this)) keepStopForAfterSequence(*this);
   if (key.key == Key::F2 || run.cutAllowed || run.busy) return;
   if (screens.deliver(*this, [&](Screen& s) { return s.keyDown(*this, key); })) return;
-  if (run.gameMode != kStory) return;
+  if (!screens.storyOnTop(*this)) return;
   switch (key.key) {
     case Key::Letter:
       // Held, O shows the original page in place of the translation.
@@ -224,7 +224,7 @@ void Engine::keyUp(KeyCode key) {
   if (key.key == Key::Letter && key.letter == 'O') holdOriginalPage(text(), false);
   if (key.key != Key::Ctrl) return;
   run.skipState = 0;
-  if (run.gameMode == kStory) vars.sys[sys::kSkipButton] = 0;
+  if (screens.storyOnTop(*this)) vars.sys[sys::kSkipButton] = 0;
 }
 
 void Engine::keyPress(char ch) {
@@ -255,39 +255,39 @@ void Engine::keyPress(char ch) {
       vars.sys[sys::kSkipButton] = 0;
       break;
     case 'X':
-      // The right-click action belongs to the story and its hidden window: the credit
-      // sequences take no input but a click, and over a page of the history the menu
-      // would act on the story under the rewind's feet.
-      if (!limited && (run.gameMode == kStory || run.gameMode == kWindowHidden)) rightClickAction();
+      // The right-click action belongs to the story (the hidden window takes it too):
+      // the credit sequences take no input but a click, and over a page of the history
+      // the menu would act on the story under the rewind's feet.
+      if (!limited && screens.storyOnTop(*this)) rightClickAction();
       break;
     case 'V':
       PlaySoundCue(soundSystem(), sound.lastVoice);
       break;
     case '\b':
-      if (!limited && run.gameMode == kStory) openBacklogLit();
+      if (!limited && screens.storyOnTop(*this)) openBacklogLit();
       break;
     case 'T':
       if (!limited) toggleReadAloud(*this);
       break;
     case 'N':
-      if (limited || run.gameMode != kStory) break;
+      if (limited || !screens.storyOnTop(*this)) break;
       if (run.skipState == 2)
         stopSkipAndAuto();
       else
         startSkipToChoice(*this);
       break;
     case 'W':
-      if (!limited && run.gameMode == kStory) pushHiddenWindow(*this);
+      if (!limited && screens.storyOnTop(*this)) pushHiddenWindow(*this);
       break;
     case 'Q':
-      if (!limited && run.gameMode == kStory && vars.sys[sys::kMenuLevel] == 0) QuickSave(*this);
+      if (!limited && screens.storyOnTop(*this) && vars.sys[sys::kMenuLevel] == 0) QuickSave(*this);
       break;
     case 'L':
-      if (!limited && run.gameMode == kStory && vars.sys[sys::kMenuLevel] <= 1)
+      if (!limited && screens.storyOnTop(*this) && vars.sys[sys::kMenuLevel] <= 1)
         openSaveList(kSaveListLoad);
       break;
     case 'S':
-      if (!limited && run.gameMode == kStory && vars.sys[sys::kMenuLevel] == 0)
+      if (!limited && screens.storyOnTop(*this) && vars.sys[sys::kMenuLevel] == 0)
         openSaveList(kSaveListSave);
       break;
     default:

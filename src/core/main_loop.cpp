@@ -11,7 +11,7 @@
 #include "core/engine.h"
 #include "core/sequence_input.h"
 #include "modes/quick_buttons.h"
-#include "modes/screen.h"
+#include "modes/screens.h"
 #include "save/rollback.h"
 #include "script/interpreter.h"
 #include "script/story_text.h"
@@ -40,7 +40,8 @@ void stepGuarded(Engine& e, std::string_view what, F step) {
     e.run.busy = 0;
     e.run.cutAllowed = 0;
     e.run.cutRequest = 0;
-    if (e.run.gameMode == kScreenEffect) e.run.gameMode = kStory;
+    // A picture scroll cut short by it is over.
+    if (pictureScrollScreen().up(e)) e.screens.pop(e, pictureScrollScreen());
     warn("out of memory in " + std::string(what) + "; it is left where it failed");
   }
 }
@@ -61,9 +62,9 @@ std::int64_t Engine::idlePass() {
   if (screens.any(*this, &Screen::holdsStory)) return until(pacing);
   // Skip, auto and the button states change from many places (keys, menus, scripts);
   // the panel follows them here.
-  if (run.gameMode == kStory) updateQuickButtons(*this);
+  if (screens.storyOnTop(*this)) updateQuickButtons(*this);
 
-  if (run.gameMode == kStory) {
+  if (screens.storyOnTop(*this)) {
     if (run.firstStep) {
       stepGuarded(*this, "the first story step", [this] { firstStoryStep(); });
       run.firstStep = false;
@@ -106,7 +107,7 @@ bool Engine::idleMayRest() const {
   if (screens.any(*this, &Screen::holdsStory)) return true;
   // A screen that steps in the idle pass (the gallery viewer) needs every pass.
   if (const Screen* top = screens.top(*this); top && top->stepsEveryPass()) return false;
-  if (run.gameMode != kStory) return true;
+  if (!screens.storyOnTop(*this)) return true;
   if (run.firstStep) return false;
   if (run.busy) return true;
   if (run.quit || run.skipState) return false;
@@ -119,7 +120,7 @@ void Engine::idleRested(std::int64_t passes) {
   if (passes <= 0) return;
   run.frame += passes;
   // The random sequence keeps depending on how long the player took.
-  if (!screens.any(*this, &Screen::holdsStory) && run.gameMode == kStory && !run.busy)
+  if (!screens.any(*this, &Screen::holdsStory) && screens.storyOnTop(*this) && !run.busy)
     for (std::int64_t i = 0; i < passes; ++i) rng.discard();
 }
 
@@ -127,7 +128,7 @@ void Engine::timerTick() {
   ++run.tick;
   RefillBgmStream(soundSystem());
   if (screens.deliver(*this, [this](Screen& s) { return s.tick(*this); })) return;
-  if (run.busy || run.gameMode != kStory) return;
+  if (run.busy || !screens.storyOnTop(*this)) return;
   if (run.choiceState && run.promptCode == 0) return;
   const bool voice = IsVoicePlaying(soundSystem());
   if (!voice) run.voiceWait = false;

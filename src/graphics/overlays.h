@@ -12,7 +12,9 @@ namespace torvan {
 
 struct Surface;
 
-// The layers drawn over the story, bottom to top.
+// The layers drawn over the story, bottom to top: the order of the screen stack's layers
+// (modes/screen.h), the backlog under the prompt, with the quick buttons under every
+// screen and the notices over them all.
 enum class Overlay { QuickButtons, Backlog, Prompt, Notice, Count };
 
 // Draws an overlay into the back buffer. Called with the frame complete below it.

@@ -49,7 +49,7 @@ bool lit(std::int32_t s) {
 // The buttons exist: window-style text, the story, the window on the screen and not
 // hidden by the player.
 bool panelShown(const Engine& e) {
-  return e.vars.sys[sys::kFullScreenText] == 0 && e.run.gameMode == kStory && e.page.windowShown &&
+  return e.vars.sys[sys::kFullScreenText] == 0 && e.screens.storyOnTop(e) && e.page.windowShown &&
          e.vars.sys[sys::kButtonsHidden] == 0;
 }
 
@@ -112,7 +112,7 @@ bool buildPanel(Engine& e) {
 
 // Window style, the story and the window shown: where the panel or its bare base goes.
 bool panelPlace(const Engine& e) {
-  return e.vars.sys[sys::kFullScreenText] == 0 && e.run.gameMode == kStory && e.page.windowShown;
+  return e.vars.sys[sys::kFullScreenText] == 0 && e.screens.storyOnTop(e) && e.page.windowShown;
 }
 
 std::array<std::int32_t, 12> drawnFrom(const Engine& e) {

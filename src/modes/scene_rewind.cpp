@@ -103,7 +103,7 @@ int slotAt(const Engine& e, int depth) {
 }  // namespace
 
 bool StartRewind(Engine& e) {
-  if (e.vars.sys[sys::kWindowAllowed] == 0 || e.run.gameMode != kStory) return false;
+  if (e.vars.sys[sys::kWindowAllowed] == 0 || !e.screens.storyOnTop(e)) return false;
   // With fewer than two pages there is no earlier page to show.
   if (e.history.counter < 2) return false;
   keepStory(e);

@@ -1,5 +1,5 @@
 // The scene without its message window: a click or W brings the window back. The
-// story's right-click action (X) still works here; the story's handler allows it.
+// story's right-click action (X) still works here.
 #include "core/engine.h"
 #include "graphics/present.h"
 #include "modes/screens.h"
@@ -20,8 +20,12 @@ class HiddenWindow final : public Screen {
     return Route::Taken;
   }
   Route keyPress(Engine& e, char ch) override {
-    if (ch != 'W') return Route::Pass;
-    if (!e.run.cutAllowed && !e.run.busy) popHiddenWindow(e);
+    if (ch != 'W' && ch != 'X') return Route::Pass;
+    if (e.run.cutAllowed || e.run.busy) return Route::Taken;
+    if (ch == 'W')
+      popHiddenWindow(e);
+    else
+      e.rightClickAction();
     return Route::Taken;
   }
   // The back buffer holds the window; the scene is what the player sees.

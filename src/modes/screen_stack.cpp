@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "graphics/overlays.h"
 #include "modes/screens.h"
 
 namespace torvan {
+
+// The frame draws the screens' overlays in a fixed order of its own; it must be theirs.
+static_assert(Overlay::Backlog < Overlay::Prompt && ScreenLayer::Backlog < ScreenLayer::Question);
 
 bool Screen::up(const Engine& e) const {
   if (std::optional<std::int32_t> mode = gameMode()) return e.run.gameMode == *mode;
@@ -62,6 +66,12 @@ bool ScreenStack::any(const Engine& e, bool (Screen::*property)() const) const {
   follow(e);
   return std::any_of(stack_.begin(), stack_.end(),
                      [&](const Screen* s) { return (s->*property)(); });
+}
+
+bool ScreenStack::storyOnTop(const Engine& e) const {
+  follow(e);
+  return std::none_of(stack_.begin(), stack_.end(),
+                      [](const Screen* s) { return s->gameMode().has_value(); });
 }
 
 }  // namespace torvan

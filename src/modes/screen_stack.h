@@ -31,6 +31,10 @@ class ScreenStack {
   const std::vector<Screen*>& fromTop(const Engine& e) const;
   // True when any screen on the stack says so.
   bool any(const Engine& e, bool (Screen::*property)() const) const;
+  // True when no screen of a game mode is up: the story is the mode the player is in,
+  // though the prompt, the panic picture or a way of choosing may stand over it. The
+  // story's own keys, waits and steps ask this.
+  bool storyOnTop(const Engine& e) const;
 
   // Hands an event to the screens from the top down until one takes it. Returns true
   // when one did, false when the event goes on to the story. A screen that a handler

@@ -4,16 +4,11 @@
 
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace torvan {
 
 namespace {
-
-std::string lowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
 
 const FcChar8* fc(const char* text) {
   return reinterpret_cast<const FcChar8*>(text);

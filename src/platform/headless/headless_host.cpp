@@ -371,7 +371,7 @@ bool HeadlessHost::autoplayOver() {
   // A finished game goes back to its title, where the first item starts the story again:
   // autoplay has played everything once the title's menu is back after a clear.
   const bool titleAfterClear = e.vars.sys[sys::kClearCount] != clearsAtStart_ &&
-                               e.run.gameMode == kStory && e.run.choiceState != 0 &&
+                               e.screens.storyOnTop(e) && e.run.choiceState != 0 &&
                                e.script.depth == 0 &&
                                equalsNoCase(e.script.currentName(), kTitleScenario);
   if (e.storyStandsStill())
@@ -397,7 +397,7 @@ void HeadlessHost::autoplayStep() {
 
   // Auto mode never takes a choice or ends a click-waiting sleep: autoplay clicks as a
   // player would, on the first choice that can be clicked, once the debounce allows.
-  if (e.run.gameMode != kStory || e.run.busy || e.run.clickDebounce != 0) return;
+  if (!e.screens.storyOnTop(e) || e.run.busy || e.run.clickDebounce != 0) return;
   if (autoplayOver()) return;
   if (e.run.choiceState != 0) {
     serveChoice();
@@ -409,7 +409,7 @@ void HeadlessHost::autoplayStep() {
 
 void HeadlessHost::serveChoice() {
   Engine& e = *engine_;
-  if (e.run.gameMode != kStory || e.run.busy || e.run.clickDebounce != 0) return;
+  if (!e.screens.storyOnTop(e) || e.run.busy || e.run.clickDebounce != 0) return;
   if (e.run.choiceState == 0) return;
   const int count = e.script.choices.count;
   std::optional<Point> at;

@@ -34,7 +34,6 @@ constexpr int kHoverStripHeight = 30;
 constexpr int kHoverStripWidth = 400;
 
 // The longest the idle timer is set for; a pass is never due later than this.
-constexpr std::int64_t kLongestIdleWaitMs = 10000;
 
 struct ButtonShape {
   ToolButton which;
@@ -149,7 +148,7 @@ void MainWindow::startFirstPass() {
 void MainWindow::stopLoop() {
   running_ = false;
   idlePending_ = false;
-  resting_ = false;
+  rest_.stop();
   timer1_.stop();
   idleTimer_.stop();
 }
@@ -161,7 +160,7 @@ QToolButton* MainWindow::toolButton(ToolButton which) const {
 template <class F>
 bool MainWindow::call(F&& f) {
   if (!engine_ || failed_) return false;
-  if (depth_ == 0) accountRestedPasses();
+  if (depth_ == 0) rest_.beforeCall(*engine_, engine_->host.tickCount());
   ++depth_;
   try {
     f();
@@ -175,7 +174,12 @@ bool MainWindow::call(F&& f) {
     fail(QStringLiteral("unknown error"));
   }
   --depth_;
-  if (depth_ == 0 && resting_) afterCallWhileResting();
+  if (depth_ == 0 && rest_.resting()) {
+    const bool stopped = !running_ || failed_ || engine_->closed();
+    if (std::optional<std::int64_t> due =
+            rest_.afterCall(*engine_, engine_->host.tickCount(), stopped))
+      scheduleIdle(*due);
+  }
   // A pass that fell due while the engine was busy elsewhere runs as soon as it is free.
   if (depth_ == 0 && idlePending_ && running_) {
     idlePending_ = false;
@@ -212,13 +216,7 @@ void MainWindow::runIdlePass() {
   std::int64_t due = 0;
   if (!call([&] { due = engine_->idlePass(); })) return;
   if (!running_ || engine_->closed()) return;
-  if (engine_->idleMayRest()) {
-    // Waiting for the player or the timer: the process sleeps until an event comes
-    // instead of waking every 30 ms for a pass with nothing to do.
-    resting_ = true;
-    lastPass_ = start;
-    return;
-  }
+  if (rest_.afterPass(*engine_, start)) return;
   scheduleIdle(due);
 }
 
@@ -247,34 +245,6 @@ void MainWindow::runFastSkipSlice() {
 
 void MainWindow::releasePictureHold() {
   screen_->holdPictures(false);
-}
-
-void MainWindow::accountRestedPasses() {
-  if (!resting_) return;
-  const std::int64_t passes = (engine_->host.tickCount() - lastPass_) / kIdlePassFloorMs;
-  if (passes <= 0) return;
-  engine_->idleRested(passes);
-  lastPass_ += passes * kIdlePassFloorMs;
-}
-
-void MainWindow::afterCallWhileResting() {
-  if (!running_ || failed_ || engine_->closed()) {
-    resting_ = false;
-    return;
-  }
-  if (!engine_->idleMayRest()) {
-    // The passes go on from the last one: at once when one fell due during the call.
-    resting_ = false;
-    scheduleIdle(lastPass_ + kIdlePassFloorMs);
-    return;
-  }
-  // Passes that fell due during the call are not nested in it; they would have made one
-  // pass right after it, in the state the call left.
-  const std::int64_t now = engine_->host.tickCount();
-  if (now - lastPass_ >= kIdlePassFloorMs) {
-    engine_->idleRested(1);
-    lastPass_ = now;
-  }
 }
 
 void MainWindow::scheduleIdle(std::int64_t due) {

@@ -13,6 +13,7 @@
 #include "base/host.h"
 #include "base/input.h"
 #include "core/fast_skip.h"
+#include "core/idle_rest.h"
 
 class QAbstractButton;
 class QFrame;
@@ -101,11 +102,6 @@ class MainWindow : public QWidget {
   // screen once.
   void runFastSkipSlice();
   void scheduleIdle(std::int64_t due);
-  // While the engine may rest, no idle timer runs: the passes due since the last one are
-  // handed to the engine before each engine call, and a call that leaves the engine with
-  // something to do starts the passes again.
-  void accountRestedPasses();
-  void afterCallWhileResting();
   void layoutChildren();
   // In full screen the tool strip shows only while the pointer is in the top-left strip.
   void updateToolStripHover(QPoint scene);
@@ -132,8 +128,9 @@ class MainWindow : public QWidget {
   bool firstPassWaits_ = false;  // the first idle pass waits for that paint
   int depth_ = 0;                // engine calls on the stack
   bool idlePending_ = false;     // an idle pass fell due inside another engine call
-  bool resting_ = false;         // no idle pass is scheduled until an engine call needs one
-  std::int64_t lastPass_ = 0;    // host time of the last pass, run or accounted for
+  // While the engine may rest, no idle timer runs; a call that leaves the engine with
+  // something to do starts the passes again.
+  IdleRest rest_;
   bool inTick_ = false;
   // A fast skip runs: Timer1's ticks come from its schedule instead.
   bool fastSkip_ = false;

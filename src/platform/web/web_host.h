@@ -17,6 +17,7 @@
 #include "base/touch_reader.h"
 #include "core/engine.h"
 #include "core/fast_skip.h"
+#include "core/idle_rest.h"
 #include "core/json_text.h"
 
 namespace torvan {
@@ -59,8 +60,6 @@ class WebHost : public Host {
   void loopOnce();
   void runIdlePass();
   void runFastSkipSlice();
-  void accountRestedPasses();
-  void afterCallWhileResting();
   void serveTimer();
   void serveTouch();
   // Answers the page's request for a state dump (the test's hook), if it made one.
@@ -80,8 +79,7 @@ class WebHost : public Host {
   bool keepGlobalData_ = false;
   int depth_ = 0;
   bool inTick_ = false;
-  bool resting_ = false;
-  std::int64_t lastPass_ = 0;
+  IdleRest rest_;
   std::int64_t nextPass_ = 0;
   std::int64_t nextTick_ = 0;
   bool fastSkip_ = false;

@@ -18,7 +18,6 @@ namespace torvan {
 namespace {
 
 // The longest a pass is put off; a pass is never due later than this.
-constexpr std::int64_t kLongestIdleWaitMs = 10000;
 
 MouseButton buttonOf(const Json& e) {
   return e.value("button", 0) == 2 ? MouseButton::Right : MouseButton::Left;
@@ -33,7 +32,7 @@ Point pointOf(const Json& e) {
 template <class F>
 bool WebHost::call(F&& f) {
   if (!engine_ || failed_) return false;
-  if (depth_ == 0) accountRestedPasses();
+  if (depth_ == 0) rest_.beforeCall(*engine_, tickCount());
   ++depth_;
   try {
     f();
@@ -46,7 +45,11 @@ bool WebHost::call(F&& f) {
     fail("unknown error");
   }
   --depth_;
-  if (depth_ == 0 && resting_) afterCallWhileResting();
+  if (depth_ == 0 && rest_.resting()) {
+    const bool stopped = !running_ || failed_ || engine_->closed();
+    if (std::optional<std::int64_t> due = rest_.afterCall(*engine_, tickCount(), stopped))
+      nextPass_ = *due;
+  }
   return !failed_;
 }
 
@@ -101,7 +104,7 @@ void WebHost::loopOnce() {
     runFastSkipSlice();
     return;
   }
-  if (!resting_ && tickCount() >= nextPass_) runIdlePass();
+  if (!rest_.resting() && tickCount() >= nextPass_) runIdlePass();
 }
 
 void WebHost::runIdlePass() {
@@ -109,12 +112,8 @@ void WebHost::runIdlePass() {
   std::int64_t due = 0;
   if (!call([&] { due = engine_->idlePass(); })) return;
   if (!running_ || engine_->closed()) return;
-  if (engine_->idleMayRest()) {
-    // Waiting for the player or the timer: no pass runs until an event needs one.
-    resting_ = true;
-    lastPass_ = start;
-    return;
-  }
+  // Waiting for the player or the timer: no pass runs until an event needs one.
+  if (rest_.afterPass(*engine_, start)) return;
   nextPass_ = std::min(due, tickCount() + kLongestIdleWaitMs);
 }
 
@@ -133,34 +132,9 @@ void WebHost::runFastSkipSlice() {
   call([&] { presentWindow(*this, engine_->surfaces); });
   if (goesOn) return;  // the next slice at the next frame, after the paint and the input
   fastSkip_ = false;
-  resting_ = false;
+  rest_.stop();
   nextTick_ = tickCount() + kTimerMs;
   nextPass_ = skipSchedule_.nextPass;
-}
-
-void WebHost::accountRestedPasses() {
-  if (!resting_) return;
-  const std::int64_t passes = (tickCount() - lastPass_) / kIdlePassFloorMs;
-  if (passes <= 0) return;
-  engine_->idleRested(passes);
-  lastPass_ += passes * kIdlePassFloorMs;
-}
-
-void WebHost::afterCallWhileResting() {
-  if (!running_ || failed_ || engine_->closed()) {
-    resting_ = false;
-    return;
-  }
-  if (!engine_->idleMayRest()) {
-    resting_ = false;
-    nextPass_ = lastPass_ + kIdlePassFloorMs;
-    return;
-  }
-  const std::int64_t now = tickCount();
-  if (now - lastPass_ >= kIdlePassFloorMs) {
-    engine_->idleRested(1);
-    lastPass_ = now;
-  }
 }
 
 void WebHost::serveTimer() {
