@@ -1,0 +1,449 @@
+// The page over several visits in a real browser (Debian's Chromium, driven by
+// playwright-core), each visit a fresh start of the browser on the same profile:
+//   1. the demo dropped as a ZIP; read with touch (tap, long press, two-finger tap,
+//      swipes), each gesture checked in the engine's state dump; a save; the saves exported;
+//   2. the next visit starts that game at once; its sound waits for the first press and
+//      then plays (music and a voice, seen in Web Audio); a damaged or truncated ZIP of
+//      saves is refused with a message and changes nothing stored;
+//   3. the browser's storage wiped: the game dropped again, the exported saves imported,
+//      the save loaded into the same state;
+//   4. a folder (a real directory handle, from the origin's private file system, as the
+//      picker would give one) opened, then started at once on the next visit, and with
+//      one click when the browser asks again for leave to read it.
+// The folder picker itself and the browser's own permission prompt cannot be driven
+// headless; everything the page does with the handle they give is.
+//
+//   node web/test/browser-visits.mjs PAGE_DIR NATIVE_PLAYER DEMO_DIR
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import * as fflate from 'fflate';
+import { acceptName, check, dump, firstPixel, launch, reportErrors, scenePoint, serve, tally,
+         untilIdle } from './driver.mjs';
+
+const [pageDir, nativePlayer, demoDir] = process.argv.slice(2);
+if (!pageDir || !nativePlayer || !demoDir) {
+  console.error('usage: browser-visits.mjs PAGE_DIR NATIVE_PLAYER DEMO_DIR');
+  process.exit(2);
+}
+const SEED = 7;
+const GAME = 'demo-game';
+
+// The demo as a reader would pack it: its folder inside the ZIP.
+function demoZip() {
+  const files = {};
+  for (const name of fs.readdirSync(demoDir)) {
+    const p = path.join(demoDir, name);
+    if (!name.startsWith('.') && !name.endsWith('.cmake') && fs.statSync(p).isFile())
+      files[`${GAME}/${name}`] = fs.readFileSync(p);
+  }
+  return fflate.zipSync(files, { level: 1 });
+}
+
+// The native player's state after the same events, for what a gesture stands for.
+function nativeStates(work, events) {
+  const lines = [];
+  const states = [];
+  for (const e of events) {
+    if (e === 'state') {
+      const file = path.join(work, `native-${states.length}.json`);
+      states.push(file);
+      lines.push(`state ${file}`);
+    } else lines.push(e);
+  }
+  fs.writeFileSync(path.join(work, 'native-events.txt'), lines.join('\n') + '\n');
+  const r = spawnSync(nativePlayer, ['--headless', '--game', demoDir, '--save-dir',
+    path.join(work, 'native-saves'), '--settings', path.join(work, 'native.ini'), '--seed',
+    String(SEED), '--events', path.join(work, 'native-events.txt')], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`the native player failed (${r.status}): ${r.stderr}`);
+  return states.map((f) => JSON.parse(fs.readFileSync(f, 'utf8')));
+}
+
+// Where the story stands, as far as a gesture moves it.
+const WHERE = ['scenario', 'gameMode', 'backlog', 'rewindDepth', 'choiceState'];
+function where(state) {
+  return JSON.stringify(Object.fromEntries(WHERE.map((k) => [k, state[k]])));
+}
+
+// Reads without lending the page a user gesture (Playwright's own evaluate does), so
+// that the browser's rule for sound before the first press holds.
+async function quietReader(context, page) {
+  const cdp = await context.newCDPSession(page);
+  return async (expression) => {
+    const r = await cdp.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+    if (r.exceptionDetails) throw new Error(r.exceptionDetails.text);
+    return r.result.value;
+  };
+}
+
+// ------------------------------------------------------------------------------------
+// Touch, as the browser gets it from a touch screen.
+
+async function toucher(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const send = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+  const at = async (x, y) => scenePoint(page, x, y);
+  return {
+    async tap(x, y, holdMs = 60) {
+      const p = await at(x, y);
+      await send('touchStart', [{ x: p.x, y: p.y, id: 1 }]);
+      await page.waitForTimeout(holdMs);
+      await send('touchEnd', []);
+    },
+    async drag(x, y, dx, dy) {
+      const p = await at(x, y);
+      await send('touchStart', [{ x: p.x, y: p.y, id: 1 }]);
+      for (let i = 1; i <= 6; i++) {
+        await page.waitForTimeout(16);
+        await send('touchMove', [{ x: p.x + (dx * i) / 6, y: p.y + (dy * i) / 6, id: 1 }]);
+      }
+      await send('touchEnd', []);
+    },
+    async twoFingerTap(x, y) {
+      const p = await at(x, y);
+      await send('touchStart', [{ x: p.x - 40, y: p.y, id: 1 }, { x: p.x + 40, y: p.y, id: 2 }]);
+      await page.waitForTimeout(80);
+      await send('touchEnd', []);
+    },
+    // A tap on something of the page's own (a menu item), where it is.
+    async tapElement(locator) {
+      const box = await locator.boundingBox();
+      await send('touchStart', [{ x: box.x + box.width / 2, y: box.y + box.height / 2, id: 1 }]);
+      await send('touchEnd', []);
+    },
+  };
+}
+
+async function menuShown(page) {
+  return page.locator('#modals .menu').isVisible({ timeout: 1500 }).catch(() => false);
+}
+
+// The page's menu waits for its answer: the story does not wait for the reader then.
+async function waitForMenu(page) {
+  return page.locator('#modals .menu').waitFor({ timeout: 3000 }).then(() => true, () => false);
+}
+
+async function touchVisit(page, context, native) {
+  const touch = await toucher(context, page);
+  const cases = [
+    // [what, gesture, what the state should then be]
+    ['a tap reads on, as a click', () => touch.tap(400, 300), native.afterClick],
+    ['a finger dragged sideways is no click', () => touch.drag(400, 300, 120, 0), native.afterClick],
+    ['a swipe up opens the page history, as the wheel turned up', () => touch.drag(400, 400, 0, -150),
+     native.afterWheel],
+    ['a long press is a right click (it leaves the page history)', () => touch.tap(400, 300, 800),
+     native.afterRight],
+  ];
+  for (const [what, gesture, expected] of cases) {
+    await gesture();
+    const state = await untilIdle(page);
+    const same = where(state) === where(expected);
+    check(same && !(await menuShown(page)), what);
+    if (!same) console.error(`  page ${where(state)}\n  desktop ${where(expected)}`);
+  }
+
+  // The menu: by a long press while reading, and by a two-finger tap; an item chosen by
+  // touch does its work (the backlog), and a long press closes that as a right click does.
+  const before = where(await untilIdle(page));
+  await touch.tap(400, 300, 800);
+  const byLongPress = await waitForMenu(page);
+  const waiting = (await dump(page)).waitingForPlayer;
+  await touch.tapElement(page.locator('#modals')).catch(() => {});
+  const closed = !(await menuShown(page)) && where(await untilIdle(page)) === before;
+  check(byLongPress && !waiting && closed,
+        'a long press while reading opens the menu; a tap beside it closes it, nothing else done');
+  await touch.twoFingerTap(400, 300);
+  const byTwo = await waitForMenu(page);
+  const item = page.locator('#modals .menu button', { hasText: 'バックログ' });
+  if (byTwo) await touch.tapElement(item);
+  const backlog = await untilIdle(page);
+  check(byTwo && backlog.backlog && backlog.backlog.open === true,
+        `a two-finger tap opens the menu, and its backlog item taken by touch opens the backlog (${JSON.stringify(backlog.backlog).slice(0, 80)})`);
+  await touch.tap(400, 300, 800);
+  check(where(await untilIdle(page)) === before, 'a long press closes the backlog');
+}
+
+// ------------------------------------------------------------------------------------
+// Sound: the page's Web Audio seen from outside. Every OpenAL source (slot order), its
+// state, and whether the mix that reaches the speakers holds a signal.
+
+const AL_PLAYING = 0x1012;
+const AUDIO_WATCH = `(() => {
+  if (window.__heard) return true;
+  if (!window.AL || !AL.currentCtx) return false;
+  const ctx = AL.currentCtx;
+  window.__heard = { started: new Set(), peak: 0 };
+  const setState = AL.setSourceState;
+  AL.setSourceState = function (src, state) {
+    if (state === ${AL_PLAYING}) window.__heard.started.add(src.id);
+    return setState.apply(this, arguments);
+  };
+  const analyser = ctx.audioCtx.createAnalyser();
+  ctx.gain.connect(analyser);
+  const data = new Float32Array(analyser.fftSize);
+  setInterval(() => {
+    analyser.getFloatTimeDomainData(data);
+    for (const v of data) window.__heard.peak = Math.max(window.__heard.peak, Math.abs(v));
+  }, 20);
+  return true;
+})()`;
+const AUDIO_STATE = `(() => {
+  const ctx = window.AL && AL.currentCtx;
+  if (!ctx) return null;
+  const ids = Object.keys(ctx.sources).map(Number).sort((a, b) => a - b);
+  return {
+    context: ctx.audioCtx.state,
+    time: ctx.audioCtx.currentTime,
+    playing: ids.map((id) => ctx.sources[id].state === ${AL_PLAYING}),
+    started: window.__heard ? ids.map((id) => window.__heard.started.has(id)) : [],
+    peak: window.__heard ? window.__heard.peak : 0,
+  };
+})()`;
+
+// ------------------------------------------------------------------------------------
+
+async function dropFile(context, page, file) {
+  const cdp = await context.newCDPSession(page);
+  const box = await page.locator('#drop').boundingBox();
+  const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const data = { items: [], files: [file], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop'])
+    await cdp.send('Input.dispatchDragEvent', { type, ...at, data });
+}
+
+async function startsAtOnce(read) {
+  const end = Date.now() + 60000;
+  while (Date.now() < end) {
+    const s = await read('({ pixel: window.torvan.firstPixelMs !== null, start: !document.getElementById("start").hidden, game: window.torvan.page.gameId })');
+    if (s.pixel) return s;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  return { pixel: false };
+}
+
+async function storedSaves(page) {
+  return page.evaluate(() => {
+    const exported = window.torvan.exportSaves();
+    return Array.from(exported);
+  });
+}
+
+function zipFiles(bytes) {
+  return fflate.unzipSync(new Uint8Array(bytes));
+}
+
+function sameFiles(a, b) {
+  const names = Object.keys(a).sort();
+  return JSON.stringify(names) === JSON.stringify(Object.keys(b).sort()) &&
+    names.every((n) => Buffer.compare(Buffer.from(a[n]), Buffer.from(b[n])) === 0);
+}
+
+async function importZip(page, file) {
+  await page.locator('#import-file').setInputFiles(file);
+}
+
+// What a load brings back: where the story stands and everything it keeps.
+const RESTORED = ['scenario', 'strings', 'val', 'flg', 'g', 't', 'evr', 'chapterTitle',
+                  'gameMode', 'choiceState'];
+function restored(state) {
+  return JSON.stringify(Object.fromEntries(RESTORED.map((k) => [k, state[k]])));
+}
+
+async function loadFirstSlot(page) {
+  await page.locator('#strip [data-tool="1"]').click();
+  const row = page.locator('#modals .list tbody tr').first();
+  await row.waitFor();
+  await row.click();
+  await page.locator('#modals button', { hasText: /^ロード$/ }).click();
+  const ok = page.locator('#modals .message button', { hasText: 'OK' });
+  if (await ok.isVisible({ timeout: 1500 }).catch(() => false)) await ok.click();
+  return untilIdle(page);
+}
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'torvan-visits-'));
+  const profile = path.join(work, 'profile');
+  const server = await serve(pageDir);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const zipFile = path.join(work, `${GAME}.zip`);
+  fs.writeFileSync(zipFile, demoZip());
+  const [afterName, afterClick, afterWheel, afterRight] = nativeStates(work, [
+    'until-idle', 'dialog press ＯＫ', 'until-idle', 'state',
+    'click 400 300', 'until-idle', 'state',
+    'wheel up', 'until-idle', 'state',
+    'click 400 300 right', 'until-idle', 'state',
+  ]);
+  const native = { afterName, afterClick, afterWheel, afterRight };
+  let context;
+  const visit = async (options = {}) => {
+    if (context) await context.close();
+    context = await launch(profile, { hasTouch: true, ...options });
+    const page = context.pages()[0] || await context.newPage();
+    reportErrors(page);
+    return page;
+  };
+  let saved, exported;
+  try {
+    // 1. The first visit: the ZIP dropped on the start page, read by touch, saved.
+    let page = await visit();
+    await page.goto(`${base}?seed=${SEED}`);
+    await dropFile(context, page, zipFile);
+    const dropped = await page.waitForFunction(() => window.torvan.firstPixelMs !== null, null,
+      { timeout: 60000 }).then(() => true, () => false);
+    check(dropped && await page.evaluate(() => window.torvan.page.gameId) === GAME,
+          'a ZIP dropped on the start page starts its game');
+    if (!dropped) throw new Error('the dropped game did not start');
+    const named = await acceptName(page);
+    check(where(named) === where(native.afterName), 'the page starts where the desktop does');
+    await touchVisit(page, context, native);
+    await page.keyboard.press('s');
+    const list = page.locator('#modals .list tbody tr').first();
+    await list.waitFor();
+    await list.click();
+    await page.locator('#modals button', { hasText: /^セーブ$/ }).click();
+    saved = await untilIdle(page);
+    await page.evaluate(() => window.torvan.synced());
+    exported = await storedSaves(page);
+    fs.writeFileSync(path.join(work, 'exported.zip'), Buffer.from(exported));
+
+    // 2. The next visit: the game starts at once; sound waits for the first press.
+    page = await visit({ args: ['--autoplay-policy=document-user-activation-required'] });
+    const read = await quietReader(context, page);
+    await page.goto(`${base}?seed=${SEED}`);
+    const next = await startsAtOnce(read);
+    check(next.pixel && !next.start && next.game === GAME,
+          `the next visit starts the dropped game at once (${JSON.stringify(next)})`);
+    const end = Date.now() + 20000;
+    while (!(await read(AUDIO_WATCH)) && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+    await new Promise((r) => setTimeout(r, 1000));
+    const silent = await read(AUDIO_STATE);
+    check(silent && silent.context === 'suspended' && silent.peak === 0,
+          `before any press the page's sound waits (${silent && silent.context})`);
+    // The first press, a finger's: the name dialog's button tapped.
+    const ok = page.locator('#modals button', { hasText: /^ＯＫ$/ });
+    await ok.waitFor({ timeout: 60000 });
+    await (await toucher(context, page)).tapElement(ok);
+    const state = await untilIdle(page);
+    const heard = new Set(state.sounds.map((s) => s.name));
+    for (let i = 0; i < 4 && !heard.has('V0001'); i++) {
+      await page.mouse.click(...Object.values(await scenePoint(page, 400, 300)));
+      const end2 = Date.now() + 30000;
+      for (;;) {
+        const d = await dump(page);
+        for (const s of d.state.sounds) heard.add(s.name);
+        if (d.waitingForPlayer || Date.now() > end2) break;
+        await page.waitForTimeout(100);
+      }
+    }
+    await page.waitForTimeout(500);
+    const sound = await read(AUDIO_STATE);
+    const music = await dump(page);
+    check(sound && sound.context === 'running' && sound.peak > 0.001,
+          `after the first press the page's sound runs and reaches the speakers (${sound && sound.context}, peak ${sound && sound.peak.toFixed(3)})`);
+    check(music.state.music.playing === 1 && sound && sound.playing[3],
+          'the music plays (the engine says so and its OpenAL source is playing)');
+    check(heard.has('V0001') && sound && sound.started[0],
+          'the first voice plays (asked by the story, its OpenAL source started)');
+
+    // A damaged and a truncated ZIP of saves: refused with a message, nothing stored
+    // changes.
+    const good = fs.readFileSync(path.join(work, 'exported.zip'));
+    const damaged = Buffer.from(good);
+    // A byte inside the first entry's data (the entries are stored, not compressed).
+    damaged[30 + damaged.readUInt16LE(26) + damaged.readUInt16LE(28) + 8] ^= 0x5a;
+    const damagedFile = path.join(work, 'damaged-saves.zip');
+    fs.writeFileSync(damagedFile, damaged);
+    const truncatedFile = path.join(work, 'truncated-saves.zip');
+    fs.writeFileSync(truncatedFile, good.subarray(0, Math.floor(good.length * 0.6)));
+    for (const [what, file] of [['a damaged ZIP of saves', damagedFile],
+                                ['a truncated ZIP of saves', truncatedFile]]) {
+      const storedBefore = zipFiles(await storedSaves(page));
+      await importZip(page, file);
+      const note = page.locator('#modals .notice');
+      const shown = await note.waitFor({ timeout: 5000 }).then(() => true, () => false);
+      const text = shown ? (await note.textContent()) : '';
+      if (shown) await note.locator('button', { hasText: 'OK' }).click();
+      await page.waitForTimeout(300);
+      const unchanged = sameFiles(zipFiles(await storedSaves(page)), storedBefore);
+      check(shown && /damaged|incomplete/.test(text) && unchanged,
+            `${what} is refused with a message on the page (“${text.slice(0, 70)}”) and ` +
+            `nothing stored changes (${unchanged ? 'none did' : 'some did'})`);
+    }
+
+    // 3. The browser's storage wiped; the game dropped again; the exported saves
+    // imported; the save loaded.
+    await page.goto(`${base}?start`);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Storage.clearDataForOrigin', { origin: base.replace(/\/$/, ''), storageTypes: 'indexeddb' });
+    page = await visit();
+    await page.goto(`${base}?seed=${SEED}`);
+    const wiped = await page.locator('#start').isVisible();
+    await dropFile(context, page, zipFile);
+    await firstPixel(page);
+    const fresh = await acceptName(page);
+    check(wiped && fresh.saveSlots.length === 0, 'after the wipe the page remembers no game and no saves');
+    await importZip(page, path.join(work, 'exported.zip'));
+    await page.waitForEvent('load', { timeout: 30000 });
+    await firstPixel(page);
+    await acceptName(page);
+    const again = zipFiles(await storedSaves(page));
+    check(sameFiles(again, zipFiles(exported)), 'the imported saves are stored byte for byte');
+    const loaded = await loadFirstSlot(page);
+    check(restored(loaded) === restored(saved), 'the imported save loads into the state saved');
+
+    // 4. A folder: the demo's files in the origin's private file system, opened through
+    // their directory handle as a picked folder is.
+    await page.goto(`${base}?start`);
+    const files = {};
+    for (const name of fs.readdirSync(demoDir))
+      if (!name.startsWith('.') && !name.endsWith('.cmake') && fs.statSync(path.join(demoDir, name)).isFile())
+        files[name] = Array.from(fs.readFileSync(path.join(demoDir, name)));
+    await page.evaluate(async ([name, files]) => {
+      const root = await navigator.storage.getDirectory();
+      const dir = await root.getDirectoryHandle(name, { create: true });
+      for (const [file, bytes] of Object.entries(files)) {
+        const w = await (await dir.getFileHandle(file, { create: true })).createWritable();
+        await w.write(new Uint8Array(bytes));
+        await w.close();
+      }
+      await window.torvan.open({ kind: 'handle', handle: dir }, true);
+    }, ['demo-folder', files]);
+    await firstPixel(page);
+    check(await page.evaluate(() => window.torvan.page.gameId) === 'demo-folder', 'a folder opened through its handle starts its game');
+    page = await visit();
+    const read2 = await quietReader(context, page);
+    await page.goto(`${base}?seed=${SEED}`);
+    const byHandle = await startsAtOnce(read2);
+    check(byHandle.pixel && byHandle.game === 'demo-folder',
+          'the next visit starts the folder at once when the browser still lets it be read');
+    // A browser that asks again: one click on the start page.
+    page = await visit();
+    await page.addInitScript(() => {
+      FileSystemHandle.prototype.queryPermission = async () => 'prompt';
+      FileSystemHandle.prototype.requestPermission = async () => 'granted';
+    });
+    await page.goto(`${base}?seed=${SEED}`);
+    const cont = page.locator('#resume-game');
+    const asked = await cont.waitFor({ timeout: 10000 }).then(() => true, () => false);
+    const label = asked ? await cont.textContent() : '';
+    if (asked) await cont.click();
+    const resumed = await page.waitForFunction(() => window.torvan.firstPixelMs !== null, null,
+      { timeout: 60000 }).then(() => true, () => false);
+    check(asked && /demo-folder/.test(label) && resumed,
+          `when the browser asks again, one click (“${label}”) starts the folder`);
+  } finally {
+    if (context) await context.close();
+    server.close();
+  }
+  return tally.failures;
+}
+
+main().then((f) => {
+  console.log(`browser visits: ${tally.passes} passed, ${f} failed`);
+  process.exit(f ? 1 : 0);
+}, (e) => {
+  console.error(e);
+  console.log(`browser visits: ${tally.passes} passed, ${tally.failures + 1} failed`);
+  process.exit(1);
+});
