@@ -333,6 +333,20 @@
     return crcs;
   }
 
+  // The folder inside a ZIP of saves that is the save folder ('' for the ZIP's top, as
+  // the page exports it; "<folder>/" when the desktop's save folder was packed whole): the
+  // one nearest the top that holds a file the engine keeps there. Null when none does.
+  function savesRoot(names) {
+    let root = null;
+    for (const name of names) {
+      const m = /^(.*\/)?(?:save0\.dat|kaiso\.dat|HOLVA\.ini|save\/save\d+\.dat)$/i.exec(name);
+      if (!m) continue;
+      const dir = m[1] || '';
+      if (root === null || dir.length < root.length) root = dir;
+    }
+    return root;
+  }
+
   // fflate checks no CRC as it unpacks; its gzip writer computes one (the trailer's first
   // word), which is the ZIP's CRC-32 too.
   function crc32(data) {
@@ -353,18 +367,25 @@
     }
     const names = Object.keys(entries).filter((n) => !n.endsWith('/'));
     const safe = (n) => !n.startsWith('/') && !n.split('/').some((p) => p === '..' || p === '');
-    if (!names.length || !names.every(safe))
-      throw new PageProblem('That ZIP holds no saves this page can take. Nothing was imported.');
+    const root = names.every(safe) ? savesRoot(names) : null;
+    if (root === null)
+      throw new PageProblem('That ZIP holds no saves this page can take (no save0.dat, ' +
+        'kaiso.dat, save/saveNN.dat or HOLVA.ini in it). Nothing was imported.');
     const crcs = zipCrcs(bytes);
     const broken = crcs && names.find((n) => crcs.get(n) !== crc32(entries[n]));
     if (broken)
       throw new PageProblem(`That ZIP of saves is damaged: ${broken} is not what was packed. ` +
         'Nothing was imported.');
-    for (const name of names) {
-      const target = name === 'HOLVA.ini' ? page.options.settingsFile
+    // The save folder's files, wherever in the ZIP the folder is; what a packer adds
+    // beside them (its own hidden files) stays out.
+    const taken = names.filter((n) => n.startsWith(root) &&
+      !n.split('/').some((p) => p.startsWith('.') || p === '__MACOSX'));
+    for (const zipName of taken) {
+      const name = zipName.slice(root.length);
+      const target = name.toLowerCase() === 'holva.ini' ? page.options.settingsFile
                                           : page.options.saveDir + '/' + name;
       makeDirs(FS, target.split('/').slice(0, -1).join('/'));
-      FS.writeFile(target, entries[name]);
+      FS.writeFile(target, entries[zipName]);
     }
     await syncSaves(FS);
   }

@@ -356,8 +356,11 @@ async function main() {
     fs.writeFileSync(damagedFile, damaged);
     const truncatedFile = path.join(work, 'truncated-saves.zip');
     fs.writeFileSync(truncatedFile, good.subarray(0, Math.floor(good.length * 0.6)));
-    for (const [what, file] of [['a damaged ZIP of saves', damagedFile],
-                                ['a truncated ZIP of saves', truncatedFile]]) {
+    const noSavesFile = path.join(work, 'no-saves.zip');
+    fs.writeFileSync(noSavesFile, fflate.zipSync({ 'notes/readme.txt': fflate.strToU8('not saves') }));
+    for (const [what, file, said] of [['a damaged ZIP of saves', damagedFile, /damaged/],
+                                      ['a truncated ZIP of saves', truncatedFile, /damaged or incomplete/],
+                                      ['a ZIP without saves', noSavesFile, /holds no saves/]]) {
       const storedBefore = zipFiles(await storedSaves(page));
       await importZip(page, file);
       const note = page.locator('#modals .notice');
@@ -366,7 +369,7 @@ async function main() {
       if (shown) await note.locator('button', { hasText: 'OK' }).click();
       await page.waitForTimeout(300);
       const unchanged = sameFiles(zipFiles(await storedSaves(page)), storedBefore);
-      check(shown && /damaged|incomplete/.test(text) && unchanged,
+      check(shown && said.test(text) && unchanged,
             `${what} is refused with a message on the page (“${text.slice(0, 70)}”) and ` +
             `nothing stored changes (${unchanged ? 'none did' : 'some did'})`);
     }
@@ -383,12 +386,18 @@ async function main() {
     await firstPixel(page);
     const fresh = await acceptName(page);
     check(wiped && fresh.saveSlots.length === 0, 'after the wipe the page remembers no game and no saves');
-    await importZip(page, path.join(work, 'exported.zip'));
+    // Packed as the desktop's save folder usually is: the folder itself, with whatever
+    // the packer adds beside it.
+    const packed = path.join(work, 'packed-saves.zip');
+    const inFolder = { '__MACOSX/._save0.dat': fflate.strToU8('x') };
+    for (const [name, data] of Object.entries(zipFiles(exported))) inFolder[`${GAME}-saves/${name}`] = data;
+    fs.writeFileSync(packed, fflate.zipSync(inFolder));
+    await importZip(page, packed);
     await page.waitForEvent('load', { timeout: 30000 });
     await firstPixel(page);
     await acceptName(page);
     const again = zipFiles(await storedSaves(page));
-    check(sameFiles(again, zipFiles(exported)), 'the imported saves are stored byte for byte');
+    check(sameFiles(again, zipFiles(exported)), 'the imported saves (a ZIP of the save folder) are stored byte for byte');
     const loaded = await loadFirstSlot(page);
     check(restored(loaded) === restored(saved), 'the imported save loads into the state saved');
 
