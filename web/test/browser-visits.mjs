@@ -100,10 +100,21 @@ async function toucher(context, page) {
       }
       await send('touchEnd', []);
     },
-    async twoFingerTap(x, y) {
+    // Both fingers at once, or (as fingers mostly do) one after the other, each way.
+    async twoFingerTap(x, y, staggered = false) {
       const p = await at(x, y);
-      await send('touchStart', [{ x: p.x - 40, y: p.y, id: 1 }, { x: p.x + 40, y: p.y, id: 2 }]);
+      const a = { x: p.x - 40, y: p.y, id: 1 };
+      const b = { x: p.x + 40, y: p.y, id: 2 };
+      if (staggered) {
+        await send('touchStart', [a]);
+        await page.waitForTimeout(40);
+      }
+      await send('touchStart', [a, b]);
       await page.waitForTimeout(80);
+      if (staggered) {
+        await send('touchEnd', [b]);
+        await page.waitForTimeout(30);
+      }
       await send('touchEnd', []);
     },
     // A tap on something of the page's own (a menu item), where it is.
@@ -154,12 +165,17 @@ async function touchVisit(page, context, native) {
   check(byLongPress && !waiting && closed,
         'a long press while reading opens the menu; a tap beside it closes it, nothing else done');
   await touch.twoFingerTap(400, 300);
+  const together = await waitForMenu(page);
+  await touch.tapElement(page.locator('#modals')).catch(() => {});
+  check(together && !(await menuShown(page)) && where(await untilIdle(page)) === before,
+        'a two-finger tap opens the menu');
+  await touch.twoFingerTap(400, 300, true);
   const byTwo = await waitForMenu(page);
   const item = page.locator('#modals .menu button', { hasText: 'バックログ' });
   if (byTwo) await touch.tapElement(item);
   const backlog = await untilIdle(page);
   check(byTwo && backlog.backlog && backlog.backlog.open === true,
-        `a two-finger tap opens the menu, and its backlog item taken by touch opens the backlog (${JSON.stringify(backlog.backlog).slice(0, 80)})`);
+        'a two-finger tap with one finger after the other opens the menu too, and its backlog item taken by touch opens the backlog');
   await touch.tap(400, 300, 800);
   check(where(await untilIdle(page)) === before, 'a long press closes the backlog');
 }
@@ -374,6 +390,19 @@ async function main() {
             `nothing stored changes (${unchanged ? 'none did' : 'some did'})`);
     }
 
+    // Saves packed as the desktop's save folder usually is: the folder itself, with
+    // whatever the packer adds beside it; imported over a game read on since.
+    const packed = path.join(work, 'packed-saves.zip');
+    const inFolder = { '__MACOSX/._save0.dat': fflate.strToU8('x') };
+    for (const [name, data] of Object.entries(zipFiles(exported))) inFolder[`${GAME}-saves/${name}`] = data;
+    fs.writeFileSync(packed, fflate.zipSync(inFolder));
+    await importZip(page, packed);
+    await page.waitForEvent('load', { timeout: 30000 });
+    await firstPixel(page);
+    await acceptName(page);
+    check(sameFiles(zipFiles(await storedSaves(page)), zipFiles(exported)),
+          "a ZIP of the desktop's save folder, packed whole, is imported into the save folder");
+
     // 3. The browser's storage wiped; the game dropped again; the exported saves
     // imported; the save loaded.
     await page.goto(`${base}?start`);
@@ -386,18 +415,12 @@ async function main() {
     await firstPixel(page);
     const fresh = await acceptName(page);
     check(wiped && fresh.saveSlots.length === 0, 'after the wipe the page remembers no game and no saves');
-    // Packed as the desktop's save folder usually is: the folder itself, with whatever
-    // the packer adds beside it.
-    const packed = path.join(work, 'packed-saves.zip');
-    const inFolder = { '__MACOSX/._save0.dat': fflate.strToU8('x') };
-    for (const [name, data] of Object.entries(zipFiles(exported))) inFolder[`${GAME}-saves/${name}`] = data;
-    fs.writeFileSync(packed, fflate.zipSync(inFolder));
-    await importZip(page, packed);
+    await importZip(page, path.join(work, 'exported.zip'));
     await page.waitForEvent('load', { timeout: 30000 });
     await firstPixel(page);
     await acceptName(page);
     const again = zipFiles(await storedSaves(page));
-    check(sameFiles(again, zipFiles(exported)), 'the imported saves (a ZIP of the save folder) are stored byte for byte');
+    check(sameFiles(again, zipFiles(exported)), 'the imported saves are stored byte for byte');
     const loaded = await loadFirstSlot(page);
     check(restored(loaded) === restored(saved), 'the imported save loads into the state saved');
 
