@@ -3,8 +3,9 @@
 //   1. the demo dropped as a ZIP; read with touch (tap, long press, two-finger tap,
 //      swipes), each gesture checked in the engine's state dump; a save; the saves exported;
 //   2. the next visit starts that game at once; its sound waits for the first press and
-//      then plays (music and a voice, seen in Web Audio); a damaged or truncated ZIP of
-//      saves is refused with a message and changes nothing stored;
+//      then plays (music and a voice, seen in Web Audio); damaged, truncated and save-less
+//      ZIPs of saves are refused with a message and change nothing stored; the desktop's
+//      save folder packed whole is imported into the save folder;
 //   3. the browser's storage wiped: the game dropped again, the exported saves imported,
 //      the save loaded into the same state;
 //   4. a folder (a real directory handle, from the origin's private file system, as the
@@ -30,14 +31,21 @@ if (!pageDir || !nativePlayer || !demoDir) {
 const SEED = 7;
 const GAME = 'demo-game';
 
-// The demo as a reader would pack it: its folder inside the ZIP.
-function demoZip() {
+// The demo game's own files (not what CMake keeps beside them), by name.
+function demoFiles() {
   const files = {};
   for (const name of fs.readdirSync(demoDir)) {
     const p = path.join(demoDir, name);
     if (!name.startsWith('.') && !name.endsWith('.cmake') && fs.statSync(p).isFile())
-      files[`${GAME}/${name}`] = fs.readFileSync(p);
+      files[name] = fs.readFileSync(p);
   }
+  return files;
+}
+
+// The demo as a reader would pack it: its folder inside the ZIP.
+function demoZip() {
+  const files = {};
+  for (const [name, data] of Object.entries(demoFiles())) files[`${GAME}/${name}`] = data;
   return fflate.zipSync(files, { level: 1 });
 }
 
@@ -238,11 +246,9 @@ async function startsAtOnce(read) {
   return { pixel: false };
 }
 
-async function storedSaves(page) {
-  return page.evaluate(() => {
-    const exported = window.torvan.exportSaves();
-    return Array.from(exported);
-  });
+// The page's export of its stored saves, as the ZIP's bytes.
+function storedSaves(page) {
+  return page.evaluate(() => Array.from(window.torvan.exportSaves()));
 }
 
 function zipFiles(bytes) {
@@ -277,197 +283,214 @@ async function loadFirstSlot(page) {
   return untilIdle(page);
 }
 
+async function firstVisit(run) {
+  const page = await run.visit();
+  await page.goto(`${run.base}?seed=${SEED}`);
+  await dropFile(run.context, page, run.zipFile);
+  const dropped = await page.waitForFunction(() => window.torvan.firstPixelMs !== null, null,
+    { timeout: 60000 }).then(() => true, () => false);
+  check(dropped && await page.evaluate(() => window.torvan.page.gameId) === GAME,
+        'a ZIP dropped on the start page starts its game');
+  if (!dropped) throw new Error('the dropped game did not start');
+  const named = await acceptName(page);
+  check(where(named) === where(run.native.afterName), 'the page starts where the desktop does');
+  await touchVisit(page, run.context, run.native);
+  await page.keyboard.press('s');
+  const list = page.locator('#modals .list tbody tr').first();
+  await list.waitFor();
+  await list.click();
+  await page.locator('#modals button', { hasText: /^セーブ$/ }).click();
+  run.saved = await untilIdle(page);
+  await page.evaluate(() => window.torvan.synced());
+  const bytes = await storedSaves(page);
+  run.exported = zipFiles(bytes);
+  run.exportedFile = path.join(run.work, 'exported.zip');
+  fs.writeFileSync(run.exportedFile, Buffer.from(bytes));
+}
+
+// The next visit: the game starts at once; its sound waits for the first press, a
+// finger's here, then plays.
+async function nextVisit(run) {
+  const page = await run.visit({ args: ['--autoplay-policy=document-user-activation-required'] });
+  const read = await quietReader(run.context, page);
+  await page.goto(`${run.base}?seed=${SEED}`);
+  const next = await startsAtOnce(read);
+  check(next.pixel && !next.start && next.game === GAME,
+        `the next visit starts the dropped game at once (${JSON.stringify(next)})`);
+  const end = Date.now() + 20000;
+  while (!(await read(AUDIO_WATCH)) && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+  await new Promise((r) => setTimeout(r, 1000));
+  const silent = await read(AUDIO_STATE);
+  check(silent && silent.context === 'suspended' && silent.peak === 0,
+        `before any press the page's sound waits (${silent && silent.context})`);
+  const ok = page.locator('#modals button', { hasText: /^ＯＫ$/ });
+  await ok.waitFor({ timeout: 60000 });
+  await (await toucher(run.context, page)).tapElement(ok);
+  const heard = new Set((await untilIdle(page)).sounds.map((s) => s.name));
+  for (let i = 0; i < 4 && !heard.has('V0001'); i++) {
+    await page.mouse.click(...Object.values(await scenePoint(page, 400, 300)));
+    const until = Date.now() + 30000;
+    for (;;) {
+      const d = await dump(page);
+      for (const s of d.state.sounds) heard.add(s.name);
+      if (d.waitingForPlayer || Date.now() > until) break;
+      await page.waitForTimeout(100);
+    }
+  }
+  await page.waitForTimeout(500);
+  const sound = await read(AUDIO_STATE);
+  const music = (await dump(page)).state.music;
+  check(sound && sound.context === 'running' && sound.peak > 0.001,
+        `after the first press the page's sound runs and reaches the speakers (${sound && sound.context}, peak ${sound && sound.peak.toFixed(3)})`);
+  check(music.playing === 1 && sound && sound.playing[3],
+        'the music plays (the engine says so and its OpenAL source is playing)');
+  check(heard.has('V0001') && sound && sound.started[0],
+        'the first voice plays (asked by the story, its OpenAL source started)');
+  return page;
+}
+
+// ZIPs of saves the page must refuse, each with a message and nothing stored changed;
+// then one packed as the desktop's save folder usually is (the folder itself, with what
+// the packer adds beside it), imported over a game read on since.
+async function importVisit(run, page) {
+  const good = fs.readFileSync(run.exportedFile);
+  const damaged = Buffer.from(good);
+  // A byte inside the first entry's data (the entries are stored, not compressed).
+  damaged[30 + damaged.readUInt16LE(26) + damaged.readUInt16LE(28) + 8] ^= 0x5a;
+  const refused = [
+    ['a damaged ZIP of saves', damaged, /damaged/],
+    ['a truncated ZIP of saves', good.subarray(0, Math.floor(good.length * 0.6)), /damaged or incomplete/],
+    ['a ZIP without saves', fflate.zipSync({ 'notes/readme.txt': fflate.strToU8('not saves') }), /holds no saves/],
+  ];
+  for (const [i, [what, bytes, said]] of refused.entries()) {
+    const file = path.join(run.work, `refused-${i}.zip`);
+    fs.writeFileSync(file, bytes);
+    const storedBefore = zipFiles(await storedSaves(page));
+    await importZip(page, file);
+    const note = page.locator('#modals .notice');
+    const shown = await note.waitFor({ timeout: 5000 }).then(() => true, () => false);
+    const text = shown ? (await note.locator('.body').textContent()) : '';
+    if (shown) await note.locator('button', { hasText: 'OK' }).click();
+    await page.waitForTimeout(300);
+    const unchanged = sameFiles(zipFiles(await storedSaves(page)), storedBefore);
+    check(shown && said.test(text) && unchanged,
+          `${what} is refused with a message on the page (“${text.slice(0, 60)}…”) and ` +
+          `nothing stored changes (${unchanged ? 'none did' : 'some did'})`);
+  }
+
+  const packed = path.join(run.work, 'packed-saves.zip');
+  const inFolder = { '__MACOSX/._save0.dat': fflate.strToU8('x') };
+  for (const [name, data] of Object.entries(run.exported)) inFolder[`${GAME}-saves/${name}`] = data;
+  fs.writeFileSync(packed, fflate.zipSync(inFolder));
+  await importZip(page, packed);
+  await page.waitForEvent('load', { timeout: 30000 });
+  await firstPixel(page);
+  await acceptName(page);
+  check(sameFiles(zipFiles(await storedSaves(page)), run.exported),
+        "a ZIP of the desktop's save folder, packed whole, is imported into the save folder");
+}
+
+// The browser's storage wiped; the game dropped again; the exported saves imported; the
+// save loaded.
+async function wipedVisit(run, page) {
+  await page.goto(`${run.base}?start`);
+  const cdp = await run.context.newCDPSession(page);
+  await cdp.send('Storage.clearDataForOrigin', { origin: run.base.replace(/\/$/, ''), storageTypes: 'indexeddb' });
+  page = await run.visit();
+  await page.goto(`${run.base}?seed=${SEED}`);
+  const wiped = await page.locator('#start').isVisible();
+  await dropFile(run.context, page, run.zipFile);
+  await firstPixel(page);
+  const fresh = await acceptName(page);
+  check(wiped && fresh.saveSlots.length === 0, 'after the wipe the page remembers no game and no saves');
+  await importZip(page, run.exportedFile);
+  await page.waitForEvent('load', { timeout: 30000 });
+  await firstPixel(page);
+  await acceptName(page);
+  check(sameFiles(zipFiles(await storedSaves(page)), run.exported), 'the imported saves are stored byte for byte');
+  const loaded = await loadFirstSlot(page);
+  check(restored(loaded) === restored(run.saved), 'the imported save loads into the state saved');
+  return page;
+}
+
+// A folder: the demo's files in the origin's private file system, opened through their
+// directory handle as a picked folder is; the next visits.
+async function folderVisits(run, page) {
+  await page.goto(`${run.base}?start`);
+  const files = Object.fromEntries(Object.entries(demoFiles()).map(([n, d]) => [n, Array.from(d)]));
+  await page.evaluate(async ([name, files]) => {
+    const root = await navigator.storage.getDirectory();
+    const dir = await root.getDirectoryHandle(name, { create: true });
+    for (const [file, bytes] of Object.entries(files)) {
+      const w = await (await dir.getFileHandle(file, { create: true })).createWritable();
+      await w.write(new Uint8Array(bytes));
+      await w.close();
+    }
+    await window.torvan.open({ kind: 'handle', handle: dir }, true);
+  }, ['demo-folder', files]);
+  await firstPixel(page);
+  check(await page.evaluate(() => window.torvan.page.gameId) === 'demo-folder',
+        'a folder opened through its handle starts its game');
+  page = await run.visit();
+  const read = await quietReader(run.context, page);
+  await page.goto(`${run.base}?seed=${SEED}`);
+  const byHandle = await startsAtOnce(read);
+  check(byHandle.pixel && byHandle.game === 'demo-folder',
+        'the next visit starts the folder at once when the browser still lets it be read');
+  // A browser that asks again: one click on the start page.
+  page = await run.visit();
+  await page.addInitScript(() => {
+    FileSystemHandle.prototype.queryPermission = async () => 'prompt';
+    FileSystemHandle.prototype.requestPermission = async () => 'granted';
+  });
+  await page.goto(`${run.base}?seed=${SEED}`);
+  const cont = page.locator('#resume-game');
+  const asked = await cont.waitFor({ timeout: 10000 }).then(() => true, () => false);
+  const label = asked ? await cont.textContent() : '';
+  if (asked) await cont.click();
+  const resumed = await page.waitForFunction(() => window.torvan.firstPixelMs !== null, null,
+    { timeout: 60000 }).then(() => true, () => false);
+  check(asked && /demo-folder/.test(label) && resumed,
+        `when the browser asks again, one click (“${label}”) starts the folder`);
+}
+
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'torvan-visits-'));
-  const profile = path.join(work, 'profile');
   const server = await serve(pageDir);
-  const base = `http://127.0.0.1:${server.address().port}/`;
-  const zipFile = path.join(work, `${GAME}.zip`);
-  fs.writeFileSync(zipFile, demoZip());
   const [afterName, afterClick, afterWheel, afterRight] = nativeStates(work, [
     'until-idle', 'dialog press ＯＫ', 'until-idle', 'state',
     'click 400 300', 'until-idle', 'state',
     'wheel up', 'until-idle', 'state',
     'click 400 300 right', 'until-idle', 'state',
   ]);
-  const native = { afterName, afterClick, afterWheel, afterRight };
-  let context;
-  const visit = async (options = {}) => {
-    if (context) await context.close();
-    context = await launch(profile, { hasTouch: true, ...options });
-    const page = context.pages()[0] || await context.newPage();
-    reportErrors(page);
-    return page;
+  const run = {
+    work,
+    base: `http://127.0.0.1:${server.address().port}/`,
+    zipFile: path.join(work, `${GAME}.zip`),
+    native: { afterName, afterClick, afterWheel, afterRight },
+    context: null,
+    // A visit: the browser started afresh on the same profile.
+    async visit(options = {}) {
+      if (this.context) await this.context.close();
+      this.context = await launch(path.join(work, 'profile'), { hasTouch: true, ...options });
+      const page = this.context.pages()[0] || await this.context.newPage();
+      reportErrors(page);
+      return page;
+    },
   };
-  let saved, exported;
+  fs.writeFileSync(run.zipFile, demoZip());
   try {
-    // 1. The first visit: the ZIP dropped on the start page, read by touch, saved.
-    let page = await visit();
-    await page.goto(`${base}?seed=${SEED}`);
-    await dropFile(context, page, zipFile);
-    const dropped = await page.waitForFunction(() => window.torvan.firstPixelMs !== null, null,
-      { timeout: 60000 }).then(() => true, () => false);
-    check(dropped && await page.evaluate(() => window.torvan.page.gameId) === GAME,
-          'a ZIP dropped on the start page starts its game');
-    if (!dropped) throw new Error('the dropped game did not start');
-    const named = await acceptName(page);
-    check(where(named) === where(native.afterName), 'the page starts where the desktop does');
-    await touchVisit(page, context, native);
-    await page.keyboard.press('s');
-    const list = page.locator('#modals .list tbody tr').first();
-    await list.waitFor();
-    await list.click();
-    await page.locator('#modals button', { hasText: /^セーブ$/ }).click();
-    saved = await untilIdle(page);
-    await page.evaluate(() => window.torvan.synced());
-    exported = await storedSaves(page);
-    fs.writeFileSync(path.join(work, 'exported.zip'), Buffer.from(exported));
-
-    // 2. The next visit: the game starts at once; sound waits for the first press.
-    page = await visit({ args: ['--autoplay-policy=document-user-activation-required'] });
-    const read = await quietReader(context, page);
-    await page.goto(`${base}?seed=${SEED}`);
-    const next = await startsAtOnce(read);
-    check(next.pixel && !next.start && next.game === GAME,
-          `the next visit starts the dropped game at once (${JSON.stringify(next)})`);
-    const end = Date.now() + 20000;
-    while (!(await read(AUDIO_WATCH)) && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
-    await new Promise((r) => setTimeout(r, 1000));
-    const silent = await read(AUDIO_STATE);
-    check(silent && silent.context === 'suspended' && silent.peak === 0,
-          `before any press the page's sound waits (${silent && silent.context})`);
-    // The first press, a finger's: the name dialog's button tapped.
-    const ok = page.locator('#modals button', { hasText: /^ＯＫ$/ });
-    await ok.waitFor({ timeout: 60000 });
-    await (await toucher(context, page)).tapElement(ok);
-    const state = await untilIdle(page);
-    const heard = new Set(state.sounds.map((s) => s.name));
-    for (let i = 0; i < 4 && !heard.has('V0001'); i++) {
-      await page.mouse.click(...Object.values(await scenePoint(page, 400, 300)));
-      const end2 = Date.now() + 30000;
-      for (;;) {
-        const d = await dump(page);
-        for (const s of d.state.sounds) heard.add(s.name);
-        if (d.waitingForPlayer || Date.now() > end2) break;
-        await page.waitForTimeout(100);
-      }
-    }
-    await page.waitForTimeout(500);
-    const sound = await read(AUDIO_STATE);
-    const music = await dump(page);
-    check(sound && sound.context === 'running' && sound.peak > 0.001,
-          `after the first press the page's sound runs and reaches the speakers (${sound && sound.context}, peak ${sound && sound.peak.toFixed(3)})`);
-    check(music.state.music.playing === 1 && sound && sound.playing[3],
-          'the music plays (the engine says so and its OpenAL source is playing)');
-    check(heard.has('V0001') && sound && sound.started[0],
-          'the first voice plays (asked by the story, its OpenAL source started)');
-
-    // A damaged and a truncated ZIP of saves: refused with a message, nothing stored
-    // changes.
-    const good = fs.readFileSync(path.join(work, 'exported.zip'));
-    const damaged = Buffer.from(good);
-    // A byte inside the first entry's data (the entries are stored, not compressed).
-    damaged[30 + damaged.readUInt16LE(26) + damaged.readUInt16LE(28) + 8] ^= 0x5a;
-    const damagedFile = path.join(work, 'damaged-saves.zip');
-    fs.writeFileSync(damagedFile, damaged);
-    const truncatedFile = path.join(work, 'truncated-saves.zip');
-    fs.writeFileSync(truncatedFile, good.subarray(0, Math.floor(good.length * 0.6)));
-    const noSavesFile = path.join(work, 'no-saves.zip');
-    fs.writeFileSync(noSavesFile, fflate.zipSync({ 'notes/readme.txt': fflate.strToU8('not saves') }));
-    for (const [what, file, said] of [['a damaged ZIP of saves', damagedFile, /damaged/],
-                                      ['a truncated ZIP of saves', truncatedFile, /damaged or incomplete/],
-                                      ['a ZIP without saves', noSavesFile, /holds no saves/]]) {
-      const storedBefore = zipFiles(await storedSaves(page));
-      await importZip(page, file);
-      const note = page.locator('#modals .notice');
-      const shown = await note.waitFor({ timeout: 5000 }).then(() => true, () => false);
-      const text = shown ? (await note.textContent()) : '';
-      if (shown) await note.locator('button', { hasText: 'OK' }).click();
-      await page.waitForTimeout(300);
-      const unchanged = sameFiles(zipFiles(await storedSaves(page)), storedBefore);
-      check(shown && said.test(text) && unchanged,
-            `${what} is refused with a message on the page (“${text.slice(0, 70)}”) and ` +
-            `nothing stored changes (${unchanged ? 'none did' : 'some did'})`);
-    }
-
-    // Saves packed as the desktop's save folder usually is: the folder itself, with
-    // whatever the packer adds beside it; imported over a game read on since.
-    const packed = path.join(work, 'packed-saves.zip');
-    const inFolder = { '__MACOSX/._save0.dat': fflate.strToU8('x') };
-    for (const [name, data] of Object.entries(zipFiles(exported))) inFolder[`${GAME}-saves/${name}`] = data;
-    fs.writeFileSync(packed, fflate.zipSync(inFolder));
-    await importZip(page, packed);
-    await page.waitForEvent('load', { timeout: 30000 });
-    await firstPixel(page);
-    await acceptName(page);
-    check(sameFiles(zipFiles(await storedSaves(page)), zipFiles(exported)),
-          "a ZIP of the desktop's save folder, packed whole, is imported into the save folder");
-
-    // 3. The browser's storage wiped; the game dropped again; the exported saves
-    // imported; the save loaded.
-    await page.goto(`${base}?start`);
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Storage.clearDataForOrigin', { origin: base.replace(/\/$/, ''), storageTypes: 'indexeddb' });
-    page = await visit();
-    await page.goto(`${base}?seed=${SEED}`);
-    const wiped = await page.locator('#start').isVisible();
-    await dropFile(context, page, zipFile);
-    await firstPixel(page);
-    const fresh = await acceptName(page);
-    check(wiped && fresh.saveSlots.length === 0, 'after the wipe the page remembers no game and no saves');
-    await importZip(page, path.join(work, 'exported.zip'));
-    await page.waitForEvent('load', { timeout: 30000 });
-    await firstPixel(page);
-    await acceptName(page);
-    const again = zipFiles(await storedSaves(page));
-    check(sameFiles(again, zipFiles(exported)), 'the imported saves are stored byte for byte');
-    const loaded = await loadFirstSlot(page);
-    check(restored(loaded) === restored(saved), 'the imported save loads into the state saved');
-
-    // 4. A folder: the demo's files in the origin's private file system, opened through
-    // their directory handle as a picked folder is.
-    await page.goto(`${base}?start`);
-    const files = {};
-    for (const name of fs.readdirSync(demoDir))
-      if (!name.startsWith('.') && !name.endsWith('.cmake') && fs.statSync(path.join(demoDir, name)).isFile())
-        files[name] = Array.from(fs.readFileSync(path.join(demoDir, name)));
-    await page.evaluate(async ([name, files]) => {
-      const root = await navigator.storage.getDirectory();
-      const dir = await root.getDirectoryHandle(name, { create: true });
-      for (const [file, bytes] of Object.entries(files)) {
-        const w = await (await dir.getFileHandle(file, { create: true })).createWritable();
-        await w.write(new Uint8Array(bytes));
-        await w.close();
-      }
-      await window.torvan.open({ kind: 'handle', handle: dir }, true);
-    }, ['demo-folder', files]);
-    await firstPixel(page);
-    check(await page.evaluate(() => window.torvan.page.gameId) === 'demo-folder', 'a folder opened through its handle starts its game');
-    page = await visit();
-    const read2 = await quietReader(context, page);
-    await page.goto(`${base}?seed=${SEED}`);
-    const byHandle = await startsAtOnce(read2);
-    check(byHandle.pixel && byHandle.game === 'demo-folder',
-          'the next visit starts the folder at once when the browser still lets it be read');
-    // A browser that asks again: one click on the start page.
-    page = await visit();
-    await page.addInitScript(() => {
-      FileSystemHandle.prototype.queryPermission = async () => 'prompt';
-      FileSystemHandle.prototype.requestPermission = async () => 'granted';
-    });
-    await page.goto(`${base}?seed=${SEED}`);
-    const cont = page.locator('#resume-game');
-    const asked = await cont.waitFor({ timeout: 10000 }).then(() => true, () => false);
-    const label = asked ? await cont.textContent() : '';
-    if (asked) await cont.click();
-    const resumed = await page.waitForFunction(() => window.torvan.firstPixelMs !== null, null,
-      { timeout: 60000 }).then(() => true, () => false);
-    check(asked && /demo-folder/.test(label) && resumed,
-          `when the browser asks again, one click (“${label}”) starts the folder`);
+    await firstVisit(run);
+    let page = await nextVisit(run);
+    await importVisit(run, page);
+    page = await wipedVisit(run, page);
+    await folderVisits(run, page);
   } finally {
-    if (context) await context.close();
+    if (run.context) await run.context.close();
     server.close();
   }
+  // Kept for a look when something failed.
+  if (!tally.failures) fs.rmSync(work, { recursive: true, force: true });
   return tally.failures;
 }
 
