@@ -452,6 +452,21 @@ async function folderVisits(run, page) {
     { timeout: 60000 }).then(() => true, () => false);
   check(asked && /demo-folder/.test(label) && resumed,
         `when the browser asks again, one click (“${label}”) starts the folder`);
+
+  // Where there is no picker, the folder comes as uploaded files, and is remembered as
+  // those files.
+  const uploaded = path.join(run.work, 'demo-upload');
+  fs.mkdirSync(uploaded);
+  for (const [name, data] of Object.entries(demoFiles())) fs.writeFileSync(path.join(uploaded, name), data);
+  await page.goto(`${run.base}?start`);
+  await page.locator('#folder-files').setInputFiles(uploaded);
+  await firstPixel(page);
+  page = await run.visit();
+  const read2 = await quietReader(run.context, page);
+  await page.goto(`${run.base}?seed=${SEED}`);
+  const byFiles = await startsAtOnce(read2);
+  check(byFiles.pixel && byFiles.game === 'demo-upload',
+        `a folder given as uploaded files starts at once on the next visit (${JSON.stringify(byFiles)})`);
 }
 
 async function main() {
