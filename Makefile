@@ -72,7 +72,8 @@ serve-web:
 	@python3 -m http.server -d build-web/page 8000 --bind 127.0.0.1
 
 # The page in headless Chromium: clicks, a save, a reload and a load; the exported saves
-# against the desktop player's; start-up and memory into docs/performance.md.
+# against the desktop player's; start-up and memory into docs/performance.md; then touch,
+# sound, saves imported and the game remembered over several visits.
 web-browser-test: demo web
 	@bash scripts/web-browser-test.sh --performance
 

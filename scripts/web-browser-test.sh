@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The page in headless Chromium against the native player (web/test/browser-test.mjs).
+# The page in headless Chromium against the native player (web/test/browser-test.mjs), and
+# over several visits (web/test/browser-visits.mjs).
 # Needs `make demo` (build/) and `make web` (build-web/page). With --performance it writes
 # the measured start-up and memory into docs/performance.md.
 set -euo pipefail
@@ -20,4 +21,8 @@ bash "$here/scripts/web-page.sh" "$page" "$here/build/demo"
 if [ ! -d "$here/web/node_modules/playwright-core" ]; then
   (cd "$here/web" && npm ci --no-audit --no-fund --loglevel=error)
 fi
-node "$here/web/test/browser-test.mjs" "$page" "$here/build/bin/torvan" "$here/build/demo" "${perf[@]}"
+status=0
+node "$here/web/test/browser-test.mjs" "$page" "$here/build/bin/torvan" "$here/build/demo" "${perf[@]}" || status=1
+# Touch, sound, saves imported and the game remembered, over several visits.
+node "$here/web/test/browser-visits.mjs" "$page" "$here/build/bin/torvan" "$here/build/demo" || status=1
+exit $status

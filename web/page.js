@@ -309,25 +309,110 @@
     return fflate.zipSync(entries, { level: 0, mtime: new Date(2000, 0, 1) });
   }
 
+  // The CRC-32 of each entry as the ZIP's central directory records it, by name; null when
+  // the directory is not where a plain ZIP keeps it (a ZIP64 archive): then only what the
+  // unpacking checks is checked.
+  function zipCrcs(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    let end = -1;
+    for (let at = bytes.length - 22; at >= Math.max(0, bytes.length - 22 - 0xffff); at--)
+      if (view.getUint32(at, true) === 0x06054b50) { end = at; break; }
+    if (end < 0) return null;
+    const count = view.getUint16(end + 10, true);
+    let at = view.getUint32(end + 16, true);
+    const crcs = new Map();
+    for (let i = 0; i < count; i++) {
+      if (at + 46 > end || view.getUint32(at, true) !== 0x02014b50) return null;
+      const flags = view.getUint16(at + 8, true);
+      const nameLength = view.getUint16(at + 28, true);
+      if (at + 46 + nameLength > end) return null;
+      const name = fflate.strFromU8(bytes.subarray(at + 46, at + 46 + nameLength), !(flags & 0x800));
+      crcs.set(name, view.getUint32(at + 16, true));
+      at += 46 + nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+    }
+    return crcs;
+  }
+
+  // The folder inside a ZIP of saves that is the save folder ('' for the ZIP's top, as
+  // the page exports it; "<folder>/" when the desktop's save folder was packed whole): the
+  // one nearest the top that holds a file the engine keeps there. Null when none does.
+  function savesRoot(names) {
+    let root = null;
+    for (const name of names) {
+      const m = /^(.*\/)?(?:save0\.dat|kaiso\.dat|HOLVA\.ini|save\/save\d+\.dat)$/i.exec(name);
+      if (!m) continue;
+      const dir = m[1] || '';
+      if (root === null || dir.length < root.length) root = dir;
+    }
+    return root;
+  }
+
+  // fflate checks no CRC as it unpacks; its gzip writer computes one (the trailer's first
+  // word), which is the ZIP's CRC-32 too.
+  function crc32(data) {
+    const gz = fflate.gzipSync(data, { level: 0 });
+    return new DataView(gz.buffer, gz.byteOffset + gz.length - 8, 4).getUint32(0, true);
+  }
+
+  // Every entry is checked before the first is written: a ZIP that is damaged anywhere
+  // leaves the stored saves as they were.
   async function importSaves(bytes) {
     const FS = Module.FS;
     let entries;
     try {
       entries = fflate.unzipSync(bytes);
     } catch (e) {
-      throw new PageProblem(`That ZIP of saves is damaged or incomplete (${e.message}).`);
+      throw new PageProblem(`That ZIP of saves is damaged or incomplete (${e.message}). ` +
+        'Nothing was imported.');
     }
     const names = Object.keys(entries).filter((n) => !n.endsWith('/'));
     const safe = (n) => !n.startsWith('/') && !n.split('/').some((p) => p === '..' || p === '');
-    if (!names.length || !names.every(safe))
-      throw new PageProblem('That ZIP holds no saves this page can take.');
-    for (const name of names) {
-      const target = name === 'HOLVA.ini' ? page.options.settingsFile
+    const root = names.every(safe) ? savesRoot(names) : null;
+    if (root === null)
+      throw new PageProblem('That ZIP holds no saves this page can take (no save0.dat, ' +
+        'kaiso.dat, save/saveNN.dat or HOLVA.ini in it). Nothing was imported.');
+    const crcs = zipCrcs(bytes);
+    const broken = crcs && names.find((n) => crcs.get(n) !== crc32(entries[n]));
+    if (broken)
+      throw new PageProblem(`That ZIP of saves is damaged: ${broken} is not what was packed. ` +
+        'Nothing was imported.');
+    // The save folder's files, wherever in the ZIP the folder is; what a packer adds
+    // beside them (its own hidden files) stays out.
+    const taken = names.filter((n) => n.startsWith(root) &&
+      !n.split('/').some((p) => p.startsWith('.') || p === '__MACOSX'));
+    for (const zipName of taken) {
+      const name = zipName.slice(root.length);
+      const target = name.toLowerCase() === 'holva.ini' ? page.options.settingsFile
                                           : page.options.saveDir + '/' + name;
       makeDirs(FS, target.split('/').slice(0, -1).join('/'));
-      FS.writeFile(target, entries[name]);
+      FS.writeFile(target, entries[zipName]);
     }
     await syncSaves(FS);
+  }
+
+  // A box of the page's own over the game (not the engine's: the engine does not wait
+  // for it), closed with its button or Esc.
+  function notice(caption, text) {
+    const win = windowFrame(caption, false);
+    win.classList.add('message', 'notice');
+    const body = document.createElement('div');
+    body.className = 'body';
+    body.textContent = text;
+    const buttons = document.createElement('div');
+    buttons.className = 'buttons';
+    const ok = document.createElement('button');
+    ok.type = 'button';
+    ok.textContent = 'OK';
+    buttons.append(ok);
+    win.append(body, buttons);
+    const modal = openModal(win, 'notice');
+    ok.onclick = () => closeModal(modal);
+    win.addEventListener('keydown', (e) => {
+      e.stopPropagation();
+      if (e.key === 'Escape' || e.key === 'Enter') closeModal(modal);
+    });
+    modal.focus = () => ok.focus();
+    ok.focus();
   }
 
   function download(bytes, name) {
@@ -978,12 +1063,14 @@
     $('import-file').onchange = async () => {
       const f = $('import-file').files[0];
       if (!f) return;
+      $('import-file').value = '';
       try {
         await importSaves(new Uint8Array(await f.arrayBuffer()));
         // The engine reads its saves' list and global data as it starts: start again.
         location.reload();
       } catch (e) {
-        window.alert(e.message);
+        notice('Import saves', e instanceof PageProblem ? e.message
+          : `The saves could not be imported: ${e.message || e}`);
       }
     };
     document.addEventListener('visibilitychange', () => {
@@ -1170,12 +1257,13 @@
       if ($('start').hidden) return;
       e.preventDefault();
       $('drop').classList.remove('over');
+      // The dropped things can be read only while the event is handled: both asked now,
+      // before the first wait.
       const item = e.dataTransfer.items && e.dataTransfer.items[0];
-      if (item && item.getAsFileSystemHandle) {
-        const handle = await item.getAsFileSystemHandle();
-        if (handle && handle.kind === 'directory') return open({ kind: 'handle', handle }, true);
-      }
+      const asked = item && item.getAsFileSystemHandle ? item.getAsFileSystemHandle() : null;
       const f = e.dataTransfer.files[0];
+      const handle = asked && await asked.catch(() => null);
+      if (handle && handle.kind === 'directory') return open({ kind: 'handle', handle }, true);
       if (f) open({ kind: 'zip', blob: f, name: f.name }, true);
     });
     $('restart').onclick = () => {

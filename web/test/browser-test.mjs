@@ -8,11 +8,11 @@
 //   node web/test/browser-test.mjs PAGE_DIR NATIVE_PLAYER DEMO_DIR [--performance FILE]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
 import * as fflate from 'fflate';
+import { check, clickScene, dump, firstPixel as pixelShown, launch, reportErrors, serve, tally,
+         untilIdle } from './driver.mjs';
 
 const [pageDir, nativePlayer, demoDir, ...rest] = process.argv.slice(2);
 // --problems-only: only the start page's messages (no engine needed for the first two).
@@ -28,28 +28,6 @@ if (!pageDir || !nativePlayer || !demoDir) {
 // fixed moment, in UTC.
 const SAVED_AT = '2026-01-02 03:04:05';
 const SEED = 7;
-
-// ------------------------------------------------------------------------------------
-// A loopback server for the page, with the types the browser insists on.
-
-const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-  '.json': 'application/json', '.wasm': 'application/wasm', '.ttf': 'font/ttf',
-};
-function serve(dir) {
-  const root = path.resolve(dir);
-  const server = http.createServer((req, res) => {
-    const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(root, path.normalize(rel === '/' ? '/index.html' : rel));
-    if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 // ------------------------------------------------------------------------------------
 // The desktop player's saves for the same events.
@@ -93,29 +71,8 @@ function filesUnder(dir, prefix = '') {
 // ------------------------------------------------------------------------------------
 // Driving the page.
 
-async function dump(page) {
-  return JSON.parse(await page.evaluate(() => window.torvan.dump()));
-}
-
-// Waits until the story waits for the reader, as the headless runner's until-idle does.
-async function untilIdle(page, ms = 30000) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    const d = await dump(page);
-    if (d.waitingForPlayer) return d.state;
-    await page.waitForTimeout(100);
-  }
-  throw new Error('the story never waited for the reader');
-}
-
-async function clickScene(page, x, y) {
-  const at = await page.evaluate(([sx, sy]) => window.torvan.page.sceneToPage(sx, sy), [x, y]);
-  await page.mouse.click(at.x, at.y);
-}
-
 async function firstPixel(page) {
-  await page.waitForFunction(() => window.torvan && window.torvan.firstPixelMs !== null, null,
-                             { timeout: 60000 });
+  await pixelShown(page);
   return page.evaluate(() => window.torvan.firstPixelMs);
 }
 
@@ -177,31 +134,16 @@ async function startPageProblems(context, base, work) {
   await page.close();
 }
 
-let failures = 0;
-let passes = 0;
-function check(ok, what) {
-  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-  if (ok) passes++;
-  else failures++;
-}
 
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'torvan-browser-'));
   const server = await serve(pageDir);
   const url = `http://127.0.0.1:${server.address().port}/?seed=${SEED}`;
-  const context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: process.env.TORVAN_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    timezoneId: 'UTC',
-    viewport: { width: 1024, height: 768 },
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--autoplay-policy=no-user-gesture-required'],
-  });
+  const context = await launch(path.join(work, 'profile'),
+                               { args: ['--autoplay-policy=no-user-gesture-required'] });
   const browser = context.browser() || null;
   const page = context.pages()[0] || await context.newPage();
-  page.on('pageerror', (e) => console.error('page error:', e.message));
-  page.on('console', (m) => { if (m.type() === 'error') console.error('console:', m.text()); });
+  reportErrors(page);
   await page.clock.setFixedTime(new Date(SAVED_AT.replace(' ', 'T') + 'Z'));
   const perf = {};
   if (problemsOnly) {
@@ -211,7 +153,7 @@ async function main() {
       await context.close();
       server.close();
     }
-    return failures;
+    return tally.failures;
   }
   try {
     // The first visit: the demo from the start page.
@@ -295,7 +237,7 @@ async function main() {
               `${(perf.tabBytes / 2 ** 20).toFixed(0)} MiB tab, ${(perf.wasmBytes / 2 ** 20).toFixed(0)} MiB ` +
               'engine memory');
   if (perfFile) writePerformance(perfFile, perf);
-  return failures;
+  return tally.failures;
 }
 
 // The browser's rows of the performance table, rewritten between their markers.
@@ -316,10 +258,10 @@ function writePerformance(file, perf) {
 }
 
 main().then((f) => {
-  console.log(`browser: ${passes} passed, ${f} failed`);
+  console.log(`browser: ${tally.passes} passed, ${f} failed`);
   process.exit(f ? 1 : 0);
 }, (e) => {
   console.error(e);
-  console.log(`browser: ${passes} passed, ${failures + 1} failed`);
+  console.log(`browser: ${tally.passes} passed, ${tally.failures + 1} failed`);
   process.exit(1);
 });
