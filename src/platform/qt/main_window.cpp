@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <new>
 
 #include "base/log.h"
 #include "core/engine.h"
+#include "core/host_call.h"
 #include "core/main_loop.h"
 #include "graphics/present.h"
 #include "platform/qt/first_paint.h"
@@ -162,17 +162,7 @@ bool MainWindow::call(F&& f) {
   if (!engine_ || failed_) return false;
   if (depth_ == 0) rest_.beforeCall(*engine_, engine_->host.tickCount());
   ++depth_;
-  try {
-    f();
-  } catch (const std::bad_alloc&) {
-    // Memory that ran short is not a broken state: what needed it is left undone, and
-    // the game goes on (and still keeps its global data when it closes).
-    warn("out of memory; the operation was left undone");
-  } catch (const std::exception& e) {
-    fail(QString::fromLocal8Bit(e.what()));
-  } catch (...) {
-    fail(QStringLiteral("unknown error"));
-  }
+  callEngine(f, [this](const std::string& why) { fail(QString::fromLocal8Bit(why.c_str())); });
   --depth_;
   if (depth_ == 0 && rest_.resting()) {
     const bool stopped = !running_ || failed_ || engine_->closed();

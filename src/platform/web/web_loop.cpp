@@ -3,9 +3,9 @@
 // desktop window's rules (platform/qt/main_window.cpp) on a browser's clock.
 #include <algorithm>
 #include <exception>
-#include <new>
 
 #include "base/log.h"
+#include "core/host_call.h"
 #include "core/main_loop.h"
 #include "core/state_dump.h"
 #include "graphics/present.h"
@@ -34,16 +34,7 @@ bool WebHost::call(F&& f) {
   if (!engine_ || failed_) return false;
   if (depth_ == 0) rest_.beforeCall(*engine_, tickCount());
   ++depth_;
-  try {
-    f();
-  } catch (const std::bad_alloc&) {
-    // Memory that ran short is not a broken state: what needed it is left undone.
-    warn("out of memory; the operation was left undone");
-  } catch (const std::exception& e) {
-    fail(e.what());
-  } catch (...) {
-    fail("unknown error");
-  }
+  callEngine(f, [this](const std::string& why) { fail(why); });
   --depth_;
   if (depth_ == 0 && rest_.resting()) {
     const bool stopped = !running_ || failed_ || engine_->closed();
