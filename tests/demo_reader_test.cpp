@@ -90,28 +90,6 @@ HeadlessOptions answeringDialogs() {
   return o;
 }
 
-struct HandRun {
-  HeadlessHost host{answeringDialogs()};
-  std::unique_ptr<Engine> engine;
-  StorySchedule schedule{0, kStoryTickMs};
-  StoryClockJump jump = [this](std::int64_t ms) { host.sleep(static_cast<int>(ms)); };
-
-  explicit HandRun(const test::Game& g) {
-    engine = std::make_unique<Engine>(host, g.options());
-    host.start(*engine);
-  }
-  void untilIdle() {
-    do runNextDue(*engine, schedule, jump);
-    while (engine->run.busy || !(engine->waitingForPlayer() || engine->storyStandsStill()));
-  }
-  void wait(std::int64_t ms) {
-    const std::int64_t end = host.tickCount() + ms;
-    while (std::min(schedule.nextPass, schedule.nextTick) < end)
-      runNextDue(*engine, schedule, jump);
-    host.sleep(static_cast<int>(end - host.tickCount()));
-  }
-};
-
 TEST(DemoReader, FastAndPacedSkipFromADemoSaveEndAlike) {
   struct Case {
     const char* where;
@@ -135,7 +113,7 @@ TEST(DemoReader, FastAndPacedSkipFromADemoSaveEndAlike) {
 
     std::vector<Json> ends;
     for (bool fast : {false, true}) {
-      HandRun r(g);
+      test::HandRun r(g, answeringDialogs());
       testing::internal::CaptureStderr();
       r.untilIdle();
       ASSERT_TRUE(LoadSlot(*r.engine, kQuickSaveSlot, /*quiet=*/true));

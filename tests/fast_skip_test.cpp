@@ -19,6 +19,7 @@ namespace torvan {
 namespace {
 
 using test::Game;
+using test::HandRun;
 using test::runGame;
 
 // Pages with counted waits, a wait tag, a sleep, random numbers, read marks, a call and a
@@ -40,30 +41,6 @@ const test::Scripts kStory = {
      "*select\n{一\n!V005=1\n{二\n!V005=2\n}\n"
      "　五頁目。\n\\\n"},
     {"sub", "　三頁目。%5\n\\\n!V006=R7\n*return 0\n"},
-};
-
-// The headless host's own loop: "until-idle", then the events in order.
-struct HandRun {
-  HeadlessHost host{HeadlessOptions{}};
-  std::unique_ptr<Engine> engine;
-  StorySchedule schedule{0, kStoryTickMs};
-  StoryClockJump jump = [this](std::int64_t ms) { host.sleep(static_cast<int>(ms)); };
-
-  explicit HandRun(const Game& g) {
-    engine = std::make_unique<Engine>(host, g.options());
-    host.start(*engine);
-  }
-  void untilIdle() {
-    do runNextDue(*engine, schedule, jump);
-    while (engine->run.busy || !(engine->waitingForPlayer() || engine->storyStandsStill()));
-  }
-  // Everything due before `ms` from now, then the clock to it, as "wait" runs it.
-  void wait(std::int64_t ms) {
-    const std::int64_t end = host.tickCount() + ms;
-    while (std::min(schedule.nextPass, schedule.nextTick) < end)
-      runNextDue(*engine, schedule, jump);
-    host.sleep(static_cast<int>(end - host.tickCount()));
-  }
 };
 
 Json parsed(const std::string& json) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/fast_skip.h"
 #include "platform/headless/headless_host.h"
 #include "scenario_game.h"
 #include "script/interpreter.h"
@@ -83,6 +85,31 @@ struct EngineOnHost {
     RunStep(*engine);
     warnings += testing::internal::GetCapturedStderr();
     return host.now - t0;
+  }
+};
+
+// The headless host's own loop run by hand ("until-idle", then the events in order) on
+// the story clock, for tests that compare a fast skip with the paced one.
+struct HandRun {
+  HeadlessHost host;
+  std::unique_ptr<Engine> engine;
+  StorySchedule schedule{0, kStoryTickMs};
+  StoryClockJump jump = [this](std::int64_t ms) { host.sleep(static_cast<int>(ms)); };
+
+  explicit HandRun(const Game& g, HeadlessOptions options = {}) : host(std::move(options)) {
+    engine = std::make_unique<Engine>(host, g.options());
+    host.start(*engine);
+  }
+  void untilIdle() {
+    do runNextDue(*engine, schedule, jump);
+    while (engine->run.busy || !(engine->waitingForPlayer() || engine->storyStandsStill()));
+  }
+  // Everything due before `ms` from now, then the clock to it, as "wait" runs it.
+  void wait(std::int64_t ms) {
+    const std::int64_t end = host.tickCount() + ms;
+    while (std::min(schedule.nextPass, schedule.nextTick) < end)
+      runNextDue(*engine, schedule, jump);
+    host.sleep(static_cast<int>(end - host.tickCount()));
   }
 };
 
