@@ -198,7 +198,8 @@
       const dir = [root, ...parts.slice(0, -1)].join('/');
       makeDirs(FS, dir);
       const name = parts[parts.length - 1];
-      if (!onDemand) {
+      // A font (a translation pack's) goes in whole even from a folder: FreeType maps it.
+      if (!onDemand || /\.(ttf|otf|ttc)$/i.test(name)) {
         FS.writeFile(dir + '/' + name, new Uint8Array(await blob.arrayBuffer()));
         continue;
       }
