@@ -267,7 +267,9 @@ fi
 # programs' linking and libtextstyle, nothing of this static library, so upstream's
 # generated files are kept, made newer than their sources so make never regenerates them.
 # The configure checks link without optimising: emcc's optimiser on each of its thousand
-# test programs would double its time (the library itself is -O2).
+# test programs would double its time (the library itself is -O2). Upstream leaves the
+# setlocale lock to libintl, which a build without NLS does not have: the library keeps its
+# own (DEFS without OMIT_SETLOCALE_LOCK).
 if todo gettext; then
   fetch gettext "$(version_of libgettextpo-dev)"
   find "$d" -name aclocal.m4 -exec touch {} +
@@ -278,7 +280,7 @@ if todo gettext; then
     --disable-dependency-tracking --without-emacs --without-git --without-cvs --without-bzip2 \
     --without-xz --with-included-libunistring --with-included-libxml --without-libiconv-prefix \
     --without-libintl-prefix --without-libtextstyle-prefix --disable-rpath >>"$log" 2>&1 &&
-    emmake make -C libgettextpo -j"$jobs" CFLAGS=-O2 >>"$log" 2>&1 &&
+    emmake make -C libgettextpo -j"$jobs" CFLAGS=-O2 DEFS="-DIN_LIBGETTEXTPO=1 -DHAVE_CONFIG_H" >>"$log" 2>&1 &&
     emmake make -C libgettextpo install-libLTLIBRARIES install-nodist_includeHEADERS >>"$log" 2>&1) ||
     fail gettext
   rm -f "$prefix"/lib/*.la
