@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The page in headless Chromium against the native player (web/test/browser-test.mjs).
+# The page in headless Chromium against the native player (web/test/browser-test.mjs), and
+# the demo's English pack in it (web/test/language-test.mjs).
 # Needs `make demo` (build/) and `make web` (build-web/page). With --performance it writes
 # the measured start-up and memory into docs/performance.md.
 set -euo pipefail
@@ -21,3 +22,4 @@ if [ ! -d "$here/web/node_modules/playwright-core" ]; then
   (cd "$here/web" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 node "$here/web/test/browser-test.mjs" "$page" "$here/build/bin/torvan" "$here/build/demo" "${perf[@]}"
+node "$here/web/test/language-test.mjs" "$page"

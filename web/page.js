@@ -625,6 +625,8 @@
       const keys = ['quit', 'load', 'save', 'settings', 'saveEdit'];
       document.querySelectorAll('#strip [data-tool]').forEach((b) => {
         b.disabled = !s[keys[Number(b.dataset.tool)]];
+        // In the language read: a translation pack names the buttons too.
+        if (s.captions) b.textContent = s.captions[Number(b.dataset.tool)];
       });
       document.querySelector('#strip [data-tool="4"]').hidden = !s.saveEditVisible;
     },
