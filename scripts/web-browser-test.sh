@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The page in headless Chromium against the native player (web/test/browser-test.mjs), and
-# over several visits (web/test/browser-visits.mjs).
+# over several visits (web/test/browser-visits.mjs), and the demo's English pack in it
+# (web/test/language-test.mjs).
 # Needs `make demo` (build/) and `make web` (build-web/page). With --performance it writes
 # the measured start-up and memory into docs/performance.md.
 set -euo pipefail
@@ -25,4 +26,6 @@ status=0
 node "$here/web/test/browser-test.mjs" "$page" "$here/build/bin/torvan" "$here/build/demo" "${perf[@]}" || status=1
 # Touch, sound, saves imported and the game remembered, over several visits.
 node "$here/web/test/browser-visits.mjs" "$page" "$here/build/bin/torvan" "$here/build/demo" || status=1
+# The demo's English pack picked from the menu, and a damaged PO file.
+node "$here/web/test/language-test.mjs" "$page" || status=1
 exit $status

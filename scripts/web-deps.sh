@@ -5,8 +5,10 @@
 #
 #   ${TORVAN_WEB_CACHE:-$HOME/.cache/torvan-web}/<key>/{include,lib,lib/pkgconfig,share}
 #
-# libunibreak is not among them: it serves only translation packs, which the web build
-# leaves out (and Debian's mirror does not always carry its source).
+# Translation packs need three more: gettext's PO reader (libgettextpo), libcrypto for the
+# archives' SHA-256 and libunibreak for line breaking. Debian's mirror does not always carry
+# libunibreak's own source; its line breaker is taken from the copy Debian's EFL source
+# ships (src/static_libs/libunibreak), which Debian builds unchanged.
 #
 # The key names the emscripten version and every package version, so a new Debian update or
 # compiler gets a fresh folder and an unchanged machine reuses the old one (a stamp file
@@ -31,6 +33,8 @@ libraries=(
   "libvorbis libvorbis-dev"
   "freetype libfreetype-dev"
   "harfbuzz libharfbuzz-dev"
+  "openssl libssl-dev"
+  "gettext libgettextpo-dev"
 )
 
 installed_version() {
@@ -48,8 +52,15 @@ for entry in "${libraries[@]}"; do
   fi
   versions+=" $src=$v"
 done
+# libunibreak comes from EFL's source, at the version the mirror offers.
+efl_version=$(apt-cache showsrc efl 2>/dev/null | sed -n 's/^Version: //p' | sort -r -V | head -1)
+if [ -z "$efl_version" ]; then
+  echo "web-deps: the mirror lists no source of efl (for libunibreak); run scripts/install-deps.sh first" >&2
+  exit 1
+fi
+versions+=" libunibreak=efl-$efl_version"
 # The recipe's revision is part of the key too: raise it when a library is built differently.
-recipe=2
+recipe=3
 key=$(printf '%s %s' "$versions" "$recipe" | sha256sum | cut -c1-16)
 prefix="$root/$key"
 
@@ -231,6 +242,69 @@ Cflags: -I\${prefix}/include/harfbuzz
 EOF
   fi
   built harfbuzz
+fi
+
+# libcrypto alone, for the SHA-256 of a pack's archives: portable C (no assembler), no
+# threads, no modules, and without the algorithms and protocols the engine never calls.
+if todo openssl; then
+  fetch openssl "$(version_of libssl-dev)"
+  (cd "$d" && CC=emcc AR=emar RANLIB=emranlib ./Configure linux-generic32 no-asm no-threads \
+    no-shared no-dso no-engine no-async no-sock no-tests no-ui-console no-afalgeng no-comp no-ct \
+    no-ocsp no-srp no-srtp no-ts no-cms no-dgram no-ssl no-tls no-dtls no-legacy no-module \
+    no-autoload-config no-des no-rc2 no-rc4 no-idea no-seed no-bf no-cast no-camellia no-aria \
+    no-sm2 no-sm3 no-sm4 no-whirlpool no-md4 no-mdc2 no-rmd160 no-ec no-dsa no-dh no-gost no-siv \
+    no-ocb no-chacha no-poly1305 no-scrypt --prefix="$prefix" --libdir=lib \
+    --openssldir="$prefix/ssl" CFLAGS=-O2 >>"$log" 2>&1 &&
+    make -j"$jobs" build_generated libcrypto.a >>"$log" 2>&1) || fail openssl
+  cp "$d/libcrypto.a" "$prefix/lib/"
+  cp -r "$d/include/openssl" "$prefix/include/"
+  built openssl
+fi
+
+# libgettextpo: gettext-tools configured for nothing but the PO reader (no NLS, threads,
+# curses, Java or C#) and only that library built. Debian's patches touch configure.ac and
+# the Makefile.am files (Debian regenerates with autoreconf); what they change there is the
+# programs' linking and libtextstyle, nothing of this static library, so upstream's
+# generated files are kept, made newer than their sources so make never regenerates them.
+# The configure checks link without optimising: emcc's optimiser on each of its thousand
+# test programs would double its time (the library itself is -O2). Upstream leaves the
+# setlocale lock to libintl, which a build without NLS does not have: the library keeps its
+# own (DEFS without OMIT_SETLOCALE_LOCK).
+if todo gettext; then
+  fetch gettext "$(version_of libgettextpo-dev)"
+  find "$d" -name aclocal.m4 -exec touch {} +
+  find "$d" \( -name configure -o -name config.h.in -o -name Makefile.in \) -exec touch {} +
+  (cd "$d/gettext-tools" && CFLAGS=-O0 emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
+    --disable-shared --enable-static --disable-java --disable-csharp --disable-curses --disable-openmp \
+    --disable-nls --disable-threads --disable-acl --disable-c++ --disable-libasprintf \
+    --disable-dependency-tracking --without-emacs --without-git --without-cvs --without-bzip2 \
+    --without-xz --with-included-libunistring --with-included-libxml --without-libiconv-prefix \
+    --without-libintl-prefix --without-libtextstyle-prefix --disable-rpath >>"$log" 2>&1 &&
+    emmake make -C libgettextpo -j"$jobs" CFLAGS=-O2 DEFS="-DIN_LIBGETTEXTPO=1 -DHAVE_CONFIG_H" >>"$log" 2>&1 &&
+    emmake make -C libgettextpo install-libLTLIBRARIES install-nodist_includeHEADERS >>"$log" 2>&1) ||
+    fail gettext
+  rm -f "$prefix"/lib/*.la
+  built gettext
+fi
+
+# libunibreak's line breaker from EFL's source: only its folder is unpacked (the whole
+# source is large), and Debian's patches of EFL leave it alone.
+if todo libunibreak; then
+  mkdir -p "$work/efl"
+  (cd "$work/efl" && apt-get source --download-only -qq "efl=$efl_version" >>"$log" 2>&1 &&
+    tar -xJf efl_*.orig.tar.xz --wildcards '*/src/static_libs/libunibreak/*' >>"$log" 2>&1) ||
+    fail libunibreak
+  u=$(echo "$work"/efl/efl-*/src/static_libs/libunibreak)
+  mkdir -p "$u/obj"
+  for c in unibreakbase unibreakdef linebreak linebreakdata linebreakdef emojidef; do
+    emcc -O2 -c "$u/$c.c" -o "$u/obj/$c.o" >>"$log" 2>&1 || fail libunibreak
+  done
+  emar rcs "$prefix/lib/libunibreak.a" "$u"/obj/*.o
+  cp "$u"/linebreak.h "$u"/linebreakdef.h "$u"/unibreakbase.h "$u"/unibreakdef.h "$prefix/include/"
+  ub=$(sed -n 's/^#define UNIBREAK_VERSION *\(0x[0-9a-fA-F]*\).*/\1/p' "$u/unibreakbase.h")
+  pc_file libunibreak "Unicode line breaking (EFL's copy)" "$((ub >> 8)).$((ub & 255))" -lunibreak
+  fetched="efl=$efl_version"
+  built libunibreak
 fi
 
 # nlohmann-json is headers only: the system's copy and its CMake package, moved under the

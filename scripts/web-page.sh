@@ -48,7 +48,10 @@ if [ ! -f "$demo/qz_data.tvn" ]; then
 fi
 rm -rf "$out/demo"
 mkdir -p "$out/demo"
-# The game's own files, without what CMake keeps in the same folder (and without the
-# translation pack, which this build cannot read).
+# The game's own files, without what CMake keeps in the same folder, and its translation
+# packs (tl/<language>/, each with the font it names).
 (cd "$demo" && find . -maxdepth 1 -type f ! -name '.*' ! -name '*.cmake' -exec cp {} "$out/demo/" \;)
+if [ -d "$demo/tl" ]; then
+  cp -r "$demo/tl" "$out/demo/"
+fi
 list_files "$out/demo"

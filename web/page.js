@@ -198,7 +198,8 @@
       const dir = [root, ...parts.slice(0, -1)].join('/');
       makeDirs(FS, dir);
       const name = parts[parts.length - 1];
-      if (!onDemand) {
+      // A font (a translation pack's) goes in whole even from a folder: FreeType maps it.
+      if (!onDemand || /\.(ttf|otf|ttc)$/i.test(name)) {
         FS.writeFile(dir + '/' + name, new Uint8Array(await blob.arrayBuffer()));
         continue;
       }
@@ -709,6 +710,8 @@
       const keys = ['quit', 'load', 'save', 'settings', 'saveEdit'];
       document.querySelectorAll('#strip [data-tool]').forEach((b) => {
         b.disabled = !s[keys[Number(b.dataset.tool)]];
+        // In the language read: a translation pack names the buttons too.
+        if (s.captions) b.textContent = s.captions[Number(b.dataset.tool)];
       });
       document.querySelector('#strip [data-tool="4"]').hidden = !s.saveEditVisible;
     },

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "base/file_io.h"
 
@@ -55,17 +57,41 @@ void xerror2(int severity, po_message_t, const char* filename, std::size_t linen
 
 const po_xerror_handler kHandler{xerror, xerror2};
 
-// An anonymous file in memory and the name the library opens it by.
+// An anonymous file in memory and the name the library opens it by. WebAssembly has
+// neither memfd_create nor /proc/self/fd: there it is a file of its own in the temporary
+// folder (the browser's is in memory), gone when this closes.
 class MemoryFile {
  public:
+#if defined(__EMSCRIPTEN__)
+  MemoryFile() {
+    std::error_code ec;
+    std::string name = (std::filesystem::temp_directory_path(ec) / "torvan-po-XXXXXX").string();
+    fd_ = mkstemp(name.data());
+    if (fd_ >= 0) path_ = std::move(name);
+  }
+  ~MemoryFile() {
+    if (fd_ >= 0) {
+      close(fd_);
+      unlink(path_.c_str());
+    }
+  }
+  std::string path() const {
+    return path_;
+  }
+#else
   MemoryFile() : fd_(memfd_create("torvan-po", MFD_CLOEXEC)) {}
   ~MemoryFile() {
     if (fd_ >= 0) close(fd_);
   }
+  std::string path() const {
+    return "/proc/self/fd/" + std::to_string(fd_);
+  }
+#endif
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
-  bool ok() const { return fd_ >= 0; }
-  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  bool ok() const {
+    return fd_ >= 0;
+  }
   bool write(ByteSpan bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -75,10 +101,15 @@ class MemoryFile {
     }
     return true;
   }
-  Result<Bytes> read() const { return readFile(path(), kCatalogMaxBytes); }
+  Result<Bytes> read() const {
+    return readFile(path(), kCatalogMaxBytes);
+  }
 
  private:
-  int fd_;
+  int fd_ = -1;
+#if defined(__EMSCRIPTEN__)
+  std::string path_;
+#endif
 };
 
 // Only this frame may be jumped back to; it owns nothing with a destructor.

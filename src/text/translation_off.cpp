@@ -1,5 +1,5 @@
-// A build without translation packs (WebAssembly: gettext's PO reader and libcrypto are
-// not built for it). Asking for a pack says so once and the game shows its original text.
+// A build configured without translation packs (where gettext's PO reader, libcrypto or
+// libunibreak are missing). Asking for a pack says so once and the game shows its original text.
 #include "text/translation_catalog.h"
 #include "text/translation_pack.h"
 

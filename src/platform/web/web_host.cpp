@@ -87,7 +87,8 @@ void WebHost::setToolStrip(const ToolStripState& s) {
                       {"save", s.save},
                       {"settings", s.settings},
                       {"saveEdit", s.saveEdit},
-                      {"saveEditVisible", s.saveEditVisible}});
+                      {"saveEditVisible", s.saveEditVisible},
+                      {"captions", s.captions}});
 }
 
 int WebHost::popupMenu(const std::vector<MenuItem>& items, Point desktop) {
