@@ -30,6 +30,8 @@ struct TranslationState {
   // face's line height) for the translated text; an overfull page still steps down.
   int textSize = 0;
   int lineSpacing = 100;
+  // The backlog shows each translated line's original below it.
+  bool backlogShowsOriginal = true;
 
   // The text lines of the page on screen as the scenario holds them (whatever the
   // language), so that a change of language can lay the page out again.
