@@ -42,15 +42,17 @@ TEST(TranslatedLog, EachRunOfRowsFindsTheLineItCameFrom) {
       entry("main@40", "あいうえおかきくけこさしすせそ", "The long line"),
       entry("main@80", "◆まだ訳していない", "Fuzzy", true),
       entry("main@90", "選ぶ", "Choose"),
+      entry("main@95", "[?V10]歩と[?V11]歩", "Steps: [?V10] and [?V11]"),
   };
-  c.entries.back().comment = "choice";
+  c.entries[3].comment = "choice";
   addCatalog(pack, c);
   pack.system.emplace("少女", "Girl");
   const NameSource names = [](int n) { return n == 0 ? std::string("太郎") : std::string(); };
 
   // What the log holds: a speaker, a line with its tags gone and the name put in, a line
   // wrapped over two rows, the same line's second row alone (its first row is gone from
-  // the log), a voice, a fuzzy entry's line, a choice's text and the page wait's empty row.
+  // the log), a voice, a fuzzy entry's line, a choice's text, a line with the values two
+  // "[?...]" had and the page wait's empty row.
   const std::vector<std::string> rows = {
       "少女",
       "　ねえ、太郎。どっちへ行く？",
@@ -60,6 +62,7 @@ TEST(TranslatedLog, EachRunOfRowsFindsTheLineItCameFrom) {
       "さしすせそ",
       "まだ訳していない",
       "選ぶ",
+      "12歩と-3歩",
       "",
   };
   TextLog log;
@@ -79,7 +82,8 @@ TEST(TranslatedLog, EachRunOfRowsFindsTheLineItCameFrom) {
       {5, 1, ""},
       {6, 1, ""},
       {7, 1, ""},
-      {8, 1, ""},
+      {8, 1, "Steps: 12 and -3"},
+      {9, 1, ""},
   };
   const std::vector<LogLine> lines = translatedLog(log, pack, names);
   ASSERT_EQ(lines.size(), std::size(expected));
@@ -89,9 +93,11 @@ TEST(TranslatedLog, EachRunOfRowsFindsTheLineItCameFrom) {
     EXPECT_EQ(lines[i].rows, expected[i].rows);
     EXPECT_EQ(lines[i].translation, expected[i].translation);
   }
-  // An inline value the log took cannot be known again.
-  EXPECT_FALSE(loggedLineText(sjis("値は[?V1]です"), names));
   EXPECT_EQ(loggedLineText(sjis("[$0]さん▼残り"), names), sjis("太郎さん"));
+  // A value stands for a number and nothing else.
+  const std::string pattern = *loggedLineText(sjis("値は[?V1]です"), names);
+  for (const char* row : {"値はです", "値は-です", "値は1x2です", "値は12です。"})
+    EXPECT_FALSE(loggedValues(sjis(row), pattern)) << row;
 }
 
 // A story of `lines` text lines, each short enough for one row, with a voice before line

@@ -35,18 +35,45 @@ void appendLogged(std::string& out, std::string_view text) {
   }
 }
 
-// Text lines of the pack's scenarios by their text as the log holds it. Choices and
-// titles never reach the log, so an entry of theirs never stands for a row.
-std::unordered_map<std::string, const CatalogEntry*> entriesByLoggedText(
-    const TranslationPack& pack, const NameSource& names) {
-  std::unordered_map<std::string, const CatalogEntry*> out;
+// Text lines of the pack's scenarios by their text as the log holds it: most by the text
+// itself, the few with values as patterns. Choices and titles never reach the log, so an
+// entry of theirs never stands for a row.
+struct LoggedEntries {
+  std::unordered_map<std::string, const CatalogEntry*> exact;
+  std::vector<std::pair<std::string, const CatalogEntry*>> patterns;
+};
+
+LoggedEntries entriesByLoggedText(const TranslationPack& pack, const NameSource& names) {
+  LoggedEntries out;
   for (const auto& [key, entry] : pack.lines) {
     if (entry.fuzzy || entry.translation.empty()) continue;
     if (entry.comment == "choice" || entry.comment == "title") continue;
     auto sjis = utf8ToSjis(entry.original);
     if (!sjis) continue;
     auto logged = loggedLineText(*sjis, names);
-    if (logged && !logged->empty()) out.emplace(std::move(*logged), &entry);
+    if (!logged || logged->empty()) continue;
+    if (logged->find(kLoggedValue) == std::string::npos)
+      out.exact.emplace(std::move(*logged), &entry);
+    else
+      out.patterns.emplace_back(std::move(*logged), &entry);
+  }
+  return out;
+}
+
+// The translation with its "[?...]" tags replaced by the values, in order.
+std::string withValues(std::string_view translation, const std::vector<std::string>& values) {
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < translation.size();) {
+    if (translation.substr(i, 2) == "[?") {
+      const std::size_t close = translation.find(']', i);
+      if (close != std::string_view::npos) {
+        if (next < values.size()) out += values[next++];
+        i = close + 1;
+        continue;
+      }
+    }
+    out += translation[i++];
   }
   return out;
 }
@@ -69,7 +96,7 @@ std::optional<std::string> loggedLineText(std::string_view line, const NameSourc
           i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1);
       i = close == std::string_view::npos ? line.size() : close + 1;
       if (c == '<') continue;
-      if (!body.empty() && body[0] == '?') return std::nullopt;
+      if (!body.empty() && body[0] == '?') out += kLoggedValue;
       if (body.size() >= 2 && body[0] == '$' && body[1] >= '0' && body[1] <= '9') {
         auto name = nameText(names, body[1] - '0');
         if (!name) return std::nullopt;
@@ -98,6 +125,26 @@ std::optional<std::string> loggedLineText(std::string_view line, const NameSourc
   return out;
 }
 
+std::optional<std::vector<std::string>> loggedValues(std::string_view logged,
+                                                     std::string_view pattern) {
+  std::vector<std::string> values;
+  std::size_t at = 0;
+  for (const char c : pattern) {
+    if (c != kLoggedValue) {
+      if (at >= logged.size() || logged[at] != c) return std::nullopt;
+      ++at;
+      continue;
+    }
+    const std::size_t start = at;
+    if (at < logged.size() && logged[at] == '-') ++at;
+    while (at < logged.size() && logged[at] >= '0' && logged[at] <= '9') ++at;
+    if (at == start || logged[at - 1] == '-') return std::nullopt;
+    values.emplace_back(logged.substr(start, at - start));
+  }
+  if (at != logged.size()) return std::nullopt;
+  return values;
+}
+
 std::vector<LogLine> translatedLog(const TextLog& log, const TranslationPack& pack,
                                    const NameSource& names) {
   const auto byText = entriesByLoggedText(pack, names);
@@ -116,10 +163,17 @@ std::vector<LogLine> translatedLog(const TextLog& log, const TranslationPack& pa
       std::string joined;
       for (int n = 1; n <= kMostRows && i + n <= log.count && isText(i + n - 1); ++n) {
         joined += rows[std::size_t(i + n - 1)];
-        if (auto it = byText.find(joined); it != byText.end()) {
+        if (auto it = byText.exact.find(joined); it != byText.exact.end()) {
           line.rows = n;
           line.translation = it->second->translation;
+          continue;
         }
+        for (const auto& [pattern, entry] : byText.patterns)
+          if (auto values = loggedValues(joined, pattern)) {
+            line.rows = n;
+            line.translation = withValues(entry->translation, *values);
+            break;
+          }
       }
       if (line.translation.empty())
         if (auto name = translatedSystemText(pack, sjisToUtf8(rows[std::size_t(i)])))

@@ -24,13 +24,21 @@ struct LogLine {
 
 // The text of an original line (Shift-JIS) as the log takes it: control sequences, tags
 // and ruby leave nothing, a name sequence or "[$N]" leaves the name, and the line ends at
-// a page, line or clear mark. Nothing when the line holds a "[?...]" whose value the log
-// took but the pack cannot know.
+// a page, line or clear mark. A "[?...]" left the value it had when the line was read,
+// which only the log knows: it stands as kLoggedValue. Nothing when a name cannot be
+// written in Shift-JIS.
+inline constexpr char kLoggedValue = '\x01';
 std::optional<std::string> loggedLineText(std::string_view sjisLine, const NameSource& names);
 
+// The values a logged row gives the kLoggedValue places of `pattern` (each a number, as the
+// script writes one), or nothing when the row is not that line.
+std::optional<std::vector<std::string>> loggedValues(std::string_view logged,
+                                                     std::string_view pattern);
+
 // The log's complete lines (0..count-1) in order, each text line with its translation
-// when the pack has one that is neither fuzzy nor empty; a speaker's name takes the
-// pack's name for it. Voice lines and empty lines stand alone, untranslated.
+// when the pack has one that is neither fuzzy nor empty (its "[?...]" tags replaced by the
+// values the log kept, in order); a speaker's name takes the pack's name for it. Voice
+// lines and empty lines stand alone, untranslated.
 std::vector<LogLine> translatedLog(const TextLog& log, const TranslationPack& pack,
                                    const NameSource& names);
 
