@@ -60,24 +60,6 @@ LoggedEntries entriesByLoggedText(const TranslationPack& pack, const NameSource&
   return out;
 }
 
-// The translation with its "[?...]" tags replaced by the values, in order.
-std::string withValues(std::string_view translation, const std::vector<std::string>& values) {
-  std::string out;
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < translation.size();) {
-    if (translation.substr(i, 2) == "[?") {
-      const std::size_t close = translation.find(']', i);
-      if (close != std::string_view::npos) {
-        if (next < values.size()) out += values[next++];
-        i = close + 1;
-        continue;
-      }
-    }
-    out += translation[i++];
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string> loggedLineText(std::string_view line, const NameSource& names) {
@@ -171,7 +153,7 @@ std::vector<LogLine> translatedLog(const TextLog& log, const TranslationPack& pa
         for (const auto& [pattern, entry] : byText.patterns)
           if (auto values = loggedValues(joined, pattern)) {
             line.rows = n;
-            line.translation = withValues(entry->translation, *values);
+            line.translation = withInsertedValues(entry->translation, *values);
             break;
           }
       }
