@@ -162,11 +162,14 @@ TEST(ConfigDialog, ThePlayersOwnSettingsGoToTheirSectionAndTakeEffectAtOnce) {
     const char* caption;
     const char* setting;
     std::int32_t Settings::*field;
+    int value = 1;  // what the check box is set to: the other way from the default
   };
   const Own cases[] = {
       {"システム設定", "ホイールでロールバック", "RollbackWheel", &Settings::rollbackWheel},
       {"テキスト設定", "高コントラスト", "HighContrast", &Settings::highContrast},
       {"テキスト設定", "不透明にする", "OpaqueWindow", &Settings::opaqueWindow},
+      {"システム設定", "バックログに原文を表示", "BacklogShowsOriginal",
+       &Settings::backlogShowsOriginal, 0},
   };
   for (const Own& c : cases) {
     SCOPED_TRACE(c.setting);
@@ -174,16 +177,20 @@ TEST(ConfigDialog, ThePlayersOwnSettingsGoToTheirSectionAndTakeEffectAtOnce) {
     const std::string open = std::string("menu 設定\ndialog page ") + c.page + "\n";
     auto p = playStory(g, kPage,
                        "until-idle\n" + open + "dialog check " + c.caption +
-                           " on\nstate on\ndialog press 閉じる\n" + open + "state again\n" +
-                           "dialog press 閉じる\n");
+                           (c.value ? " on" : " off") + "\nstate on\ndialog press 閉じる\n" + open +
+                           "state again\n" + "dialog press 閉じる\n");
     EXPECT_EQ(p.run.exitCode, 0) << p.run.stderrText;
     const Engine& e = *p.run.engine;
-    EXPECT_EQ(e.settings.*c.field, 1);
-    EXPECT_EQ(SettingsStore(g.settingsFile(), kPlayerSettingsSection).readInt(c.setting, 0), 1);
+    EXPECT_EQ(e.settings.*c.field, c.value);
+    EXPECT_EQ(SettingsStore(g.settingsFile(), kPlayerSettingsSection).readInt(c.setting, -1),
+              c.value);
     EXPECT_FALSE(test::stored(g, c.setting)) << "not among the game's settings";
-    EXPECT_TRUE(controlOf(p["again"], c.caption)["value"].get<bool>());
+    EXPECT_EQ(controlOf(p["again"], c.caption)["value"].get<bool>(), c.value != 0);
     if (c.field == &Settings::highContrast) {
       EXPECT_TRUE(e.glyphs.highContrast);
+    }
+    if (c.field == &Settings::backlogShowsOriginal) {
+      EXPECT_FALSE(e.translation.backlogShowsOriginal);
     }
   }
 }

@@ -338,5 +338,29 @@ TEST(TranslationEngine, TextOutHearsTheLanguageShown) {
   EXPECT_EQ(original.run.engine->textOut.page[1], "　坂を下りると、港は夕風の中だった。");
 }
 
+// A value the script puts in the line ("[?V010]") shows in the translation where the
+// translator wrote the same tag, typed out at its pace or all at once.
+TEST(TranslationEngine, AValueTheScriptPutsInShowsInTheTranslation) {
+  for (const char* delay : {"0", "1"}) {
+    SCOPED_TRACE(delay);
+    test::Game g;
+    addPack(g, "!V010=3;V011=-12\n　[?V010]歩ごとに、[?V011]度。\n\\\n");
+    const std::string po = g.gameDir() + "/tl/en/main.po";
+    auto c = readCatalogFile(po);
+    ASSERT_TRUE(c);
+    c->entries.at(0).translation = "Every [?V010] steps, [?V011] degrees.";
+    test::writeText(po, *writeCatalog(*c));
+    g.tune = [](EngineOptions& o) { o.language = "en"; };
+    g.setSettings(std::string("[KANOVELLA]\nDelay=") + delay + "\n");
+    test::Run r = test::runGame(g, "until-idle\n");
+    const TranslationState& t = r.engine->translation;
+    ASSERT_TRUE(pageIsTranslated(t));
+    std::string shown;
+    for (const TextRun& run : t.paragraphs.at(0).runs) shown += run.text;
+    EXPECT_EQ(shown, "Every 3 steps, -12 degrees.");
+    EXPECT_EQ(t.shown, t.layout.characters);
+  }
+}
+
 }  // namespace
 }  // namespace torvan

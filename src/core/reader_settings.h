@@ -1,7 +1,9 @@
 // The player's own settings beside the game's (the rollback on the wheel, an opaque
-// message window, high-contrast text, the translated text's size and line spacing), kept
-// in the "[torvan]" section of the settings file so that the game's section holds the
-// game's values alone. By default each is off or leaves things as the game has them.
+// message window, high-contrast text, the translated text's size and line spacing, the
+// original under each translated line of the backlog), kept in the "[torvan]" section of
+// the settings file so that the game's section holds the game's values alone. By default
+// each leaves things as the game has them (the backlog's original shows only in a
+// translation).
 // "--font" also lands here: the message face for one run over "FontName".
 #pragma once
 

@@ -63,10 +63,12 @@ struct Settings {
   std::int32_t txbgA = 200;
 
   // The player's own choices beside the game's, kept in the "[torvan]" section
-  // (core/reader_settings.cpp); all off by default.
-  std::int32_t rollbackWheel = 0;  // the wheel steps through the rollback instead
-  std::int32_t opaqueWindow = 0;   // the message window hides the scene behind it
-  std::int32_t highContrast = 0;   // the text in white on black whatever colour it asks
+  // (core/reader_settings.cpp); off by default but for the backlog's original, which
+  // shows only while a translation is read.
+  std::int32_t rollbackWheel = 0;         // the wheel steps through the rollback instead
+  std::int32_t opaqueWindow = 0;          // the message window hides the scene behind it
+  std::int32_t highContrast = 0;          // the text in white on black whatever colour it asks
+  std::int32_t backlogShowsOriginal = 1;  // a translated line's original below it in the backlog
 
   // Per-character text display, the inverse of "Delay".
   bool perCharacter() const { return delay == 0; }

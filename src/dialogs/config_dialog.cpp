@@ -136,6 +136,7 @@ class Builder {
   }
 
   const SettingsStore& store() const { return store_; }
+  Engine& engine() const { return e_; }
 
  private:
   void bind(Control& c, const char* setting, bool now) {
@@ -164,6 +165,11 @@ void addSystemPage(Builder& b) {
   // Ours, under the original's: the wheel steps through the pages kept for rollback
   // instead of opening what "ホイール割り当て" gives it.
   b.playerCheck(input, 3, 0, "ホイールでロールバック", "RollbackWheel", &Settings::rollbackWheel);
+  // Ours: read in a translation, the backlog shows each line's original under it.
+  b.playerCheck(input, 4, 0, "バックログに原文を表示", "BacklogShowsOriginal",
+                &Settings::backlogShowsOriginal, [&e = b.engine()] {
+                  e.translation.backlogShowsOriginal = e.settings.backlogShowsOriginal != 0;
+                });
 
   const int skipping = b.box(kSystemPage, 1, 0, {}, 1, 2);
   b.checkSetting(skipping, 0, 0, "未読でスキップ等を止める", "Seen");

@@ -90,7 +90,9 @@ bool inlineTag(Engine& e, std::string_view rest) {
     // Each character waits one tick less than the delay.
     e.run.charDelay = std::min(parseNumber(argAfter("delay")), ScriptState::kLongestWaitTicks + 1);
   } else if (startsWithNoCase(body, "?")) {
-    setInsertion(s, std::to_string(Evaluate(e, body.substr(1))));
+    const std::string value = std::to_string(Evaluate(e, body.substr(1)));
+    setInsertion(s, value);
+    translatedValue(e.text(), value);
   } else if (startsWithNoCase(body, "$")) {
     std::string_view arg = body.substr(1);
     if (!arg.empty() && arg[0] >= '0' && arg[0] <= '9')

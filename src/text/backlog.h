@@ -11,14 +11,22 @@
 //   thumb      "sys_bl_cur" at (694, 530 - offset * 500 / (n - 29)) once n >= 30
 // The voice markers and the thumb carry their mask in their right half. The viewer is a
 // screen of its own: it draws the whole frame into the back buffer and presents it.
+//
+// Read in a translation, each line the pack translates is one entry of the list: the
+// translation in the pack's face, and below it (unless the reader turned it off) the
+// original rows, smaller and grey, so the eye finds the translation first. Entries are as
+// tall as they need; the list shows as many whole entries as fit, the offset still counts
+// log lines and stops at entry boundaries, and the voice markers keep their rows.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/geometry.h"
 #include "base/surface.h"
+#include "text/proportional_layout.h"
 
 namespace torvan {
 
@@ -40,6 +48,22 @@ struct BacklogViewer {
   Surface savedScreen;           // the back buffer as it was when the viewer opened
   Surface backdrop;              // the darkened scene with the bar
   Surface bar, thumb, voiceMark, voiceMarkHovered;
+
+  // Read in a translation: the log's lines as the list shows them, laid out when the
+  // viewer opens. Empty otherwise: each log line is a row of its own.
+  struct Entry {
+    std::int32_t first = 0;  // the log lines it shows
+    std::int32_t lines = 1;
+    bool translated = false;
+    PageLayout translation;
+    std::int32_t height = 0;  // pixels
+  };
+  std::vector<Entry> entries;
+  // Where each row of the list was drawn: the top of row i, and after the last one
+  // shown its bottom.
+  std::array<std::int32_t, kRows + 1> rowTops{};
+  std::int32_t shownRows = 0;
+  std::int32_t shownFirst = 0;  // the log line at the top, with entries
 };
 
 // The log line in the top row of the list.

@@ -120,12 +120,16 @@ void NewPage(const TextRoom& t) {
   if (!t.style.fullScreen) t.page.speaker.fill(0);
 }
 
+bool isLoggedCharacter(std::string_view character) {
+  return character.size() == 1 || !isOneOf(code(character), kNotLogged);
+}
+
 void LogChar(TextLog& log, std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size() && bytes[i] != 0) {
     const std::size_t len = charLength(bytes, i);
     const std::string_view ch = bytes.substr(i, len);
-    if (len == 1 || !isOneOf(code(ch), kNotLogged)) log.append(ch);
+    if (isLoggedCharacter(ch)) log.append(ch);
     i += len;
   }
 }

@@ -32,6 +32,8 @@ Point textCellPosition(bool fullScreenText, int column, int row);
 // The text log. LogChar takes one character or a whole name; "◆", "§" and "√" never
 // enter the log. Text that does not fit a log line (69 bytes) is dropped.
 void LogChar(TextLog& log, std::string_view bytes);
+// Whether LogChar keeps this one character.
+bool isLoggedCharacter(std::string_view character);
 // A voice line: "@" and the name.
 void LogVoice(TextLog& log, std::string_view name);
 

@@ -24,6 +24,21 @@ constexpr std::string_view kFullWidthDollar = "\xEF\xBC\x84";  // ＄ in UTF-8
 
 }  // namespace
 
+std::string withInsertedValues(std::string_view text, const std::vector<std::string>& values) {
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t close = text.find(']', i);
+    if (next < values.size() && text.substr(i, 2) == "[?" && close != std::string_view::npos) {
+      out += values[next++];
+      i = close + 1;
+      continue;
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
 std::size_t countCharacters(std::string_view utf8) {
   std::size_t n = 0;
   for (char c : utf8)

@@ -42,6 +42,10 @@ using NameSource = std::function<std::string(int)>;
 // widest a name the name entry takes is likely to set.
 MarkedText parseMarkup(std::string_view utf8, int colour = 0, const NameSource& names = {});
 
+// The translation with its first "[?...]" tags, one for each value, replaced by the values
+// in order: the numbers the original's own tags put on the page.
+std::string withInsertedValues(std::string_view utf8, const std::vector<std::string>& values);
+
 // The number of characters (code points) of UTF-8 text.
 std::size_t countCharacters(std::string_view utf8);
 

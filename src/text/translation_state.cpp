@@ -157,6 +157,8 @@ void beginTranslatedLine(const TextRoom& r, const std::string& scenario, std::in
                          std::string_view line) {
   TranslationState& t = r.translation;
   t.lines.push_back({scenario, offset, std::string(line)});
+  t.lineTranslation.clear();
+  t.lineValues.clear();
   textOutShownLine(r.out, {});
   if (!t.pack || !t.font) return;
   finishTranslatedLine(r);
@@ -174,6 +176,7 @@ void beginTranslatedLine(const TextRoom& r, const std::string& scenario, std::in
     textOutShownLine(r.out, std::move(plain));
   }
   t.contexts.push_back(lineContext(sjisToUtf8(scenario), offset));
+  if (translated) t.lineTranslation = *translated;
   layOutPage(r);
   t.lineStart = t.shown;
   t.lineLength = t.layout.characters - t.shown;
@@ -192,6 +195,24 @@ void holdOriginalPage(const TextRoom& r, bool held) {
   if (!t.pageTranslated || r.page.empty) return;
   drawNewPage(r);
   RedrawPage(r);
+}
+
+void translatedValue(const TextRoom& r, std::string_view value) {
+  TranslationState& t = r.translation;
+  if (!t.pageTranslated || !t.font || t.lineTranslation.empty() || t.paragraphs.empty()) return;
+  t.lineValues.emplace_back(value);
+  MarkedText& line = t.paragraphs.back();
+  const int colour = line.runs.empty() ? r.page.colour : line.runs.front().colour;
+  line = parseMarkup(withInsertedValues(t.lineTranslation, t.lineValues), colour, r.names);
+  layOutPage(r);
+  t.lineLength = t.layout.characters - t.lineStart;
+  // The original puts the value's digits too.
+  t.originalLength += countCharacters(value);
+  // Letters already out may stand elsewhere now.
+  if (t.shown > t.lineStart && !t.originalHeld && !r.page.empty) {
+    drawNewPage(r);
+    RedrawPage(r);
+  }
 }
 
 void revealTranslation(const TextRoom& r) {

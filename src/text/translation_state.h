@@ -30,6 +30,8 @@ struct TranslationState {
   // face's line height) for the translated text; an overfull page still steps down.
   int textSize = 0;
   int lineSpacing = 100;
+  // The backlog shows each translated line's original below it.
+  bool backlogShowsOriginal = true;
 
   // The text lines of the page on screen as the scenario holds them (whatever the
   // language), so that a change of language can lay the page out again.
@@ -52,6 +54,10 @@ struct TranslationState {
   std::size_t lineLength = 0;
   std::size_t originalLength = 0;
   std::size_t originalPut = 0;
+  // That line's translation as the pack writes it, and the values its "[?...]" tags took
+  // so far: the interpreter works each out only as the original reaches its own tag.
+  std::string lineTranslation;
+  std::vector<std::string> lineValues;
 
   // The player holds the key that shows the original page in place of the translation.
   bool originalHeld = false;
@@ -107,6 +113,9 @@ bool pageIsTranslated(const TranslationState& t);
 // The key that shows the original page went down (held) or up: the page on screen is
 // drawn again in the grid's glyphs or in the translation. The reveal goes on meanwhile.
 void holdOriginalPage(const TextRoom& r, bool held);
+// The original's "[?...]" on the line being typed out put `value` on the page: the
+// translation's own tag, the next in order, shows it, and the line is laid out again.
+void translatedValue(const TextRoom& r, std::string_view value);
 // One character of the original was put: the translation reveals as far along its line.
 void revealTranslation(const TextRoom& r);
 // The line is done (a wait): all of it shows.
