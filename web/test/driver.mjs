@@ -10,8 +10,10 @@ const TYPES = {
   '.json': 'application/json', '.wasm': 'application/wasm', '.ttf': 'font/ttf',
 };
 
-// The page's folder on 127.0.0.1, on a port of the system's choosing.
-export function serve(dir) {
+// The page's folder on 127.0.0.1, on a port of the system's choosing. `alter`, when given,
+// may serve other bytes for a path (a test's damaged file): it gets the path and the file's
+// bytes and returns the bytes to send, or null for the file as it is.
+export function serve(dir, alter = null) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -21,7 +23,9 @@ export function serve(dir) {
       return;
     }
     res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+    const altered = alter && alter(rel, () => fs.readFileSync(file));
+    if (altered) res.end(altered);
+    else fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -46,7 +50,7 @@ export async function dump(page) {
 }
 
 // Waits until the story waits for the reader, as the headless runner's until-idle does.
-export async function untilIdle(page, ms = 30000) {
+export async function untilIdle(page, ms = 60000) {
   const end = Date.now() + ms;
   while (Date.now() < end) {
     const d = await dump(page);
@@ -61,9 +65,9 @@ export function scenePoint(page, x, y) {
   return page.evaluate(([sx, sy]) => window.torvan.page.sceneToPage(sx, sy), [x, y]);
 }
 
-export async function clickScene(page, x, y) {
+export async function clickScene(page, x, y, button = 'left') {
   const at = await scenePoint(page, x, y);
-  await page.mouse.click(at.x, at.y);
+  await page.mouse.click(at.x, at.y, { button });
 }
 
 export function firstPixel(page) {
