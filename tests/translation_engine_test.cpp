@@ -12,6 +12,7 @@
 #include "save/slots.h"
 #include "script/choices.h"
 #include "script/story_translation.h"
+#include "text/backlog.h"
 #include "text/message_window.h"
 #include "text/page_text.h"
 #include "text/translation_catalog.h"
@@ -116,6 +117,40 @@ TEST(TranslationEngine, TheTranslationAppearsAsTheOriginalIsTypedOut) {
   ASSERT_TRUE(t.pageTranslated);
   EXPECT_GT(t.shown, 0u);
   EXPECT_LT(t.shown, t.layout.characters);
+}
+
+// The player's name (the default one, in Japanese) is drawn in the message face inside
+// the pack's Latin text, on the page and in the backlog: no glyph is missing.
+TEST(TranslationEngine, AJapaneseNameShowsInTheMessageFaceInsideTheTranslation) {
+  test::Game g;
+  // S028 lets the reader open the backlog.
+  addPack(g, "!S028=1\n>少女\n　ねえ、＄０。どっちへ行く？\n\\\n　次の頁。\n\\\n");
+  const std::string po = g.gameDir() + "/tl/en/main.po";
+  auto c = readCatalogFile(po);
+  ASSERT_TRUE(c);
+  c->entries.at(0).translation = "Hey, ＄０. Which way shall we go?";
+  test::writeText(po, *writeCatalog(*c));
+  g.tune = [](EngineOptions& o) { o.language = "en"; };
+  auto nameGlyphs = [](const PageLayout& layout) {
+    EXPECT_EQ(layout.missing, U"");
+    int fallback = 0;
+    for (const PlacedGlyph& glyph : layout.glyphs) {
+      EXPECT_NE(glyph.index, 0u);
+      fallback += glyph.fallback;
+    }
+    return fallback;
+  };
+  test::Run r = test::runGame(g, "until-idle\n");
+  ASSERT_TRUE(pageIsTranslated(r.engine->translation));
+  EXPECT_EQ(nameGlyphs(r.engine->translation.layout), 2) << "蒼 and 真";
+
+  g.setSettings("[KANOVELLA]\nDelay=1\nWHEEL_MODE=1\n");
+  test::Run b = test::runGame(g, "until-idle\nclick 400 300\nuntil-idle\nwheel up\n");
+  ASSERT_EQ(b.engine->run.gameMode, kBacklog);
+  int names = 0;
+  for (const BacklogViewer::Entry& entry : b.engine->backlog.entries)
+    if (entry.translated) names += nameGlyphs(entry.translation);
+  EXPECT_EQ(names, 2);
 }
 
 // The reader's own size and line spacing replace the pack's; a page too full at the

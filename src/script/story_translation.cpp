@@ -8,9 +8,16 @@ namespace torvan {
 
 bool setLanguage(Engine& e, std::string_view language) {
   const bool used = loadLanguage(e.translation, e.options.gameDir, e.options.saveDir, language);
+  followGridFace(e);
   rebuildTranslatedPage(e.text());
   e.applyToolStrip();
   return used;
+}
+
+void followGridFace(Engine& e) {
+  // A name the player typed in Japanese has no glyphs in a Latin pack's face: it is set
+  // in the face the grid draws it with.
+  if (e.translation.font) e.translation.font->setFallback(e.glyphs.font.file());
 }
 
 std::vector<std::pair<std::string, std::string>> availableLanguages(const Engine& e) {
