@@ -6,15 +6,20 @@
 
 #include <map>
 
+#include "dialogs/config_dialog.h"
 #include "dialogs/dialog.h"
+#include "dialogs/name_entry.h"
 #include "interpreter_support.h"
+#include "modes/slot_name_dialog.h"
 #include "save/save_list.h"
 #include "save/slots.h"
 #include "script/choices.h"
 #include "script/story_translation.h"
 #include "text/backlog.h"
+#include "text/font_list.h"
 #include "text/message_window.h"
 #include "text/page_text.h"
+#include "text/system_texts.h"
 #include "text/translation_catalog.h"
 
 namespace torvan {
@@ -265,6 +270,42 @@ TEST(TranslationEngine, TheEnginesOwnTextsShowInThePacksLanguage) {
   EXPECT_TRUE(setLanguage(e, "ja"));
   EXPECT_EQ(r.host->toolStrip().captions[0], "終了");
   EXPECT_EQ(systemText(e.translation, "確認").utf8, "確認");
+}
+
+// Every caption of the engine's own dialogs has an entry in the system texts, so that the
+// tool writes it and a pack translates it; the note under the font list and the state of
+// an empty slot are in the pack's language too.
+TEST(TranslationEngine, EveryCaptionOfTheEnginesDialogsIsASystemText) {
+  test::Game g;
+  addPack(g);
+  g.tune = [](EngineOptions& o) { o.language = "en"; };
+  test::Run r = test::runGame(g, "until-idle\n");
+  Engine& e = *r.engine;
+  const auto known = systemTexts();
+  // The installed faces are listed by their own names.
+  const std::vector<std::string> faces = japaneseFontFamilies();
+  auto check = [&](Dialog d) {
+    SCOPED_TRACE(d.caption());
+    d.translateTexts([&](std::string_view text) {
+      if (std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }) &&
+          std::find(faces.begin(), faces.end(), text) == faces.end()) {
+        EXPECT_NE(std::find(known.begin(), known.end(), text), known.end()) << text;
+      }
+      return systemText(e.translation, text).utf8;
+    });
+    return d;
+  };
+  Dialog config = check(buildConfigDialog(e));
+  // The settings name a face that is not installed: the note says which is used.
+  EXPECT_EQ(config.at("使用フォント").text, "In English: the line at ");
+  check(buildNameEntry(e));
+  std::optional<std::string> named;
+  check(buildSlotNameDialog("", named));
+  for (int mode : {kSaveListLoad, kSaveListSave}) {
+    Dialog list = check(buildSaveLoadDialog(e, mode));
+    EXPECT_EQ(list.at("スロット一覧").rows.at(0).at(1), "In English: the line at ")
+        << "an empty slot";
+  }
 }
 
 TEST(TranslationEngine, ChoicesShowTheirTranslationWhileTheListKeepsTheOriginal) {
