@@ -438,5 +438,28 @@ TEST(TranslationEngine, AValueTheScriptPutsInShowsInTheTranslation) {
   }
 }
 
+// The page laid out again in another language keeps the values the original line drew:
+// switched to the translation from the original, and back and forth.
+TEST(TranslationEngine, AValueTheScriptPutInSurvivesAChangeOfLanguage) {
+  test::Game g;
+  addPack(g, "!V010=3\n　[?V010]歩。\n!V010=9\n\\\n");
+  const std::string po = g.gameDir() + "/tl/en/main.po";
+  auto c = readCatalogFile(po);
+  ASSERT_TRUE(c);
+  c->entries.at(0).translation = "[?V010] steps.";
+  test::writeText(po, *writeCatalog(*c));
+  for (const char* start : {"", "en"}) {
+    SCOPED_TRACE(start);
+    g.tune = [start](EngineOptions& o) { o.language = start; };
+    test::Run r = test::runGame(g, "until-idle\n");
+    Engine& e = *r.engine;
+    for (const char* language : {"ja", "en"}) ASSERT_TRUE(setLanguage(e, language));
+    ASSERT_TRUE(pageIsTranslated(e.translation));
+    std::string shown;
+    for (const TextRun& run : e.translation.paragraphs.at(0).runs) shown += run.text;
+    EXPECT_EQ(shown, "3 steps.") << "the value drawn, not the variable now";
+  }
+}
+
 }  // namespace
 }  // namespace torvan

@@ -37,7 +37,7 @@ void restoreTranslatedPage(Engine& e) {
     if (last)
       for (const VisibleLine& line : lines)
         if (line.kind == VisibleKind::Text && line.page == last->page && line.offset < s.pc)
-          t.lines.push_back({s.currentName(), line.offset, line.text});
+          t.lines.push_back({s.currentName(), line.offset, line.text, {}});
   }
   // Without a pack the grid's page is already the one shown; the lines wait for a change
   // of language.
