@@ -439,10 +439,11 @@ TEST(TranslationEngine, AValueTheScriptPutsInShowsInTheTranslation) {
 }
 
 // The page laid out again in another language keeps the values the original line drew:
-// switched to the translation from the original, and back and forth.
-TEST(TranslationEngine, AValueTheScriptPutInSurvivesAChangeOfLanguage) {
+// switched to the translation from the original, back and forth, and loaded from a save
+// (which keeps them only in its text log).
+TEST(TranslationEngine, AValueTheScriptPutInSurvivesAChangeOfLanguageAndALoad) {
   test::Game g;
-  addPack(g, "!V010=3\n　[?V010]歩。\n!V010=9\n\\\n");
+  addPack(g, "!V010=3\n　[?V010]歩。\n!V010=9\n\\\n　次。\n\\\n");
   const std::string po = g.gameDir() + "/tl/en/main.po";
   auto c = readCatalogFile(po);
   ASSERT_TRUE(c);
@@ -455,9 +456,22 @@ TEST(TranslationEngine, AValueTheScriptPutInSurvivesAChangeOfLanguage) {
     Engine& e = *r.engine;
     for (const char* language : {"ja", "en"}) ASSERT_TRUE(setLanguage(e, language));
     ASSERT_TRUE(pageIsTranslated(e.translation));
-    std::string shown;
-    for (const TextRun& run : e.translation.paragraphs.at(0).runs) shown += run.text;
-    EXPECT_EQ(shown, "3 steps.") << "the value drawn, not the variable now";
+    auto shown = [&e] {
+      std::string text;
+      for (const TextRun& run : e.translation.paragraphs.at(0).runs) text += run.text;
+      return text;
+    };
+    EXPECT_EQ(shown(), "3 steps.") << "the value drawn, not the variable now";
+
+    ASSERT_TRUE(QuickSave(e));
+    test::Run later = test::runGame(g, "until-idle\nclick 400 300\nuntil-idle\n");
+    ASSERT_TRUE(quickLoad(*later.engine));
+    ASSERT_TRUE(setLanguage(*later.engine, "en"));
+    Engine& loaded = *later.engine;
+    ASSERT_EQ(loaded.translation.paragraphs.size(), 1u);
+    std::string text;
+    for (const TextRun& run : loaded.translation.paragraphs.at(0).runs) text += run.text;
+    EXPECT_EQ(text, "3 steps.") << "after a load";
   }
 }
 
