@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
+#include "text/glyph_font.h"
 #include "text/proportional_layout.h"
 #include "text/translation_markup.h"
 
@@ -147,6 +149,56 @@ TEST_F(ProportionalLayoutTest, ReportsCharactersTheFaceLacks) {
   LaidOut l = layOut(*font, {"Port 港 and 港 again"}, 600, 400, 20);
   EXPECT_EQ(l.layout.missing, U"港");
   EXPECT_TRUE(layOut(*font, {"Café"}, 600, 400, 20).layout.missing.empty());
+}
+
+// A Latin face lacks the Japanese of a name the player typed: those characters come from
+// the fallback face, on the line's baseline and in its flow; only what neither face has
+// is missing.
+TEST_F(ProportionalLayoutTest, CharactersTheFaceLacksComeFromTheFallbackFace) {
+  const std::string japanese = resolveFontFile("ＭＳ 明朝");
+  ASSERT_TRUE(font->setFallback(japanese)) << japanese;
+  const std::string text = "Then 蒼真 said: \"Hello, 港.\" ꀀ";
+  LaidOut l = layOut(*font, {text}, 600, 400, 20);
+  const std::u32string chars = codePoints(text);
+  EXPECT_EQ(l.layout.missing, U"ꀀ") << "neither face has it";
+  ASSERT_EQ(l.layout.glyphs.size(), chars.size());
+  int x = -1;
+  for (const PlacedGlyph& g : l.layout.glyphs) {
+    const char32_t c = chars[g.character - 1];
+    const bool kanji = c == U'蒼' || c == U'真' || c == U'港';
+    EXPECT_EQ(g.fallback, kanji) << std::uint32_t(c);
+    if (c != U'ꀀ') {
+      EXPECT_NE(g.index, 0u) << std::uint32_t(c);
+    }
+    EXPECT_EQ(g.baseline, l.layout.glyphs[0].baseline);
+    EXPECT_GT(g.x, x) << "in the line's flow";
+    x = g.x;
+  }
+  // A full-width character takes about the size in width, not a box's.
+  const auto at = [&](char32_t c) {
+    return std::find_if(l.layout.glyphs.begin(), l.layout.glyphs.end(),
+                        [&](const PlacedGlyph& g) { return chars[g.character - 1] == c; });
+  };
+  EXPECT_NEAR(at(U'真')->x - at(U'蒼')->x, 20, 1);
+
+  // The fallback changes no break: a long page still breaks between words (or between
+  // the kanji, as Unicode allows).
+  const Rect area = proportionalTextArea(false);
+  std::string page;
+  for (int i = 0; i < 12; ++i) page += "Sōma 蒼真 walked down to the harbour. ";
+  LaidOut broken = layOut(*font, {page}, area.w, area.h * 4, 20);
+  EXPECT_GE(broken.lines.size(), 3u);
+  for (const std::u32string& line : broken.lines)
+    EXPECT_TRUE(line.back() == U' ' || line.back() == U'蒼' || line.back() == U'真');
+
+  // Drawn, the name shows.
+  Surface drawn = test::solid(640, 120, 0, 0, 0);
+  LaidOut name = layOut(*font, {"蒼真"}, 600, 100, 24);
+  font->draw(name.layout, name.layout.characters, drawn, {10, 10});
+  EXPECT_NE(drawn.pixels, test::solid(640, 120, 0, 0, 0).pixels);
+
+  EXPECT_FALSE(font->setFallback("")) << "and without one, the kanji are missing again";
+  EXPECT_EQ(layOut(*font, {text}, 600, 400, 20).layout.missing, U"蒼真港ꀀ");
 }
 
 TEST_F(ProportionalLayoutTest, DrawsOnlyTheRevealedCharactersInTheirColour) {

@@ -221,7 +221,8 @@ TEST(ToolTl, LintReportsEachFaultAndSaysSoInItsExitStatus) {
   const Case cases[] = {
       {"clean", "The [col 2]first[col 0] line,[wait 20] in English.", ""},
       {"unknown tag", "The [bold]first[/bold] line.", "unknown tag [bold]"},
-      {"missing glyph", "The first line 港.", "no glyph for 港"},
+      {"kanji the message face draws", "The first line, 港.", ""},
+      {"missing glyph", "The first line ꀀ.", "no glyph for ꀀ"},
       {"overflow", longPage, "overflows"},
   };
   for (const Case& c : cases) {
@@ -243,18 +244,18 @@ TEST(ToolTl, LintReportsEachFaultAndSaysSoInItsExitStatus) {
     }
   }
 
-  // A text of the player's own the face cannot draw.
+  // A text of the player's own neither face can draw.
   {
     TempDir dir;
     compileGame(dir, kFirst);
     ASSERT_EQ(tool(dir, "extract . tl/en").status, 0);
     Catalog system = catalogAt(dir.file("tl/en/system.po"));
     for (CatalogEntry& e : system.entries)
-      if (e.original == "はい") e.translation = "Yes 港";
+      if (e.original == "はい") e.translation = "Yes ꀀ";
     writeCatalogAt(dir.file("tl/en/system.po"), system);
     ProgramRun lint = tool(dir, "lint . tl/en");
     EXPECT_EQ(lint.status, 1);
-    EXPECT_NE(lint.out.find("system 'はい': the font has no glyph for 港"), std::string::npos)
+    EXPECT_NE(lint.out.find("system 'はい': the font has no glyph for ꀀ"), std::string::npos)
         << lint.out;
   }
 

@@ -6,14 +6,20 @@
 
 #include <map>
 
+#include "dialogs/config_dialog.h"
 #include "dialogs/dialog.h"
+#include "dialogs/name_entry.h"
 #include "interpreter_support.h"
+#include "modes/slot_name_dialog.h"
 #include "save/save_list.h"
 #include "save/slots.h"
 #include "script/choices.h"
 #include "script/story_translation.h"
+#include "text/backlog.h"
+#include "text/font_list.h"
 #include "text/message_window.h"
 #include "text/page_text.h"
+#include "text/system_texts.h"
 #include "text/translation_catalog.h"
 
 namespace torvan {
@@ -116,6 +122,40 @@ TEST(TranslationEngine, TheTranslationAppearsAsTheOriginalIsTypedOut) {
   ASSERT_TRUE(t.pageTranslated);
   EXPECT_GT(t.shown, 0u);
   EXPECT_LT(t.shown, t.layout.characters);
+}
+
+// The player's name (the default one, in Japanese) is drawn in the message face inside
+// the pack's Latin text, on the page and in the backlog: no glyph is missing.
+TEST(TranslationEngine, AJapaneseNameShowsInTheMessageFaceInsideTheTranslation) {
+  test::Game g;
+  // S028 lets the reader open the backlog.
+  addPack(g, "!S028=1\n>少女\n　ねえ、＄０。どっちへ行く？\n\\\n　次の頁。\n\\\n");
+  const std::string po = g.gameDir() + "/tl/en/main.po";
+  auto c = readCatalogFile(po);
+  ASSERT_TRUE(c);
+  c->entries.at(0).translation = "Hey, ＄０. Which way shall we go?";
+  test::writeText(po, *writeCatalog(*c));
+  g.tune = [](EngineOptions& o) { o.language = "en"; };
+  auto nameGlyphs = [](const PageLayout& layout) {
+    EXPECT_EQ(layout.missing, U"");
+    int fallback = 0;
+    for (const PlacedGlyph& glyph : layout.glyphs) {
+      EXPECT_NE(glyph.index, 0u);
+      fallback += glyph.fallback;
+    }
+    return fallback;
+  };
+  test::Run r = test::runGame(g, "until-idle\n");
+  ASSERT_TRUE(pageIsTranslated(r.engine->translation));
+  EXPECT_EQ(nameGlyphs(r.engine->translation.layout), 2) << "蒼 and 真";
+
+  g.setSettings("[KANOVELLA]\nDelay=1\nWHEEL_MODE=1\n");
+  test::Run b = test::runGame(g, "until-idle\nclick 400 300\nuntil-idle\nwheel up\n");
+  ASSERT_EQ(b.engine->run.gameMode, kBacklog);
+  int names = 0;
+  for (const BacklogViewer::Entry& entry : b.engine->backlog.entries)
+    if (entry.translated) names += nameGlyphs(entry.translation);
+  EXPECT_EQ(names, 2);
 }
 
 // The reader's own size and line spacing replace the pack's; a page too full at the
@@ -230,6 +270,42 @@ TEST(TranslationEngine, TheEnginesOwnTextsShowInThePacksLanguage) {
   EXPECT_TRUE(setLanguage(e, "ja"));
   EXPECT_EQ(r.host->toolStrip().captions[0], "終了");
   EXPECT_EQ(systemText(e.translation, "確認").utf8, "確認");
+}
+
+// Every caption of the engine's own dialogs has an entry in the system texts, so that the
+// tool writes it and a pack translates it; the note under the font list and the state of
+// an empty slot are in the pack's language too.
+TEST(TranslationEngine, EveryCaptionOfTheEnginesDialogsIsASystemText) {
+  test::Game g;
+  addPack(g);
+  g.tune = [](EngineOptions& o) { o.language = "en"; };
+  test::Run r = test::runGame(g, "until-idle\n");
+  Engine& e = *r.engine;
+  const auto known = systemTexts();
+  // The installed faces are listed by their own names.
+  const std::vector<std::string> faces = japaneseFontFamilies();
+  auto check = [&](Dialog d) {
+    SCOPED_TRACE(d.caption());
+    d.translateTexts([&](std::string_view text) {
+      if (std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }) &&
+          std::find(faces.begin(), faces.end(), text) == faces.end()) {
+        EXPECT_NE(std::find(known.begin(), known.end(), text), known.end()) << text;
+      }
+      return systemText(e.translation, text).utf8;
+    });
+    return d;
+  };
+  Dialog config = check(buildConfigDialog(e));
+  // The settings name a face that is not installed: the note says which is used.
+  EXPECT_EQ(config.at("使用フォント").text, "In English: the line at ");
+  check(buildNameEntry(e));
+  std::optional<std::string> named;
+  check(buildSlotNameDialog("", named));
+  for (int mode : {kSaveListLoad, kSaveListSave}) {
+    Dialog list = check(buildSaveLoadDialog(e, mode));
+    EXPECT_EQ(list.at("スロット一覧").rows.at(0).at(1), "In English: the line at ")
+        << "an empty slot";
+  }
 }
 
 TEST(TranslationEngine, ChoicesShowTheirTranslationWhileTheListKeepsTheOriginal) {
@@ -359,6 +435,43 @@ TEST(TranslationEngine, AValueTheScriptPutsInShowsInTheTranslation) {
     for (const TextRun& run : t.paragraphs.at(0).runs) shown += run.text;
     EXPECT_EQ(shown, "Every 3 steps, -12 degrees.");
     EXPECT_EQ(t.shown, t.layout.characters);
+  }
+}
+
+// The page laid out again in another language keeps the values the original line drew:
+// switched to the translation from the original, back and forth, and loaded from a save
+// (which keeps them only in its text log).
+TEST(TranslationEngine, AValueTheScriptPutInSurvivesAChangeOfLanguageAndALoad) {
+  test::Game g;
+  addPack(g, "!V010=3\n　[?V010]歩。\n!V010=9\n\\\n　次。\n\\\n");
+  const std::string po = g.gameDir() + "/tl/en/main.po";
+  auto c = readCatalogFile(po);
+  ASSERT_TRUE(c);
+  c->entries.at(0).translation = "[?V010] steps.";
+  test::writeText(po, *writeCatalog(*c));
+  for (const char* start : {"", "en"}) {
+    SCOPED_TRACE(start);
+    g.tune = [start](EngineOptions& o) { o.language = start; };
+    test::Run r = test::runGame(g, "until-idle\n");
+    Engine& e = *r.engine;
+    for (const char* language : {"ja", "en"}) ASSERT_TRUE(setLanguage(e, language));
+    ASSERT_TRUE(pageIsTranslated(e.translation));
+    auto shown = [&e] {
+      std::string text;
+      for (const TextRun& run : e.translation.paragraphs.at(0).runs) text += run.text;
+      return text;
+    };
+    EXPECT_EQ(shown(), "3 steps.") << "the value drawn, not the variable now";
+
+    ASSERT_TRUE(QuickSave(e));
+    test::Run later = test::runGame(g, "until-idle\nclick 400 300\nuntil-idle\n");
+    ASSERT_TRUE(quickLoad(*later.engine));
+    ASSERT_TRUE(setLanguage(*later.engine, "en"));
+    Engine& loaded = *later.engine;
+    ASSERT_EQ(loaded.translation.paragraphs.size(), 1u);
+    std::string text;
+    for (const TextRun& run : loaded.translation.paragraphs.at(0).runs) text += run.text;
+    EXPECT_EQ(text, "3 steps.") << "after a load";
   }
 }
 

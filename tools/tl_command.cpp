@@ -14,6 +14,7 @@
 #include "base/file_io.h"
 #include "base/sjis.h"
 #include "commands.h"
+#include "text/glyph_font.h"
 #include "text/proportional_layout.h"
 #include "text/system_texts.h"
 #include "text/translation_catalog.h"
@@ -462,6 +463,9 @@ int lint(Args rest) {
     printError(kCommand, Error{manifestPath, "font", "no such font, or not one FreeType opens"});
     return kExitFailure;
   }
+  // The player sets what the pack's face lacks in the message face (the game's default
+  // one here), so only a glyph neither has is missing.
+  font->setFallback(resolveFontFile("ＭＳ 明朝"));
 
   TranslationPack pack;
   pack.manifest = *manifest;

@@ -215,12 +215,22 @@ void addSoundPage(Engine& e, Builder& b) {
 }
 
 // What the label under the font list says: nothing while the chosen face is installed,
-// otherwise the face the text is really drawn in.
-std::string fontNote(const std::string& face, bool installed) {
+// otherwise the face the text is really drawn in. The sentence is looked up whole, with
+// %1 for the face chosen and %2 for the one used, so that a translation may order them
+// as its language does.
+std::string fontNote(const Engine& e, const std::string& face, bool installed) {
   if (installed) return {};
   const std::string used = resolvedFontFamily(face);
-  if (used.empty()) return "「" + face + "」はありません。使えるフォントがありません。";
-  return "「" + face + "」はありません。" + used + " で表示します。";
+  std::string note =
+      systemText(e.translation, used.empty() ? "「%1」はありません。使えるフォントがありません。"
+                                             : "「%1」はありません。%2 で表示します。")
+          .utf8;
+  auto fill = [&note](std::string_view mark, const std::string& value) {
+    if (auto at = note.find(mark); at != std::string::npos) note.replace(at, mark.size(), value);
+  };
+  fill("%1", face);
+  fill("%2", used);
+  return note;
 }
 
 void addTextPage(Engine& e, Builder& b, Dialog& d) {
@@ -246,14 +256,14 @@ void addTextPage(Engine& e, Builder& b, Dialog& d) {
     openStore(e).writeString("FontName", *sjis);
     e.settings.fontName = *sjis;
     Control& note = dlg.at("使用フォント");
-    dlg.setText(note, fontNote(chosen, true));
+    dlg.setText(note, fontNote(e, chosen, true));
     dlg.setVisible(note, false);
     textChanged(true);
   };
   const bool installed = list.value >= 0;
   Control& note = d.add(ControlKind::Label, "", font, 1);
   note.name = "使用フォント";
-  note.text = fontNote(face, installed);
+  note.text = fontNote(e, face, installed);
   note.visible = !installed;
   note.columnSpan = 3;
 

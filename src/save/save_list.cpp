@@ -40,9 +40,14 @@ std::string slotCaption(int slot) {
   return text;
 }
 
+// What an empty or a damaged slot's date column says in the language read.
+std::string slotStateText(const Engine& e, const char* original) {
+  return systemText(e.translation, original).utf8;
+}
+
 // A row that has nothing to load: no file, or one too short for its header.
-bool nothingToLoad(const std::string& date) {
-  return date == kEmptySlotText || date == kDamagedSlotText;
+bool nothingToLoad(const Engine& e, const std::string& date) {
+  return date == slotStateText(e, kEmptySlotText) || date == slotStateText(e, kDamagedSlotText);
 }
 
 // The scene the slot was saved at, or nothing for a file that is not a whole slot.
@@ -70,9 +75,9 @@ std::vector<std::string> rowOf(const Engine& e, int slot) {
   }
   if (fileExists(slotPath(e, slot))) {
     warn(slotPath(e, slot) + ": shorter than a slot header; listed as damaged");
-    return {slotCaption(slot), kDamagedSlotText, " ", " "};
+    return {slotCaption(slot), slotStateText(e, kDamagedSlotText), " ", " "};
   }
-  return {slotCaption(slot), kEmptySlotText, " ", " "};
+  return {slotCaption(slot), slotStateText(e, kEmptySlotText), " ", " "};
 }
 
 // The comment as the slot files hold it: Shift-JIS. Characters Shift-JIS cannot hold
@@ -110,7 +115,8 @@ struct SaveList {
     Control& comment = d.at(kCommentName);
     Control& button = d.at(kCommentButton);
     const int slot = selectedSlot(d);
-    auto header = slot && !nothingToLoad(selectedDate(d)) ? ReadSlotHeader(e, slot) : std::nullopt;
+    auto header =
+        slot && !nothingToLoad(e, selectedDate(d)) ? ReadSlotHeader(e, slot) : std::nullopt;
     Control& thumbnail = d.at(kThumbnailName);
     if (!header) {
       d.setText(comment, "");
@@ -156,7 +162,7 @@ struct SaveList {
       if (SaveSlot(e, slot, true)) storeComment(d, slot);
       d.setEnabled(main, true);
     } else {
-      if (nothingToLoad(selectedDate(d))) return;
+      if (nothingToLoad(e, selectedDate(d))) return;
       d.setEnabled(main, false);
       LoadSlot(e, slot, true);
       d.setEnabled(main, true);
@@ -178,7 +184,7 @@ struct SaveList {
     Control& l = list(d);
     const int slot = selectedSlot(d);
     if (slot == 0 || l.value < 0) return;
-    if (selectedDate(d) == kEmptySlotText) return;
+    if (selectedDate(d) == slotStateText(e, kEmptySlotText)) return;
     // One click would otherwise lose a save for good.
     if (e.host.messageBox(systemText(e.translation, "削除").utf8,
                           systemText(e.translation, "削除しますか？").utf8, MessageIcon::Question,
@@ -192,7 +198,7 @@ struct SaveList {
       return;
     }
     auto rows = l.rows;
-    rows[std::size_t(l.value)] = {slotCaption(slot), kEmptySlotText, "", ""};
+    rows[std::size_t(l.value)] = {slotCaption(slot), slotStateText(e, kEmptySlotText), "", ""};
     d.setRows(l, std::move(rows), l.rowIds);
     // The comment box and its button follow the now empty slot.
     selectionChanged(d);

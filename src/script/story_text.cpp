@@ -1,6 +1,7 @@
 #include "script/story_text.h"
 
 #include "core/engine.h"
+#include "script/story_translation.h"
 #include "text/glyph_draw.h"
 #include "text/message_window.h"
 #include "text/page_text.h"
@@ -41,10 +42,12 @@ class RunStateFade : public HeldFade {
 
 void RebuildGlyphCache(Engine& e) {
   RebuildGlyphCache(e.glyphs, messageFace(e.settings));
+  followGridFace(e);
 }
 
 void openGlyphFont(Engine& e) {
   openGlyphFont(e.glyphs, messageFace(e.settings));
+  followGridFace(e);
 }
 
 void BuildPanelSource(Engine& e) {

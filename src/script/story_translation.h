@@ -15,6 +15,9 @@ class Engine;
 // save folder and lays the page on screen out again in it. A pack that cannot be used
 // leaves the original, with its warning. Returns whether the language is now in use.
 bool setLanguage(Engine& e, std::string_view language);
+// The pack's face takes the characters it lacks from the face the grid uses now (after a
+// language is read and whenever the grid's face is opened again).
+void followGridFace(Engine& e);
 // The languages the game has packs for, with the names their manifests give.
 std::vector<std::pair<std::string, std::string>> availableLanguages(const Engine& e);
 // The interpreter starts a text line (its line buffer and line start hold it).

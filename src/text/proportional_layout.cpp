@@ -1,5 +1,6 @@
 // Shaping, breaking and drawing translated text. A paragraph is shaped whole, run by run
-// (a run changes italics or colour) with the paragraph as HarfBuzz's context, then broken
+// (a run changes italics, colour or face: what the pack's face lacks is set in the
+// fallback) with the paragraph as HarfBuzz's context, then broken
 // greedily: the line takes glyphs until the next one would pass the right edge, and ends
 // at the last opportunity libunibreak allowed. Spaces at a line's end hang past the edge.
 #include "text/proportional_layout.h"
@@ -39,6 +40,7 @@ struct ShapedGlyph {
   hb_position_t advance, xOffset, yOffset;
   int colour;
   bool italic;
+  bool fallback;
 };
 
 struct Rendered {
@@ -53,6 +55,10 @@ char32_t decodeAt(const std::string& text, std::size_t at) {
   for (int i = 1; i <= extra && at + std::size_t(i) < text.size(); ++i)
     c = (c << 6) | (static_cast<unsigned char>(text[at + std::size_t(i)]) & 0x3F);
   return c;
+}
+
+std::size_t utf8Length(unsigned char b) {
+  return b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
 }
 
 bool isSpace(char32_t c) {
@@ -90,14 +96,26 @@ struct ProportionalFont::Impl {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   hb_font_t* font = nullptr;
+  // The face for what `face` lacks, and its file.
+  FT_Face fallbackFace = nullptr;
+  hb_font_t* fallbackFont = nullptr;
+  std::string fallbackPath;
   hb_buffer_t* buffer = nullptr;
   int pixels = 0;
-  // Rendered glyphs by (size, italic, index): a page draws the same glyphs at every
+  // Rendered glyphs by (size, face, italic, index): a page draws the same glyphs at every
   // revealed character.
   std::map<std::uint64_t, Rendered> cache;
 
+  void dropFallback() {
+    if (fallbackFont) hb_font_destroy(fallbackFont);
+    if (fallbackFace) FT_Done_Face(fallbackFace);
+    fallbackFont = nullptr;
+    fallbackFace = nullptr;
+    fallbackPath.clear();
+  }
   ~Impl() {
     if (buffer) hb_buffer_destroy(buffer);
+    dropFallback();
     if (font) hb_font_destroy(font);
     if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
@@ -126,11 +144,34 @@ std::unique_ptr<ProportionalFont> ProportionalFont::open(const std::string& path
 
 ProportionalFont::~ProportionalFont() = default;
 
+bool ProportionalFont::setFallback(const std::string& path) {
+  Impl& i = *impl_;
+  if (path == i.fallbackPath && i.fallbackFont) return true;
+  i.dropFallback();
+  // Glyph indices of the old fallback would name other glyphs in the new one.
+  std::erase_if(i.cache, [](const auto& entry) { return (entry.first >> 33 & 1) != 0; });
+  FT_Face face = nullptr;
+  if (path.empty() || FT_New_Face(i.library, path.c_str(), 0, &face) != 0 || !face) return false;
+  if (!FT_IS_SCALABLE(face)) {
+    FT_Done_Face(face);
+    return false;
+  }
+  i.fallbackFace = face;
+  if (i.pixels > 0) FT_Set_Pixel_Sizes(face, 0, FT_UInt(i.pixels));
+  i.fallbackFont = hb_ft_font_create_referenced(face);
+  i.fallbackPath = path;
+  return true;
+}
+
 void ProportionalFont::setSize(int pixels) {
   Impl& i = *impl_;
   if (i.pixels == pixels) return;
   FT_Set_Pixel_Sizes(i.face, 0, FT_UInt(pixels));
   if (i.font) hb_ft_font_changed(i.font);
+  if (i.fallbackFace) {
+    FT_Set_Pixel_Sizes(i.fallbackFace, 0, FT_UInt(pixels));
+    hb_ft_font_changed(i.fallbackFont);
+  }
   i.pixels = pixels;
 }
 
@@ -165,20 +206,46 @@ PageLayout ProportionalFont::layOut(std::span<const MarkedText> paragraphs, int 
 #endif
 
     std::vector<ShapedGlyph> glyphs;
-    std::size_t runStart = 0;
-    for (const TextRun& run : paragraph.runs) {
+    auto shape = [&](std::size_t from, std::size_t to, const TextRun& run, bool fallback) {
       hb_buffer_clear_contents(im.buffer);
-      hb_buffer_add_utf8(im.buffer, text.data(), int(text.size()), unsigned(runStart),
-                         int(run.text.size()));
+      hb_buffer_add_utf8(im.buffer, text.data(), int(text.size()), unsigned(from), int(to - from));
       hb_buffer_guess_segment_properties(im.buffer);
-      hb_shape(im.font, im.buffer, nullptr, 0);
+      hb_shape(fallback ? im.fallbackFont : im.font, im.buffer, nullptr, 0);
       unsigned count = 0;
       const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(im.buffer, &count);
       const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(im.buffer, &count);
       for (unsigned g = 0; g < count; ++g)
         glyphs.push_back({info[g].codepoint, info[g].cluster, pos[g].x_advance, pos[g].x_offset,
-                          pos[g].y_offset, run.colour, run.italic});
-      runStart += run.text.size();
+                          pos[g].y_offset, run.colour, run.italic, fallback});
+    };
+    // Whether c is set in the fallback face; a mark, a joiner or a control stays with the
+    // character before it, so that a cluster is never shaped half in each face.
+    auto inFallback = [&](char32_t c, bool before) {
+      if (!im.fallbackFont) return false;
+      const hb_unicode_general_category_t kind =
+          hb_unicode_general_category(hb_unicode_funcs_get_default(), c);
+      if (c < 0x20 || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+          kind == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+          kind == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+          kind == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK)
+        return before;
+      return FT_Get_Char_Index(im.face, c) == 0 && FT_Get_Char_Index(im.fallbackFace, c) != 0;
+    };
+    std::size_t runStart = 0;
+    for (const TextRun& run : paragraph.runs) {
+      // A run is shaped in pieces, each in the face that has its characters.
+      const std::size_t runEnd = runStart + run.text.size();
+      auto step = [&](std::size_t b) {
+        return std::min(runEnd, b + utf8Length(static_cast<unsigned char>(text[b])));
+      };
+      for (std::size_t b = runStart; b < runEnd;) {
+        const std::size_t from = b;
+        const bool fallback = inFallback(decodeAt(text, b), false);
+        for (b = step(b); b < runEnd && inFallback(decodeAt(text, b), fallback) == fallback;)
+          b = step(b);
+        shape(from, b, run, fallback);
+      }
+      runStart = runEnd;
     }
 
     auto breakAllowedAfter = [&](std::size_t g) {
@@ -196,7 +263,8 @@ PageLayout ProportionalFont::layOut(std::span<const MarkedText> paragraphs, int 
         if (s.index == 0 && c >= 0x20 && out.missing.find(c) == std::u32string::npos)
           out.missing += c;
         out.glyphs.push_back({s.index, int((x + s.xOffset) >> 6), baseline - int(s.yOffset >> 6),
-                              s.colour, s.italic, out.characters + characterAt[s.cluster] + 1});
+                              s.colour, s.italic, s.fallback,
+                              out.characters + characterAt[s.cluster] + 1});
         x += s.advance;
         if (!isSpace(c)) visible = x;
       }
@@ -257,19 +325,22 @@ void ProportionalFont::drawGlyphs(const PageLayout& layout, std::size_t shown, S
   Impl& im = *impl_;
   for (const PlacedGlyph& g : layout.glyphs) {
     if (g.character > shown || g.character <= before) continue;
-    const std::uint64_t key =
-        std::uint64_t(layout.pixelSize) << 40 | std::uint64_t(g.italic) << 32 | g.index;
+    FT_Face face = g.fallback ? im.fallbackFace : im.face;
+    if (!face) continue;
+    const std::uint64_t key = std::uint64_t(layout.pixelSize) << 40 |
+                              std::uint64_t(g.fallback) << 33 | std::uint64_t(g.italic) << 32 |
+                              g.index;
     auto it = im.cache.find(key);
     if (it == im.cache.end()) {
       Rendered r;
       // A slant of about 12 degrees for italics the face does not have.
       FT_Matrix shear{0x10000, g.italic ? 0x3800 : 0, 0, 0x10000};
-      FT_Set_Transform(im.face, &shear, nullptr);
-      if (FT_Load_Glyph(im.face, g.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
-          FT_Render_Glyph(im.face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-        const FT_Bitmap& b = im.face->glyph->bitmap;
-        r.left = im.face->glyph->bitmap_left;
-        r.top = im.face->glyph->bitmap_top;
+      FT_Set_Transform(face, &shear, nullptr);
+      if (FT_Load_Glyph(face, g.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
+          FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+        const FT_Bitmap& b = face->glyph->bitmap;
+        r.left = face->glyph->bitmap_left;
+        r.top = face->glyph->bitmap_top;
         r.width = int(b.width);
         r.rows = int(b.rows);
         r.coverage.resize(std::size_t(r.width) * std::size_t(r.rows));
@@ -277,7 +348,7 @@ void ProportionalFont::drawGlyphs(const PageLayout& layout, std::size_t shown, S
           std::copy_n(b.buffer + std::ptrdiff_t(y) * b.pitch, r.width,
                       r.coverage.begin() + std::ptrdiff_t(y) * r.width);
       }
-      FT_Set_Transform(im.face, nullptr, nullptr);
+      FT_Set_Transform(face, nullptr, nullptr);
       it = im.cache.emplace(key, std::move(r)).first;
     }
     const int x = origin.x + g.x + it->second.left;

@@ -30,6 +30,7 @@ struct PlacedGlyph {
   int baseline = 0;         // from the area's top, pixels
   int colour = 0;
   bool italic = false;
+  bool fallback = false;      // from the fallback face (a character the face lacks)
   std::size_t character = 0;  // the reveal: this glyph shows once so many characters are out
 };
 
@@ -45,7 +46,7 @@ struct PageLayout {
   // advance and the top of its line. The click-wait icon goes there, as after the grid's
   // last character.
   Point end;
-  std::u32string missing;  // characters the face has no glyph for, each once
+  std::u32string missing;  // characters neither face has a glyph for, each once
 };
 
 // One face at a pixel size. Not copyable: it owns its FreeType face and HarfBuzz font.
@@ -56,6 +57,13 @@ class ProportionalFont {
   ~ProportionalFont();
   ProportionalFont(const ProportionalFont&) = delete;
   ProportionalFont& operator=(const ProportionalFont&) = delete;
+
+  // A second face for the characters this one has no glyph for: a translation's Latin
+  // face lacks the Japanese of a name the player typed, so those are set in the engine's
+  // own face, shaped as runs of their own at the same size on the same baseline. Opening
+  // the file already in use does nothing; an empty path or one FreeType cannot open
+  // leaves no fallback (false then).
+  bool setFallback(const std::string& path);
 
   // Lays the paragraphs (each starting on a new line) out in a `width` x `height` area
   // at `pixels`, the lines `spacing` percent of the face's line height apart; `fits`

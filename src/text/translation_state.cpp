@@ -90,8 +90,9 @@ void rebuildLines(const TextRoom& r) {
   for (const TranslationState::PageLine& line : t.lines) {
     auto translated = translatedLine(*t.pack, t.warned, line.scenario, line.offset, line.text);
     if (t.paragraphs.empty() && !translated) return;
-    t.paragraphs.push_back(
-        parseMarkup(translated ? *translated : sjisToUtf8(line.text), 0, r.names));
+    t.paragraphs.push_back(parseMarkup(
+        translated ? withInsertedValues(*translated, line.values) : sjisToUtf8(line.text), 0,
+        r.names));
     t.contexts.push_back(lineContext(sjisToUtf8(line.scenario), line.offset));
   }
   t.pageTranslated = true;
@@ -156,7 +157,7 @@ std::vector<std::pair<std::string, std::string>> availableLanguages(const std::s
 void beginTranslatedLine(const TextRoom& r, const std::string& scenario, std::int32_t offset,
                          std::string_view line) {
   TranslationState& t = r.translation;
-  t.lines.push_back({scenario, offset, std::string(line)});
+  t.lines.push_back({scenario, offset, std::string(line), {}});
   t.lineTranslation.clear();
   t.lineValues.clear();
   textOutShownLine(r.out, {});
@@ -199,6 +200,8 @@ void holdOriginalPage(const TextRoom& r, bool held) {
 
 void translatedValue(const TextRoom& r, std::string_view value) {
   TranslationState& t = r.translation;
+  // Kept in whatever language the page is read, for a change of language.
+  if (!t.lines.empty()) t.lines.back().values.emplace_back(value);
   if (!t.pageTranslated || !t.font || t.lineTranslation.empty() || t.paragraphs.empty()) return;
   t.lineValues.emplace_back(value);
   MarkedText& line = t.paragraphs.back();

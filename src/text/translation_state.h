@@ -39,6 +39,9 @@ struct TranslationState {
     std::string scenario;
     std::int32_t offset = 0;
     std::string text;  // Shift-JIS
+    // The values its "[?...]" tags drew, in order: the page laid out again in another
+    // language shows them, where the interpreter will not work them out a second time.
+    std::vector<std::string> values;
   };
   std::vector<PageLine> lines;
 
