@@ -113,9 +113,10 @@ TEST(ChoiceDrawing, ClickBlinksThenRestoresTheSceneAndContinuesAtTheChoice) {
   EXPECT_EQ(r.engine->run.busy, 0);
   // The blink ran on the host's clock: 4 times two looks of 100 ms.
   EXPECT_GE(r.host->tickCount(), 800);
-  // The window is gone from the screen.
+  // The window is gone from the screen, and its copy of the screen from memory.
   EXPECT_EQ(pixelAt(r, kLeft + 12, kTop), (std::array<int, 3>{0, 0, 0}));
   EXPECT_EQ(pixelAt(r, kLeft + 12, kTop + 45), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_TRUE(r.engine->surfaces.spare.pixels.empty());
 }
 
 TEST(ChoiceDrawing, WithoutThePictureTheUsualWidthIsUsed) {

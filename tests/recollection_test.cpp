@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "archive/archive_writer.h"
+#include "archive/packed_picture_encoder.h"
 #include "extras_support.h"
 #include "interpreter_support.h"
 #include "modes/recollection.h"
@@ -181,6 +184,28 @@ TEST(Recollection, MenuEntriesSkipToTheNextSceneOrEndTheReplay) {
   const Json s = stateOf(r);
   EXPECT_EQ(s["gameMode"].get<int>(), 8);
   EXPECT_EQ(recollection(s)["slot"].get<int>(), 1);
+}
+
+TEST(Recollection, TheTitleFromAReplayedSceneClosesTheScreenAndItsPictures) {
+  Game g;
+  reach(g);
+  playlist(g, {2});
+  Surface face;
+  face.resize(64, 48);
+  const std::vector<ArchiveSource> pictures{{"ss_kaiso", *encodePicture(face)}};
+  ASSERT_TRUE(writeArchive(g.gameDir() + "/qz_gra.tvn", pictures, ArchiveLayout::General));
+  test::Scripts s = scripts();
+  s.push_back({"STITLE", "!V003=5\n*sleep 0\n"});
+  auto r = play(g, s,
+                "wait 200\nclick 740 560\nwait 200\n" + dump(g, "replay.json") +
+                    "menu 終了\nmenu タイトルへ戻る\nmove 320 200\nclick 320 200\nwait 500\n");
+  EXPECT_EQ(dumped(g, "replay.json")["extras"]["origin"].get<int>(), 2);
+  const Engine& e = *r.engine;
+  EXPECT_EQ(e.vars.val[3], 5);
+  EXPECT_EQ(e.run.origin, 0);
+  // The screen is not coming back, so nothing of it is kept until it next opens.
+  EXPECT_FALSE(e.extras.recollection.open);
+  EXPECT_TRUE(e.extras.recollection.face.pixels.empty());
 }
 
 TEST(Recollection, RightPressPreviewsTheScenesPictures) {

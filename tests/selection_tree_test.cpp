@@ -145,6 +145,9 @@ TEST(SelectionTree, AChosenLineIsCalledAndTheStoryComesBackAfterTheTree) {
     EXPECT_EQ(r.engine->vars.val[10], 99);  // back after the "seltree" line
     EXPECT_EQ(r.engine->script.depth, 0);
     EXPECT_EQ(treeOf(r).number, -1);
+    // The closed tree holds none of its pictures, nor its copy of the screen.
+    EXPECT_TRUE(treeOf(r).rowLit.pixels.empty());
+    EXPECT_TRUE(r.engine->surfaces.spare.pixels.empty());
   }
 
   // A target that does not exist does nothing at all: the tree stays open.

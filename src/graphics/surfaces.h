@@ -1,6 +1,6 @@
 // Every drawing surface the engine keeps, created once at start-up at the size its users
 // expect (the sprite slots 200 x 600, the scene's surfaces 800 x 600, the window parts at
-// theirs), except the spare copy of the screen, which exists only once a choice needs it.
+// theirs), except the spare copy of the screen, which exists only while a choice needs it.
 #pragma once
 
 #include <array>
@@ -59,8 +59,9 @@ struct Surfaces {
   // The frames a blending transition or a screen effect builds before showing them (given
   // back when a blending transition ends); "partsload" may keep a second parts picture here.
   Surface work;
-  // A copy of the screen while a choice window is up (its highlighted rows): made by the
-  // choice window when it opens, so it takes no memory before the first choice.
+  // A copy of the screen while a choice window or the selection tree is up (their
+  // highlighted rows): made when one opens and given back when it closes
+  // (releaseClosedScreens), so it takes no memory between choices.
   Surface spare;
   Surface parts;                     // the parts picture of "partsload" and "ptset"
   std::array<Surface, 2> namePlate;  // 184 x 38, the speaker's plate and its mask

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "core/engine.h"
 #include "modes/view_data.h"
+#include "script/choices.h"
 #include "script/interpreter.h"
 
 namespace torvan {
@@ -28,6 +29,16 @@ void warnAll(std::string_view scenario, const std::vector<std::string>& faults) 
 }
 
 }  // namespace
+
+void releaseClosedScreens(Engine& e) {
+  ExtraScreens& x = e.extras;
+  const std::int32_t choice = e.run.choiceState;
+  if (choice != kSelectionTree && x.tree.number >= 0) x.tree = TreeState{};
+  // The choice window and the tree draw their highlighted rows from this copy.
+  if (choice != kChoiceWindow && choice != kSelectionTree) e.surfaces.spare = Surface{};
+  if (!x.recollection.open) x.recollection.releasePictures();
+  if (!x.viewer.open) x.viewer.releasePictures();
+}
 
 void ExtraScreens::markPictureSeen(std::string_view name, Variables& vars) const {
   for (const int place : picturePlaces(galleryPictures, name))

@@ -37,6 +37,14 @@ struct ExtraScreens {
   void shareSeenWithRepeats(Variables& vars) const;
 };
 
+// Pictures that only an open screen needs are given back when it closes by its own way
+// out. This gives back those of the screens the story has left another way (a choice
+// taken, a load, the menu's way to the title), which would otherwise stay held until the
+// screen next opened: the choice window's and the tree's copy of the screen, the tree's
+// plates, the recollection's and the gallery viewer's pictures. A screen that a replayed
+// scene has only stepped away from keeps its pictures for its return.
+void releaseClosedScreens(Engine& e);
+
 // Start-up: reads "VIEW_1" of "view", the trees of "seltree" and the list of
 // "sys_flashbak" (each where the game has it), warning about every line that cannot be
 // used.

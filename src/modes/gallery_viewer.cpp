@@ -197,19 +197,11 @@ void showFullPicture(Engine& e) {
   showSurface(e.host, e.surfaces, s);
 }
 
-void freePictures(ViewerState& v) {
-  v.first = v.second = v.third = v.shown = v.plate = v.digits = Surface{};
-  v.block = ViewBlock{};
-  v.states.clear();
-  v.open = false;
-  v.fullScreen = false;
-}
-
 void leave(Engine& e) {
   ViewerState& v = stateOf(e);
   e.setMusic(0);
   v.playing = 0;
-  freePictures(v);
+  v.releasePictures();
   e.screens.pop(e, galleryScreen());
   e.run.origin = kFromStory;
   e.vars.sys[sys::kMenuLevel] = 1;
@@ -268,6 +260,14 @@ int viewerHitTest(const ViewerState& v, Point p) {
   if (v.block.prev.contains(p.x, p.y)) return kHitPrev;
   if (v.block.exit.contains(p.x, p.y)) return kHitExit;
   return 0;
+}
+
+void ViewerState::releasePictures() {
+  first = second = third = shown = plate = digits = Surface{};
+  block = ViewBlock{};
+  states.clear();
+  open = false;
+  fullScreen = false;
 }
 
 void OpenViewer(Engine& e, std::string_view name) {

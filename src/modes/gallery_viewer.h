@@ -48,6 +48,10 @@ struct ViewerState {
   Surface first, second, third;  // the page's pictures: shown, highlighted, all unlocked
   Surface shown;                 // the page as drawn, thumbnails and percentage included
   Surface plate, digits;         // the PLATE picture and "sys_vwnum"
+
+  // Closes the viewer's state and gives back its pictures: on leaving, or once the story
+  // has left the screen behind.
+  void releasePictures();
 };
 
 // "viewer" name: the block `name` of "view". Without such a block the story goes on.

@@ -3,6 +3,7 @@
 #include "base/sjis.h"
 #include "core/engine.h"
 #include "graphics/present.h"
+#include "modes/extra_screens.h"
 #include "modes/screens.h"
 #include "save/slots.h"
 #include "script/interpreter.h"
@@ -145,6 +146,7 @@ void returnToTitle(Engine& e) {
   e.run.choiceState = 0;
   e.run.waitMode = 0;
   e.run.gameMode = kStory;
+  releaseClosedScreens(e);
 }
 
 }  // namespace torvan

@@ -377,10 +377,7 @@ void play(Engine& e, const std::array<std::int32_t, 50>& list) {
 void leave(Engine& e) {
   RecollectionState& st = stateOf(e);
   st.open = false;
-  st.face = st.lit = st.strips = st.preview = Surface{};
-  st.previewBackground = Surface{};
-  for (Surface& s : st.previewSprites) s = Surface{};
-  stopPreview(st);
+  st.releasePictures();
   e.extras.menu = ReplayMenu{};
   e.screens.pop(e, recollectionScreen());
   // The playlists are the player's: kept on disk as soon as the screen is left.
@@ -485,6 +482,13 @@ void insertIntoPlaylist(std::array<std::int32_t, 50>& list, int row, int line) {
   for (int i = kPlaylistRowsShown - 1; i > row; --i)
     list[std::size_t(i)] = list[std::size_t(i - 1)];
   list[std::size_t(row)] = line;
+}
+
+void RecollectionState::releasePictures() {
+  face = lit = strips = preview = Surface{};
+  previewBackground = Surface{};
+  for (Surface& s : previewSprites) s = Surface{};
+  stopPreview(*this);
 }
 
 void EnterRecollection(Engine& e) {

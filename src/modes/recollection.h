@@ -63,6 +63,10 @@ struct RecollectionState {
 
   Surface face, lit, strips;  // "ss_kaiso", "ss_kaiso2", "ss_kaiso_p"
   bool open = false;          // the screen's pictures are loaded
+
+  // Gives back the pictures and stops the preview: on leaving, or once the story has left
+  // the screen behind (the playlists and the slot stay).
+  void releasePictures();
 };
 
 // "kaisou": loads the pictures, saves where the story stands and shows the screen.

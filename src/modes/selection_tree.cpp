@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "graphics/present.h"
 #include "graphics/sprite_draw.h"
+#include "modes/extra_screens.h"
 #include "modes/screens.h"
 #include "script/choices.h"
 #include "script/interpreter.h"
@@ -94,10 +95,6 @@ void drawTree(Engine& e) {
     drawText(e, screen, lines[static_cast<std::size_t>(t.sub[i])], kRightText, top + 8, lit);
   }
   showSurface(e.host, e.surfaces, screen);
-}
-
-void closeTree(Engine& e) {
-  e.extras.tree = TreeState{};
 }
 
 }  // namespace
@@ -215,7 +212,7 @@ void selectionTreeClick(Engine& e, Point p) {
   e.surfaces.screen = e.surfaces.scene;
   showSurface(e.host, e.surfaces, e.surfaces.screen);
   e.screens.pop(e, selectionTreeScreen());
-  closeTree(e);
+  releaseClosedScreens(e);
 }
 
 }  // namespace torvan

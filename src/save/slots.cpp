@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
+#include "modes/extra_screens.h"
 #include "modes/notice.h"
 #include "save/global_update.h"
 #include "save/slot_state.h"
@@ -230,6 +231,7 @@ void putSlotBack(Engine& e, const SlotImage& s, bool cue, bool quiet, bool cut) 
   e.run.textRead = mark >= 0 && e.vars.readMarks.get(std::size_t(mark));
   if (!e.run.textRead) e.run.skipState = 0;
   if (!e.sound.loopSe.empty()) PlaySound(e.soundSystem(), e.sound.loopSe);
+  releaseClosedScreens(e);
   busy.reset();
   e.applyToolStrip();
 }

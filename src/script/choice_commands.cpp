@@ -15,6 +15,7 @@
 
 #include "base/sjis.h"
 #include "core/engine.h"
+#include "modes/extra_screens.h"
 #include "modes/selection_tree.h"
 #include "script/choice_drawing.h"
 #include "script/choices.h"
@@ -355,6 +356,7 @@ void takeChoice(Engine& e, int index) {
   s.nextLine = true;
   e.run.choiceState = kNoChoice;
   list.hovered = -1;
+  releaseClosedScreens(e);
 }
 
 std::optional<Point> choicePoint(const Engine& e, int index) {
