@@ -7,10 +7,14 @@ run, each started as a fresh process several times in turn (medians):
   - the same in a window under Xvfb, through the start-up benchmark;
   - skipping the whole full-size story with every line read (the global data of
     build/fullsize-read/, choices taken as they come), to its ending and back to the
-    title, with the warnings it gave.
+    title, with the warnings it gave;
+  - the same skip through the full-size game damaged each way the generator can damage it
+    (a truncated voice archive, an index pointing past the end, a picture entry of the
+    wrong size), each made afresh in a scratch folder: the ending, and one warning for
+    each damaged entry.
 
 Nothing passes or fails on the figures; make bench prints them.
-usage: fullsize-bench.py BUILD_DIR [--runs N] [--no-window] [--no-skip]"""
+usage: fullsize-bench.py BUILD_DIR [--runs N] [--no-window] [--no-skip] [--no-damaged]"""
 import json
 import os
 import shutil
@@ -40,10 +44,10 @@ def run(argv):
     return took, usage.ru_maxrss, text
 
 
-def headless(player, game, work, events, settings=""):
+def headless(player, game, work, events, settings="", read=None):
     save = work / "save"
     shutil.rmtree(save, ignore_errors=True)
-    read = Path(str(game) + "-read")
+    read = read or Path(str(game) + "-read")
     if read.is_dir():
         shutil.copytree(read, save)
     (work / "HOLVA.ini").write_text(settings)
@@ -101,7 +105,8 @@ def startup_window(build, demo, full, runs):
           f"{m[full] - m[demo]:+.1f} MB   (target <= +16)")
 
 
-def skip_story(player, full, work, build):
+def skip_to_ending(player, game, work, build, read=None):
+    """Skips the whole story of game; its time, peak, warnings and whether it ended."""
     facts = dict(line.split("\t", 1) for line in (build / "fullsize.txt").read_text().splitlines())
     pages = int(facts["scenario text"].split(",")[1].split()[0])
     choices = int(facts["choices"])
@@ -109,15 +114,40 @@ def skip_story(player, full, work, build):
     # run: its time is the time to the ending. The wait leaves skipping room to spare.
     events = "until-idle\ndialog key enter\nkey ctrl down\n"
     events += "choose 1\n" * choices + "choose 3\n" + f"wait {pages * 300 + 60000}\n"
-    took, kb, err, state = headless(player, full, work, events, SKIP_SETTINGS)
+    took, kb, err, state = headless(player, game, work, events, SKIP_SETTINGS, read)
     warnings = [line for line in err.splitlines() if "warning" in line]
     ended = state["scenario"]["current"].upper() == "STITLE" and len(state.get("choicesTaken", [])) == choices + 1
+    return pages, choices, took, kb, warnings, ended
+
+
+def skip_story(player, full, work, build):
+    pages, choices, took, kb, warnings, ended = skip_to_ending(player, full, work, build)
     print("Skipping the whole full-size story with every line read:")
     print(f"  {pages} pages, {choices} choices: {took:.1f} s ({took / pages * 1e3:.2f} ms a page), "
           f"peak memory {kb / 1024:.1f} MB, {'reached its ending' if ended else 'DID NOT reach its ending'}, "
           f"{len(warnings)} warning(s)   (target: the ending, no warning)")
     for w in warnings[:5]:
         print("    " + w)
+
+
+def skip_damaged(player, full, work, build):
+    print("Skipping the whole full-size story, damaged (every line read):")
+    for kind in ["truncated-voice", "index-past-end", "picture-size"]:
+        game = work / ("damaged-" + kind)
+        made = subprocess.run([str(build / "bin" / "torvan-tool"), "game", "fullsize", "-o", str(game),
+                               "--damage", kind], capture_output=True, text=True)
+        if made.returncode != 0:
+            raise SystemExit(f"fullsize-bench: the {kind} game was not made:\n{made.stderr}")
+        damaged = [line.split("\t")[2] for line in made.stdout.splitlines() if line.startswith("damaged\t")]
+        _, _, took, _, warnings, ended = skip_to_ending(player, game, work, build, Path(str(full) + "-read"))
+        each_once = len(warnings) == len(damaged) and all(sum(name in w for w in warnings) == 1 for name in damaged)
+        print(f"  {kind}: {len(damaged)} damaged entr{'y' if len(damaged) == 1 else 'ies'} "
+              f"({', '.join(damaged)}), {took:.1f} s, {'reached its ending' if ended else 'DID NOT reach its ending'}, "
+              f"{len(warnings)} warning(s){'' if each_once else ' (NOT one per damaged entry)'}   "
+              f"(target: the ending, one warning per damaged entry)")
+        for w in warnings[:5]:
+            print("    " + w)
+        shutil.rmtree(game)
 
 
 def main():
@@ -137,6 +167,8 @@ def main():
             startup_window(build, demo, full, runs)
         if "--no-skip" not in args:
             skip_story(player, full, work, build)
+        if "--no-damaged" not in args:
+            skip_damaged(player, full, work, build)
 
 
 if __name__ == "__main__":
