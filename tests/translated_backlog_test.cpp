@@ -93,6 +93,19 @@ TEST(TranslatedLog, EachRunOfRowsFindsTheLineItCameFrom) {
     EXPECT_EQ(lines[i].rows, expected[i].rows);
     EXPECT_EQ(lines[i].translation, expected[i].translation);
   }
+  // Kept from one opening to the next, but made again once the reader renames the hero:
+  // the lines read under the new name are found, not those of the old one.
+  std::optional<LoggedEntries> kept;
+  EXPECT_EQ(translatedLog(log, pack, keptLoggedEntries(kept, pack, names))[1].translation,
+            "Hey, ＄０. Which way?");
+  const NameSource renamed = [](int n) { return n == 0 ? std::string("花子") : std::string(); };
+  TextLog later;
+  LogChar(later, sjis("　ねえ、花子。どっちへ行く？"));
+  later.endLine();
+  EXPECT_EQ(translatedLog(later, pack, keptLoggedEntries(kept, pack, renamed))[0].translation,
+            "Hey, ＄０. Which way?");
+  EXPECT_EQ(translatedLog(log, pack, keptLoggedEntries(kept, pack, renamed))[1].translation, "");
+
   EXPECT_EQ(loggedLineText(sjis("[$0]さん▼残り"), names), sjis("太郎さん"));
   // A value stands for a number and nothing else.
   const std::string pattern = *loggedLineText(sjis("値は[?V1]です"), names);

@@ -105,7 +105,8 @@ void layOutEntries(const TextRoom& t) {
   v.entries.clear();
   TranslationState& tr = t.translation;
   if (!tr.pack || !tr.font) return;
-  for (const LogLine& line : translatedLog(t.log, *tr.pack, t.names)) {
+  const LoggedEntries& byText = keptLoggedEntries(tr.loggedEntries, *tr.pack, t.names);
+  for (const LogLine& line : translatedLog(t.log, *tr.pack, byText)) {
     Entry e{line.first, line.rows, !line.translation.empty(), {}, kRowHeight};
     if (e.translated) {
       const MarkedText text = parseMarkup(line.translation, 0, t.names);

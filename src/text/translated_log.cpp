@@ -35,16 +35,18 @@ void appendLogged(std::string& out, std::string_view text) {
   }
 }
 
-// Text lines of the pack's scenarios by their text as the log holds it: most by the text
-// itself, the few with values as patterns. Choices and titles never reach the log, so an
-// entry of theirs never stands for a row.
-struct LoggedEntries {
-  std::unordered_map<std::string, const CatalogEntry*> exact;
-  std::vector<std::pair<std::string, const CatalogEntry*>> patterns;
-};
+std::array<std::string, 10> namesOf(const NameSource& names) {
+  std::array<std::string, 10> out;
+  if (names)
+    for (int n = 0; n < 10; ++n) out[std::size_t(n)] = names(n);
+  return out;
+}
+
+}  // namespace
 
 LoggedEntries entriesByLoggedText(const TranslationPack& pack, const NameSource& names) {
   LoggedEntries out;
+  out.names = namesOf(names);
   for (const auto& [key, entry] : pack.lines) {
     if (entry.fuzzy || entry.translation.empty()) continue;
     if (entry.comment == "choice" || entry.comment == "title") continue;
@@ -60,7 +62,11 @@ LoggedEntries entriesByLoggedText(const TranslationPack& pack, const NameSource&
   return out;
 }
 
-}  // namespace
+const LoggedEntries& keptLoggedEntries(std::optional<LoggedEntries>& kept,
+                                       const TranslationPack& pack, const NameSource& names) {
+  if (!kept || kept->names != namesOf(names)) kept = entriesByLoggedText(pack, names);
+  return *kept;
+}
 
 std::optional<std::string> loggedLineText(std::string_view line, const NameSource& names) {
   std::string out;
@@ -128,8 +134,7 @@ std::optional<std::vector<std::string>> loggedValues(std::string_view logged,
 }
 
 std::vector<LogLine> translatedLog(const TextLog& log, const TranslationPack& pack,
-                                   const NameSource& names) {
-  const auto byText = entriesByLoggedText(pack, names);
+                                   const LoggedEntries& byText) {
   std::vector<std::string> rows;
   for (int i = 0; i < log.count; ++i) rows.push_back(log.line(i));
   auto isText = [&](int i) {

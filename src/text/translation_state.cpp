@@ -107,6 +107,7 @@ void rebuildLines(const TextRoom& r) {
 bool loadLanguage(TranslationState& t, const std::string& gameDir, const std::string& saveDir,
                   std::string_view language) {
   t.pack.reset();
+  t.loggedEntries.reset();
   t.font.reset();
   t.language.clear();
   if (!language.empty() && language != "ja") {

@@ -14,6 +14,7 @@
 #include "base/log.h"
 #include "text/glyph_font.h"
 #include "text/proportional_layout.h"
+#include "text/translated_log.h"
 #include "text/translation_markup.h"
 #include "text/translation_pack.h"
 
@@ -32,6 +33,9 @@ struct TranslationState {
   int lineSpacing = 100;
   // The backlog shows each translated line's original below it.
   bool backlogShowsOriginal = true;
+  // The pack's lines by their text as the log holds it, made when the backlog first
+  // opens in this language (text/translated_log.h).
+  std::optional<LoggedEntries> loggedEntries;
 
   // The text lines of the page on screen as the scenario holds them (whatever the
   // language), so that a change of language can lay the page out again.

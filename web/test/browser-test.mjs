@@ -11,8 +11,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import * as fflate from 'fflate';
-import { check, clickScene, dump, firstPixel as pixelShown, launch, reportErrors, serve, tally,
-         untilIdle } from './driver.mjs';
+import { check, clickScene, dump, firstPixel as pixelShown, launch, loadFirstSlot, reportErrors,
+         RESTORED, restored, serve, tally, untilIdle } from './driver.mjs';
 
 const [pageDir, nativePlayer, demoDir, ...rest] = process.argv.slice(2);
 // --problems-only: only the start page's messages (no engine needed for the first two).
@@ -89,14 +89,6 @@ async function rendererMemory(browser) {
   return kb * 1024;
 }
 
-// What a load brings back: where the story stands and everything it keeps.
-const RESTORED = ['scenario', 'strings', 'val', 'flg', 'g', 't', 'evr', 'chapterTitle',
-                  'gameMode', 'choiceState'];
-function restored(state) {
-  const out = {};
-  for (const k of RESTORED) out[k] = state[k];
-  return JSON.stringify(out);
-}
 
 // A game the page cannot open says why on the page: a truncated ZIP, a folder without
 // the scenario archive, and (once the engine runs) a damaged archive.
@@ -214,15 +206,7 @@ async function main() {
     // The demo asks the reader's name at every start.
     await page.locator('#modals button', { hasText: /^ＯＫ$/ }).click({ timeout: 60000 });
     await untilIdle(page);
-    await page.locator('#strip [data-tool="1"]').click();
-    const row = page.locator('#modals .list tbody tr').first();
-    await row.waitFor();
-    await row.click();
-    await page.locator('#modals button', { hasText: /^ロード$/ }).click();
-    // A load may ask first.
-    const ok = page.locator('#modals .message button', { hasText: 'OK' });
-    if (await ok.isVisible({ timeout: 1500 }).catch(() => false)) await ok.click();
-    const loaded = await untilIdle(page);
+    const loaded = await loadFirstSlot(page);
     check(restored(loaded) === restored(saved), 'the state after reload and load is the one saved');
     for (const k of RESTORED)
       if (JSON.stringify(loaded[k]) !== JSON.stringify(saved[k]))

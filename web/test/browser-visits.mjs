@@ -20,8 +20,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import * as fflate from 'fflate';
-import { acceptName, check, dump, firstPixel, launch, reportErrors, scenePoint, serve, tally,
-         untilIdle } from './driver.mjs';
+import { acceptName, check, dump, firstPixel, launch, loadFirstSlot, reportErrors, restored,
+         scenePoint, serve, tally, untilIdle } from './driver.mjs';
 
 const [pageDir, nativePlayer, demoDir] = process.argv.slice(2);
 if (!pageDir || !nativePlayer || !demoDir) {
@@ -263,24 +263,6 @@ function sameFiles(a, b) {
 
 async function importZip(page, file) {
   await page.locator('#import-file').setInputFiles(file);
-}
-
-// What a load brings back: where the story stands and everything it keeps.
-const RESTORED = ['scenario', 'strings', 'val', 'flg', 'g', 't', 'evr', 'chapterTitle',
-                  'gameMode', 'choiceState'];
-function restored(state) {
-  return JSON.stringify(Object.fromEntries(RESTORED.map((k) => [k, state[k]])));
-}
-
-async function loadFirstSlot(page) {
-  await page.locator('#strip [data-tool="1"]').click();
-  const row = page.locator('#modals .list tbody tr').first();
-  await row.waitFor();
-  await row.click();
-  await page.locator('#modals button', { hasText: /^ロード$/ }).click();
-  const ok = page.locator('#modals .message button', { hasText: 'OK' });
-  if (await ok.isVisible({ timeout: 1500 }).catch(() => false)) await ok.click();
-  return untilIdle(page);
 }
 
 async function firstVisit(run) {

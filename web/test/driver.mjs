@@ -81,6 +81,26 @@ export async function acceptName(page) {
   return untilIdle(page);
 }
 
+// What a load brings back: where the story stands and everything it keeps.
+export const RESTORED = ['scenario', 'strings', 'val', 'flg', 'g', 't', 'evr', 'chapterTitle',
+                         'gameMode', 'choiceState'];
+export function restored(state) {
+  return JSON.stringify(Object.fromEntries(RESTORED.map((k) => [k, state[k]])));
+}
+
+// The tool strip's load list, its first slot loaded; the state once the story waits again.
+export async function loadFirstSlot(page) {
+  await page.locator('#strip [data-tool="1"]').click();
+  const row = page.locator('#modals .list tbody tr').first();
+  await row.waitFor();
+  await row.click();
+  await page.locator('#modals button', { hasText: /^ロード$/ }).click();
+  // A load may ask first.
+  const ok = page.locator('#modals .message button', { hasText: 'OK' });
+  if (await ok.isVisible({ timeout: 1500 }).catch(() => false)) await ok.click();
+  return untilIdle(page);
+}
+
 export function reportErrors(page) {
   page.on('pageerror', (e) => console.error('page error:', e.message));
   page.on('console', (m) => { if (m.type() === 'error') console.error('console:', m.text()); });
