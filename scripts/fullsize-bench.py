@@ -44,7 +44,9 @@ def run(argv):
     return took, usage.ru_maxrss, text
 
 
-def headless(player, game, work, events, settings="", read=None):
+def headless(player, game, work, events, settings="", read=None, state=True):
+    """One headless run; with state, the state dump it ends with (which takes the player
+    some milliseconds more to write, the full-size game's read marks being in it)."""
     save = work / "save"
     shutil.rmtree(save, ignore_errors=True)
     read = read or Path(str(game) + "-read")
@@ -53,20 +55,23 @@ def headless(player, game, work, events, settings="", read=None):
     (work / "HOLVA.ini").write_text(settings)
     (work / "run.events").write_text(events)
     final = work / "final.json"
-    took, kb, err = run([str(player), "--headless", "--events", str(work / "run.events"), "--game", str(game),
-                         "--save-dir", str(save), "--settings", str(work / "HOLVA.ini"),
-                         "--final-state", str(final)])
-    return took, kb, err, json.loads(final.read_text())
+    argv = [str(player), "--headless", "--events", str(work / "run.events"), "--game", str(game),
+            "--save-dir", str(save), "--settings", str(work / "HOLVA.ini")]
+    took, kb, err = run(argv + (["--final-state", str(final)] if state else []))
+    return took, kb, err, json.loads(final.read_text()) if state else None
 
 
 def startup_headless(player, demo, full, work, runs):
     times = {demo: [], full: []}
     peaks = {demo: [], full: []}
+    # Each game is seen to reach its first page once; the timed runs end there without
+    # writing the state dump.
+    for game in (demo, full):
+        if headless(player, game, work, FIRST_PAGE)[3]["waitMode"] == 0:
+            raise SystemExit(f"fullsize-bench: {game} did not reach its first page")
     for _ in range(runs):
         for game in (demo, full):
-            took, kb, _, state = headless(player, game, work, FIRST_PAGE)
-            if state["waitMode"] == 0:
-                raise SystemExit(f"fullsize-bench: {game} did not reach its first page")
+            took, kb, _, _ = headless(player, game, work, FIRST_PAGE, state=False)
             times[game].append(took * 1e3)
             peaks[game].append(kb / 1024)
     t = {g: statistics.median(v) for g, v in times.items()}
