@@ -12,8 +12,9 @@ packages=(
   # the state dumps and the tool's JSON
   nlohmann-json3-dev
   # translation packs: PO files, shaping and line breaking of translated text, the
-  # archives' SHA-256 in the manifest (libcrypto)
-  libgettextpo-dev libharfbuzz-dev libunibreak-dev libssl-dev
+  # archives' SHA-256 in the manifest (Nettle on the desktop; libssl-dev's version picks
+  # the OpenSSL source the WebAssembly build compiles its libcrypto from)
+  libgettextpo-dev libharfbuzz-dev libunibreak-dev nettle-dev libssl-dev
   # gamepads (SDL2's game-controller API) and reading pages aloud (Qt TextToSpeech). The
   # speechd plugin is the engine Qt talks to speech-dispatcher through; without it every
   # machine would say "no speech engine". qt6-declarative-dev because Qt6TextToSpeech's CMake

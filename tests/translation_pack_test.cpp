@@ -134,6 +134,11 @@ struct PackFixture {
   std::string hash;
 
   PackFixture() {
+    // The hash is the standard one (packs are made on one machine and read on others,
+    // in a browser too): FIPS 180-2's first example.
+    writeText(game.file("abc"), "abc");
+    EXPECT_EQ(*fileSha256(game.file("abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     writeText(game.file("qz_data.tvn"), "scenario bytes");
     hash = *fileSha256(game.file("qz_data.tvn"));
     manifest(hash, "font.ttf");
