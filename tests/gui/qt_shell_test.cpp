@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
@@ -1063,6 +1064,30 @@ TEST(SingleInstance, SecondCopyRaisesTheFirstAndEndsWithCode1) {
   while (raised == 0 && clock.elapsed() < 5000)
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_EQ(raised, 1);
+}
+
+// The socket beside the lock is replaced only when it is a socket (a dead copy's): a file
+// or a FIFO someone put there is left as it is, and a second copy's request just fails.
+TEST(SingleInstance, OnlyASocketBesideTheLockIsReplaced) {
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a file");
+    test::TempDir tmp;
+    const std::string lockPath = tmp.file("TORVANENGINE.lock");
+    const std::string socketPath = lockPath + ".raise";
+    if (fifo)
+      ASSERT_EQ(::mknod(socketPath.c_str(), S_IFIFO | 0600, 0), 0);
+    else
+      test::writeText(socketPath, "not ours");
+    InstanceLock first(lockPath);
+    ASSERT_EQ(first.acquire(), InstanceLock::State::Owned);
+    first.serveRaiseRequests([] {});
+    InstanceLock second(lockPath);
+    EXPECT_FALSE(second.askOwnerToRaise(200));
+    struct stat st {};
+    ASSERT_EQ(::lstat(socketPath.c_str(), &st), 0);
+    EXPECT_EQ(S_ISFIFO(st.st_mode), fifo);
+    if (!fifo) EXPECT_EQ(test::readText(socketPath), "not ours");
+  }
 }
 
 // A lock that cannot be made, or one another user left, ends the start with one line that

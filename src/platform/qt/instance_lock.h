@@ -1,16 +1,16 @@
 // One windowed player at a time. The lock file lives in the user's runtime folder
-// ($XDG_RUNTIME_DIR), or in the temporary folder where there is none; beside it, a local
-// socket of the same name through which a second copy asks the first to bring its
-// window to the front before it ends.
+// ($XDG_RUNTIME_DIR), or in the temporary folder where there is none; beside it, a Unix
+// socket of the same name (only its owner may connect) through which a second copy asks
+// the first to bring its window to the front before it ends.
 #pragma once
 
 #include <QLockFile>
 #include <QString>
 #include <functional>
-#include <memory>
+#include <map>
 #include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace torvan {
 
@@ -42,9 +42,20 @@ class InstanceLock {
   const std::string& path() const { return path_; }
 
  private:
+  // A copy that connected, while it sends its word.
+  struct Client {
+    QSocketNotifier* notifier = nullptr;
+    std::string received;
+    bool raised = false;
+  };
+  void acceptCopies();
+  void readCopy(int fd);
+
   std::string path_;
   QLockFile lock_;
-  std::unique_ptr<QLocalServer> server_;
+  int listener_ = -1;
+  QSocketNotifier* accepting_ = nullptr;
+  std::map<int, Client> clients_;
   std::function<void()> raise_;
   std::string problem_;
 };
