@@ -1086,7 +1086,9 @@ TEST(SingleInstance, OnlyASocketBesideTheLockIsReplaced) {
     struct stat st {};
     ASSERT_EQ(::lstat(socketPath.c_str(), &st), 0);
     EXPECT_EQ(S_ISFIFO(st.st_mode), fifo);
-    if (!fifo) EXPECT_EQ(test::readText(socketPath), "not ours");
+    if (!fifo) {
+      EXPECT_EQ(test::readText(socketPath), "not ours");
+    }
   }
 }
 
