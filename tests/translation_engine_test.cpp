@@ -60,6 +60,15 @@ void addPack(test::Game& g, const char* main = kMain) {
   }
 }
 
+// The pack's first line of "main" given a translation of its own.
+void translateFirstLine(test::Game& g, const std::string& translation) {
+  const std::string po = g.gameDir() + "/tl/en/main.po";
+  auto c = readCatalogFile(po);
+  ASSERT_TRUE(c);
+  c->entries.at(0).translation = translation;
+  test::writeText(po, *writeCatalog(*c));
+}
+
 struct Played {
   std::unique_ptr<test::Game> game;  // the pack stays readable for a change of language
   test::Run run;
@@ -130,11 +139,7 @@ TEST(TranslationEngine, AJapaneseNameShowsInTheMessageFaceInsideTheTranslation) 
   test::Game g;
   // S028 lets the reader open the backlog.
   addPack(g, "!S028=1\n>少女\n　ねえ、＄０。どっちへ行く？\n\\\n　次の頁。\n\\\n");
-  const std::string po = g.gameDir() + "/tl/en/main.po";
-  auto c = readCatalogFile(po);
-  ASSERT_TRUE(c);
-  c->entries.at(0).translation = "Hey, ＄０. Which way shall we go?";
-  test::writeText(po, *writeCatalog(*c));
+  translateFirstLine(g, "Hey, ＄０. Which way shall we go?");
   g.tune = [](EngineOptions& o) { o.language = "en"; };
   auto nameGlyphs = [](const PageLayout& layout) {
     EXPECT_EQ(layout.missing, U"");
@@ -170,15 +175,9 @@ TEST(TranslationEngine, TheReadersTextSizeAndLineSpacingLayThePageOut) {
     test::Game g;
     addPack(g);
     // A first line long enough to take three lines of the window at most sizes.
-    const std::string po = g.gameDir() + "/tl/en/main.po";
-    auto c = readCatalogFile(po);
-    EXPECT_TRUE(c);
-    if (c) {
-      c->entries.at(0).translation =
-          "Going down the slope, the harbour lay in the evening wind, with the lighthouse, "
-          "the warehouse and one small fishing boat.";
-      test::writeText(po, *writeCatalog(*c));
-    }
+    translateFirstLine(g,
+                       "Going down the slope, the harbour lay in the evening wind, with the "
+                       "lighthouse, the warehouse and one small fishing boat.");
     g.tune = [](EngineOptions& o) { o.language = "en"; };
     g.setSettings("[torvan]\n" + ini);
     test::Run r = test::runGame(g, "until-idle\n");
@@ -421,11 +420,7 @@ TEST(TranslationEngine, AValueTheScriptPutsInShowsInTheTranslation) {
     SCOPED_TRACE(delay);
     test::Game g;
     addPack(g, "!V010=3;V011=-12\n　[?V010]歩ごとに、[?V011]度。\n\\\n");
-    const std::string po = g.gameDir() + "/tl/en/main.po";
-    auto c = readCatalogFile(po);
-    ASSERT_TRUE(c);
-    c->entries.at(0).translation = "Every [?V010] steps, [?V011] degrees.";
-    test::writeText(po, *writeCatalog(*c));
+    translateFirstLine(g, "Every [?V010] steps, [?V011] degrees.");
     g.tune = [](EngineOptions& o) { o.language = "en"; };
     g.setSettings(std::string("[KANOVELLA]\nDelay=") + delay + "\n");
     test::Run r = test::runGame(g, "until-idle\n");
@@ -444,11 +439,7 @@ TEST(TranslationEngine, AValueTheScriptPutsInShowsInTheTranslation) {
 TEST(TranslationEngine, AValueTheScriptPutInSurvivesAChangeOfLanguageAndALoad) {
   test::Game g;
   addPack(g, "!V010=3\n　[?V010]歩。\n!V010=9\n\\\n　次。\n\\\n");
-  const std::string po = g.gameDir() + "/tl/en/main.po";
-  auto c = readCatalogFile(po);
-  ASSERT_TRUE(c);
-  c->entries.at(0).translation = "[?V010] steps.";
-  test::writeText(po, *writeCatalog(*c));
+  translateFirstLine(g, "[?V010] steps.");
   for (const char* start : {"", "en"}) {
     SCOPED_TRACE(start);
     g.tune = [start](EngineOptions& o) { o.language = start; };
